@@ -1,0 +1,15 @@
+// Firing-site conditions and the launch state: the fragment's diameter and
+// ballistic coefficient, the air's virtual temperature, the launch u and p.
+#pragma once
+
+#include "console/fault_state.h"
+#include "run/run_data.h"
+
+namespace fragtraj {
+
+// After the density entry: fragmentDiameter and ballisticCoefficient (statement 124 may fault).
+void computeFragmentCoefficients(RunData& data, FaultState& faults);
+// After the last entry: air, corrected speed and launch state (statement 143 may fault).
+void computeSiteAndLaunchState(RunData& data, FaultState& faults);
+
+}  // namespace fragtraj
