@@ -1,0 +1,15 @@
+// The program's thread: the run, its end, and the arithmetic trap's landing.
+#pragma once
+
+#include "console/console.h"
+
+namespace fragtraj {
+
+// Runs the calculation and returns the exit status it ends with.
+int runProgram(Console& console);
+
+// From the SIGFPE handler: jumps back into runProgram on its thread, which
+// then reports critical fault 11. Elsewhere the trap ends the process.
+void landArithmeticTrap();
+
+}  // namespace fragtraj

@@ -1,0 +1,52 @@
+// The signal watcher thread and the arithmetic-trap handler.
+#include "platform/signals.h"
+
+#include <csignal>
+#include <thread>
+
+#include "platform/program_thread.h"
+
+namespace fragtraj {
+
+namespace {
+
+sigset_t watchedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&set, signal);
+  return set;
+}
+
+void onArithmeticTrap(int) { landArithmeticTrap(); }
+
+}  // namespace
+
+void blockWatchedSignals() {
+  const sigset_t set = watchedSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed output is a failed write, not a kill
+}
+
+void watchSignals(std::function<void()> onStop, std::function<void()> onResize) {
+  std::thread([onStop = std::move(onStop), onResize = std::move(onResize)] {
+    const sigset_t set = watchedSignals();
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) != 0) continue;
+      if (signal == SIGWINCH) {
+        if (onResize) onResize();
+      } else {
+        onStop();
+      }
+    }
+  }).detach();
+}
+
+void installArithmeticTrap() {
+  struct sigaction action {};
+  action.sa_handler = onArithmeticTrap;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGFPE, &action, nullptr);
+}
+
+}  // namespace fragtraj
