@@ -45,7 +45,7 @@ int buttonsWidth(const MessageBoxRequest& box) {
 
 std::string_view captionText(const MessageBoxRequest& box) {
   // The caption sits in the top border between a space on each side.
-  return std::string_view(box.caption).substr(0, size_t{screenColumns - 6});
+  return std::string_view(box.caption).substr(0, size_t{widestText - 2});
 }
 
 void put(CellGrid& cells, int row, int column, std::uint8_t character, std::uint8_t attribute) {
