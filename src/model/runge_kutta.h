@@ -1,4 +1,5 @@
 // One classical fourth-order Runge-Kutta step of the TrajectoryState over dx.
+// Every working value lives in RunData; nothing is allocated.
 #pragma once
 
 #include "console/fault_state.h"
@@ -6,8 +7,11 @@
 
 namespace fragtraj {
 
+// Four stages (stageIndex 1..equationCount), the weighting, the state update.
 void rungeKuttaStep(RunData& data, FaultState& faults);
-void formStageState(RunData& data);
-void computeStageIncrements(RunData& data);
+// The StageState for stageIndex (and dx at stage 1); other indexes change nothing.
+void formStageState(RunData& data, FaultState& faults);
+// k1..k4 = dudx, dpdx, dydx, dtdx times dx.
+void computeStageIncrements(RunData& data, FaultState& faults);
 
 }  // namespace fragtraj

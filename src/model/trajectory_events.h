@@ -1,13 +1,23 @@
 // The vertex and the stop at ground level, tested after every step.
+// Neither test can fault; nothing here draws.
 #pragma once
 
+#include "console/fault_state.h"
 #include "run/run_data.h"
 
 namespace fragtraj {
 
+// Records the VertexPoint when the path is level to within a slope of 0.0001,
+// or when the step has jumped from a slope of at least 0.0001 to one of at
+// most -0.0001; then keeps p as the slope before the next step.
+void recordVertex(RunData& data, FaultState& faults);
+// The same without the check after each statement, for a caller that checks
+// right after the call.
 void recordVertex(RunData& data);
+// x beyond 10 m and y at most 0.005 m.
 bool stopRuleHolds(const RunData& data);
-// True when no later step can ever meet the stop rule, so the loop ends too.
+// True when no later step can ever meet the stop rule, so the loop ends too:
+// x or y not a number, a step of 0, or a backward step with x at most 10.
 bool stopRuleCanNeverHold(const RunData& data);
 
 }  // namespace fragtraj
