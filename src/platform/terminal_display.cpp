@@ -103,10 +103,12 @@ void TerminalDisplay::poke() {
 }
 
 void TerminalDisplay::drainWakes() {
-  wakePending_.store(false);  // before draining: a poke from now on writes anew
   char bytes[64];
   while (read(wakeRead_, bytes, sizeof bytes) > 0) {
   }
+  // After draining: a poke from now on writes a byte anew. One that came
+  // between the two is seen all the same, as the loop looks at everything next.
+  wakePending_.store(false);
 }
 
 int TerminalDisplay::pollTimeout(bool drawPending) const {
