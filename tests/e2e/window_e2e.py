@@ -1,0 +1,188 @@
+#!/usr/bin/python3
+"""Whole runs of the real program in its window, on a private Xvfb: real key
+presses in (xdotool), the screen decoded from screenshots cell by cell, boxes
+found among the server's windows, and every way out ending with status 0."""
+
+import os
+import signal
+import subprocess
+import sys
+import unittest
+
+import screen_cells
+import x_session
+
+PROGRAM = None
+SERVER = None
+
+STANDARD_RUN = ["0", "0", "45", "800", "15", "21", "760", ".5", "1", ".01", "7800", "0", "0", "1"]
+# A negative mass with a positive density: the diameter's cube root faults.
+NEGATIVE_MASS = STANDARD_RUN[:9] + ["-.01", "7800"]
+PROMPT_ROW, PROMPT_END_COLUMN = 5, 13 + 43 + 2  # "= " prompt of 43 bytes at column 13, then "? "
+END_PROMPT = "Press any key to continue"
+BOX_LINES = [["Line: 124 (in main module)"], ["Illegal function call"], ["Continue?"]]
+
+
+def setUpModule():
+    global SERVER
+    SERVER = x_session.XServer()
+
+
+def tearDownModule():
+    SERVER.stop()
+
+
+def pipe_screen(text):
+    """The final screen the pipe display writes for these keys: the window
+    must show the same rows."""
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    result = subprocess.run([PROGRAM], input=text.encode(), capture_output=True, timeout=120,
+                            env=env)
+    output = result.stdout.decode()
+    return output.split("--- screen ---\n", 1)[1].split("\n")[:25]
+
+
+def entries(values):
+    return "".join(v + "\n" for v in values)
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.program = None
+
+    def tearDown(self):
+        if self.program is None:
+            return
+        if self.program.running():  # every test ends its program: something failed
+            path = x_session.temporary_path(f"fragtraj-{self.id()}.png")
+            try:
+                x_session.save_png(self.program.picture(), screen_cells.WIDTH,
+                                   screen_cells.HEIGHT, path)
+                print(f"\nscreen left at {path}", file=sys.stderr)
+            except Exception:
+                pass
+        self.program.kill()
+
+    def start(self, display_name=None):
+        self.program = x_session.WindowProgram(SERVER, PROGRAM, display_name)
+        return self.program
+
+    def wait_for_form(self):
+        start_screen = pipe_screen("")
+        return self.program.wait_for_screen(lambda rows: rows == start_screen)
+
+    def assert_ends_with_status_0(self):
+        self.assertEqual(self.program.wait(timeout=10), 0)
+        self.assertTrue(SERVER.wait_until_gone(self.program.window), "the window stayed")
+
+    def wait_for_box(self, title="Unhandled Error #5"):
+        return SERVER.wait_for_window(title, exclude=(self.program.window.id,))
+
+
+class Start(WindowTest):
+    def test_the_form_shows_as_in_the_pipe_display_with_the_cursor_after_the_prompt(self):
+        program = self.start()
+        _, cells, _ = self.wait_for_form()
+        for line in cells:
+            for byte, attribute in line:
+                self.assertIn(attribute, (7, None), "foreground 7 on background 0 throughout")
+        # The cursor blinks: look until a screenshot catches it.
+        cursor = None
+        for _ in range(100):
+            cursor = program.screen()[2]
+            if cursor:
+                break
+        self.assertEqual(cursor, (PROMPT_ROW, PROMPT_END_COLUMN))
+        SERVER.close_window(program.window)
+        self.assert_ends_with_status_0()
+
+    def test_closing_the_window_ends_with_status_0(self):
+        program = self.start()
+        self.wait_for_form()
+        SERVER.close_window(program.window)
+        self.assert_ends_with_status_0()
+
+    def test_stop_keys_and_signals_end_an_entry_with_status_0(self):
+        for stop in ("alt+F4", "ctrl+Pause", signal.SIGTERM, signal.SIGINT):
+            with self.subTest(stop=stop):
+                program = self.start()
+                self.wait_for_form()
+                if isinstance(stop, str):
+                    SERVER.key(stop)
+                else:
+                    program.signal(stop)
+                self.assert_ends_with_status_0()
+                program.kill()
+
+
+class FullRun(WindowTest):
+    def test_the_results_show_as_in_the_pipe_display_and_a_key_ends_the_wait(self):
+        program = self.start()
+        self.wait_for_form()
+        program.enter(STANDARD_RUN)
+        rows, _, cursor = program.wait_for_screen(lambda rows: rows[24] == END_PROMPT, timeout=60)
+        self.assertEqual(rows, pipe_screen(entries(STANDARD_RUN)))
+        self.assertIsNone(cursor, "no cursor at the end wait")
+        self.assertTrue(program.running(), "the end wait waits for a key")
+        SERVER.key("Left")  # an extended key ends it too
+        self.assert_ends_with_status_0()
+
+
+class FaultBox(WindowTest):
+    def answer(self, box, key):
+        SERVER.focus(box)  # as a click on the box would
+        SERVER.key(key)
+        self.assertTrue(SERVER.wait_until_gone(box), "the box stayed")
+
+    def test_yes_goes_on_with_the_form_and_the_run_completes(self):
+        trace = x_session.ProtocolTrace(SERVER)
+        try:
+            program = self.start(trace.name)
+            self.wait_for_form()
+            program.enter(NEGATIVE_MASS)
+            box = self.wait_for_box()
+            self.assertEqual(SERVER.title(box), "Unhandled Error #5")
+            texts = trace.drawn_texts()
+            self.assertEqual(len(texts), 1, "one box drew text")
+            self.assertEqual(texts[0], BOX_LINES + [["Yes", "No"]])
+            self.answer(box, "Return")
+            SERVER.focus(program.window)
+            after_yes = pipe_screen(entries(NEGATIVE_MASS) + "y")
+            program.wait_for_screen(lambda rows: rows == after_yes)
+            program.enter(STANDARD_RUN[11:])
+            whole = entries(NEGATIVE_MASS) + "y" + entries(STANDARD_RUN[11:])
+            rows, _, _ = program.wait_for_screen(lambda rows: rows[24] == END_PROMPT, timeout=60)
+            self.assertEqual(rows, pipe_screen(whole))
+            SERVER.key("space")
+            self.assert_ends_with_status_0()
+        finally:
+            trace.stop()
+            trace.remove_log()
+
+    def test_no_ends_the_program(self):
+        program = self.start()
+        self.wait_for_form()
+        program.enter(NEGATIVE_MASS)
+        self.answer(self.wait_for_box(), "Escape")
+        self.assert_ends_with_status_0()
+
+    def test_a_stop_while_the_box_waits_closes_it_and_ends_the_program(self):
+        for stop in ("close", signal.SIGINT):
+            with self.subTest(stop=stop):
+                program = self.start()
+                self.wait_for_form()
+                program.enter(NEGATIVE_MASS)
+                box = self.wait_for_box()
+                if stop == "close":
+                    SERVER.close_window(program.window)
+                else:
+                    program.signal(stop)
+                self.assert_ends_with_status_0()
+                self.assertTrue(SERVER.wait_until_gone(box), "the box stayed")
+                program.kill()
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
