@@ -5,6 +5,7 @@ what the pipe display shows for the same keys; the terminal's settings must be
 the same before and after every run, and the alternate screen left."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -140,14 +141,17 @@ class TerminalTest(unittest.TestCase):
 
 
 def box_on(rows):
-    """The box's rectangle (top, left, bottom, right, 1-based) when one shows."""
-    top = next((r for r, row in enumerate(rows) if "╔" in row), None)
-    bottom = next((r for r, row in enumerate(rows) if "╚" in row), None)
-    if top is None or bottom is None:
-        return None
-    left = rows[top].index("╔")
-    right = rows[top].index("╗")
-    return top + 1, left + 1, bottom + 1, right + 1
+    """The box's rectangle (top, left, bottom, right, 1-based) when one shows:
+    the frame whose top border carries a caption (the panel's carries none)."""
+    for top, row in enumerate(rows):
+        found = re.search(r"╔═+ [^═]+ ═+╗", row)
+        if not found:
+            continue
+        left, right = found.start(), found.end() - 1
+        for bottom in range(top + 1, len(rows)):
+            if rows[bottom][left:left + 1] == "╚":
+                return top + 1, left + 1, bottom + 1, right + 1
+    return None
 
 
 def box_text(rows, frame):
@@ -163,8 +167,7 @@ class TypingTheForm(TerminalTest):
                                       f"the form after {count} entries")
             # The cursor blinks just after the next prompt's "? ".
             row, column = self.pane.cursor()
-            self.assertTrue(self.pane.screen()[row - 1].endswith("?"))
-            self.assertEqual(column, len(self.pane.screen()[row - 1]) + 2)
+            self.assertEqual(self.pane.screen()[row - 1].ljust(80)[column - 3:column - 1], "? ")
             self.assertEqual(self.pane.show("cursor_flag"), "1")
 
     def test_a_refused_key_leaves_no_trace(self):
