@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs the build into a temporary prefix and runs the installed program
+# through the pipe display. Argument: the build directory.
+set -eu
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/fragtraj share/applications/fragtraj.desktop \
+            share/icons/hicolor/scalable/apps/fragtraj.svg; do
+  [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+grep -qx 'Name=fragtraj' "$prefix/share/applications/fragtraj.desktop"
+grep -qx 'Terminal=false' "$prefix/share/applications/fragtraj.desktop"
+output=$(printf '0\n0\n45\n800\n15\n21\n760\n.5\n1\n.01\n7800\n0\n0\n1\n' | env -u DISPLAY "$prefix/bin/fragtraj")
+expected=$(cat "$(dirname "$0")/expected/standard_run.txt")
+[ "$output" = "$expected" ] || { echo "the installed program shows another screen"; exit 1; }
+echo "installed and ran: $prefix"
