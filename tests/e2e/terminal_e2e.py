@@ -327,6 +327,22 @@ class Resizing(TerminalTest):
         self.assert_ended_cleanly()
 
 
+class BadInput(TerminalTest):
+    def test_broken_sequences_stray_bytes_and_a_long_paste_leave_no_trace(self):
+        self.pane.tmux("send-keys", "-t", "t", "-H", "1b", "5b")  # a sequence cut short
+        time.sleep(0.3)
+        self.pane.tmux("send-keys", "-t", "t", "-H", "ff", "fe", "c3", "80", "bf", "1b", "4f")
+        time.sleep(0.3)
+        self.pane.type("x" * 400)  # letters are refused; past 15 waiting keys they are lost
+        time.sleep(0.3)  # so that the 7 does not come in the same read as the paste, to be lost with it
+        self.pane.type("7")
+        self.pane.wait_for_screen(pipe_screen("7"), "7 and nothing else")
+        self.pane.keys("Enter")
+        self.pane.wait_for_screen(pipe_screen("7\n"), "the next prompt")
+        self.pane.keys("C-c")
+        self.assert_ended_cleanly()
+
+
 class Idle(TerminalTest):
     def test_nothing_is_sent_while_nothing_changes(self):
         log = os.path.join(self.pane.dir, "output")
