@@ -20,7 +20,18 @@ STANDARD_RUN = ["0", "0", "45", "800", "15", "21", "760", ".5", "1", ".01", "780
 NEGATIVE_MASS = STANDARD_RUN[:9] + ["-.01", "7800"]
 PROMPT_ROW, PROMPT_END_COLUMN = 5, 13 + 43 + 2  # "= " prompt of 43 bytes at column 13, then "? "
 END_PROMPT = "Press any key to continue"
-BOX_LINES = [["Line: 124 (in main module)"], ["Illegal function call"], ["Continue?"]]
+LONG_RUN = STANDARD_RUN[:13] + [".000001"]  # hundreds of millions of steps
+# The other three faulting statements (the negative mass is 124).
+BELOW_ABSOLUTE_ZERO = STANDARD_RUN[:4] + ["-300"] + STANDARD_RUN[5:]  # 194, at every evaluation
+WIND_AS_FAST_AS_THE_FRAGMENT = ["20", "0", "0", "800.1"] + STANDARD_RUN[4:11] + ["800.1", "0", "1"]  # 143
+ABOVE_THE_ATMOSPHERE = ["0", "0", "89", "3000", "15", "21", "760", "0", "1", "1000", "7800",
+                        "0", "0", "10"]  # 197
+
+
+def box_texts(statement, buttons=("Yes", "No")):
+    """What a fault report box draws: its three lines, then its buttons."""
+    return [[f"Line: {statement} (in main module)"], ["Illegal function call"], ["Continue?"],
+            list(buttons)]
 
 
 def setUpModule():
@@ -128,6 +139,34 @@ class FullRun(WindowTest):
         SERVER.key("Left")  # an extended key ends it too
         self.assert_ends_with_status_0()
 
+    def test_closing_the_window_at_the_end_wait_ends_with_status_0(self):
+        program = self.start()
+        self.wait_for_form()
+        program.enter(STANDARD_RUN)
+        program.wait_for_screen(lambda rows: rows[24] == END_PROMPT, timeout=60)
+        SERVER.close_window(program.window)
+        self.assert_ends_with_status_0()
+
+
+class LongIntegration(WindowTest):
+    def test_a_stop_ends_it_within_a_statement(self):
+        for stop in ("close", "alt+F4", "ctrl+Pause", signal.SIGTERM):
+            with self.subTest(stop=stop):
+                program = self.start()
+                self.wait_for_form()
+                program.enter(LONG_RUN)
+                # The form clears the screen when the last entry is in: the integration runs.
+                program.wait_for_screen(lambda rows: not any(rows))
+                self.assertTrue(program.running())
+                if stop == "close":
+                    SERVER.close_window(program.window)
+                elif isinstance(stop, str):
+                    SERVER.key(stop)
+                else:
+                    program.signal(stop)
+                self.assert_ends_with_status_0()
+                program.kill()
+
 
 class FaultBox(WindowTest):
     def answer(self, box, key):
@@ -145,7 +184,7 @@ class FaultBox(WindowTest):
             self.assertEqual(SERVER.title(box), "Unhandled Error #5")
             texts = trace.drawn_texts()
             self.assertEqual(len(texts), 1, "one box drew text")
-            self.assertEqual(texts[0], BOX_LINES + [["Yes", "No"]])
+            self.assertEqual(texts[0], box_texts(124))
             self.answer(box, "Return")
             SERVER.focus(program.window)
             after_yes = pipe_screen(entries(NEGATIVE_MASS) + "y")
@@ -156,6 +195,40 @@ class FaultBox(WindowTest):
             self.assertEqual(rows, pipe_screen(whole))
             SERVER.key("space")
             self.assert_ends_with_status_0()
+        finally:
+            trace.stop()
+            trace.remove_log()
+
+    def test_every_faulting_statement_reports_itself(self):
+        for values, statement in ((WIND_AS_FAST_AS_THE_FRAGMENT, 143),
+                                  (ABOVE_THE_ATMOSPHERE, 197)):
+            with self.subTest(statement=statement):
+                trace = x_session.ProtocolTrace(SERVER)
+                try:
+                    program = self.start(trace.name)
+                    self.wait_for_form()
+                    program.enter(values)
+                    box = self.wait_for_box()
+                    self.assertEqual(trace.drawn_texts(), [box_texts(statement)])
+                    self.answer(box, "Escape")
+                    self.assert_ends_with_status_0()
+                finally:
+                    trace.stop()
+                    trace.remove_log()
+                program.kill()
+
+    def test_air_below_absolute_zero_asks_at_every_evaluation_until_no(self):
+        trace = x_session.ProtocolTrace(SERVER)
+        try:
+            program = self.start(trace.name)
+            self.wait_for_form()
+            program.enter(BELOW_ABSOLUTE_ZERO)
+            # Each evaluation asks anew, after the last box has gone (the server may
+            # give the new box the old one's window id).
+            for answer in ("Return", "Return", "Return", "Escape"):
+                self.answer(self.wait_for_box(), answer)
+            self.assert_ends_with_status_0()
+            self.assertEqual(trace.drawn_texts(), [box_texts(194)] * 4)
         finally:
             trace.stop()
             trace.remove_log()
