@@ -14,6 +14,10 @@ namespace {
 // A table element is chosen by the whole-number value of a single index
 // (halves to even); an index outside 0..4 is fault 9 and selects nothing (-1).
 int tableIndex(float index, FaultState& faults) {
+  if (index >= 0 && index <= 4) {
+    const int truncated = static_cast<int>(index);
+    if (truncated == index) return truncated;  // the usual case, without a rounding call
+  }
   const float whole = std::nearbyint(index);
   if (whole >= 0 && whole <= 4) return static_cast<int>(whole);
   faults.raiseFault(subscriptOutOfRange);

@@ -76,7 +76,8 @@ void computeLaunchState(RunData& data, FaultState& faults) {
   const long double speed = data.correctedSpeed;
   const long double wind = data.rangeWind;
   // Law of cosines: S in extended, the cross term q in single, P in double.
-  const long double sumOfSquares = mathPower(speed, 2.0L, faults) + mathPower(wind, 2.0L, faults);
+  const long double speedSquared = mathPower(speed, 2.0L, faults);
+  const long double sumOfSquares = speedSquared + mathPower(wind, 2.0L, faults);
   const float crossTerm = data.rangeWind * (data.correctedSpeed + data.correctedSpeed);
   const double projected = static_cast<double>(crossTerm) * std::cos(theta(data));
   data.u = static_cast<float>(

@@ -169,6 +169,18 @@ TEST(SiteConditions, PropellantAtStandardTemperatureLeavesTheSpeedExact) {
   TestConsole t;
   const RunData warmer = preparedRun(Entries{.propellantTempC = 31}, t.console.faults());
   EXPECT_NEAR(warmer.correctedSpeed, 800 * 1.014, 1e-3);  // 0.14 % per degree
+  // Cases where a single 0.0014 (895.47003 instead of 895.46997), or the
+  // temperature difference taken in double (754.53363 instead of 754.53357),
+  // would change the stored speed.
+  struct Case { float speed, propellantTempC; std::uint32_t corrected; };
+  for (const Case c : {Case{950, -20, 0x445fde14u}, Case{800, -19.595f, 0x443ca226u}}) {
+    const RunData data = preparedRun(Entries{.speed = c.speed, .propellantTempC = c.propellantTempC},
+                                     t.console.faults());
+    const long double excess = c.propellantTempC - 21.0f;  // a single subtraction
+    EXPECT_EQ(bits(data.correctedSpeed), c.corrected);
+    EXPECT_EQ(bits(data.correctedSpeed),
+              bits(nearestSingle(c.speed + excess * (c.speed * wide(0.0014)))));
+  }
 }
 
 TEST(LaunchState, NoRangeWindGivesTheSpeedAndTheSingleTangent) {
