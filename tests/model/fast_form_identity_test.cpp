@@ -60,6 +60,14 @@ TEST(FastForms, TenToTheMinusFourIsTheNearestExtendedValue) {
   EXPECT_EQ(std::memcmp(&power, &nearest, 10), 0);
 }
 
+// Bit for bit, except that any two not-a-numbers agree: when two of them meet,
+// which payload survives depends on the compiler's order of the operands, and
+// nothing reads a payload or a NaN's sign.
+::testing::AssertionResult sameSingle(float a, float b) {
+  if ((std::isnan(a) && std::isnan(b)) || bits(a) == bits(b)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << std::hexfloat << a << " vs " << b;
+}
+
 struct Sample {
   float us, ps, ys, ballisticCoefficient, virtualTempK, standardTempK, pressureMm, standardPressureMm;
 };
@@ -109,7 +117,7 @@ TEST(FastForms, DerivativesMatchTheTranscriptionBitForBit) {
     };
     for (const auto field : {&RunData::temperatureFactor, &RunData::v, &RunData::dudx,
                              &RunData::dpdx, &RunData::dydx, &RunData::dtdx}) {
-      ASSERT_EQ(bits(fast.*field), bits(written.*field)) << where();
+      ASSERT_TRUE(sameSingle(fast.*field, written.*field)) << where();
     }
     ASSERT_EQ(fastConsole.host.boxes.size(), writtenConsole.host.boxes.size()) << where();
     for (size_t i = 0; i < fastConsole.host.boxes.size(); ++i) {
@@ -133,7 +141,7 @@ TEST(FastForms, WholeIntegrationsMatchTheTranscription) {
       rungeKuttaStep(fast, t.console.faults());
       reference::rungeKuttaStepAsWritten(written, t.console.faults());
       for (const auto field : {&RunData::x, &RunData::u, &RunData::p, &RunData::y, &RunData::t}) {
-        ASSERT_EQ(bits(fast.*field), bits(written.*field)) << "step " << step;
+        ASSERT_TRUE(sameSingle(fast.*field, written.*field)) << "step " << step;
       }
     }
     EXPECT_TRUE(t.host.boxes.empty());
