@@ -55,8 +55,8 @@ void runStage(RunData& data, FaultState& faults) {
 
 // (K1 + 2 K2 + 2 K3 + K4) / 6 for equationIndex: three single additions (a
 // doubled single is exact), then one multiplication by the extended sixth,
-// rounded in extended and then once to single. A single or double sixth, or a
-// division by 6, would round differently.
+// rounded in extended and then once to single. A single-precision sixth would
+// round many sums differently.
 void weighEquation(RunData& data, FaultState& faults) {
   const float k1 = readIncrement(data, 1, faults);
   const float k2 = readIncrement(data, 2, faults);
