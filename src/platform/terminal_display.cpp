@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/terminal_box.h"
@@ -61,6 +62,8 @@ class TerminalDisplay final : public Display {
   BoxAnswer showMessageBox(const MessageBoxRequest& box, Console& console) override;
 
  private:
+  // One turn of the display loop: wait for a byte, a wake or the next frame time.
+  void step(Console& console);
   // Any thread: makes the display loop look again. One byte at a time is enough.
   void poke();
   void drainWakes();
@@ -128,23 +131,33 @@ int TerminalDisplay::pollTimeout(bool drawPending) const {
 }
 
 void TerminalDisplay::run(Console& console, std::atomic<bool>& programEnded) {
-  while (!programEnded.load()) {
-    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {inputOpen_ ? inputFd_ : -1, POLLIN, 0}};
-    const int ready = poll(fds, 2, pollTimeout(picturePending_));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready > 0 && (fds[0].revents & POLLIN)) {
-      drainWakes();
-      picturePending_ = true;  // a new frame, a box, a resize or the end
-    }
-    if (ready > 0 && fds[1].revents != 0) readInput(console);
-    if (reader_.waiting() && std::chrono::steady_clock::now() - lastByte_ >= std::chrono::milliseconds(sequenceWaitMs)) {
-      TerminalInput input;
-      reader_.flush(input);
-      deliver(console, input);
-    }
-    takeBoxChange();
-    if (picturePending_ && std::chrono::steady_clock::now() >= lastDraw_ + frameInterval) draw(console);
+  try {
+    while (!programEnded.load()) step(console);
+  } catch (const std::exception&) {
+    // The display cannot go on: the program is asked to stop and its end awaited,
+    // so that main unwinds as on any other way out and the terminal is restored.
+    console.requestStop();
+    programEnded.wait(false);
   }
+}
+
+void TerminalDisplay::step(Console& console) {
+  pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {inputOpen_ ? inputFd_ : -1, POLLIN, 0}};
+  const int ready = poll(fds, 2, pollTimeout(picturePending_));
+  if (ready < 0 && errno != EINTR && errno != ENOMEM) throw std::system_error(errno, std::generic_category());
+  if (ready > 0 && (fds[0].revents & POLLIN)) {
+    drainWakes();
+    picturePending_ = true;  // a new frame, a box, a resize or the end
+  }
+  if (ready > 0 && fds[1].revents != 0) readInput(console);
+  const auto now = std::chrono::steady_clock::now();
+  if (reader_.waiting() && now - lastByte_ >= std::chrono::milliseconds(sequenceWaitMs)) {
+    TerminalInput input;
+    reader_.flush(input);  // a lone Escape, or a sequence that was never finished
+    deliver(console, input);
+  }
+  takeBoxChange();
+  if (picturePending_ && now >= lastDraw_ + frameInterval) draw(console);
 }
 
 void TerminalDisplay::readInput(Console& console) {
