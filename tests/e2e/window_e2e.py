@@ -7,6 +7,7 @@ import os
 import signal
 import subprocess
 import sys
+import time
 import unittest
 
 import screen_cells
@@ -125,6 +126,71 @@ class Start(WindowTest):
                     program.signal(stop)
                 self.assert_ends_with_status_0()
                 program.kill()
+
+
+class Resize(WindowTest):
+    def test_a_larger_window_shows_the_picture_scaled_with_its_aspect_kept(self):
+        # Twice the size fits either way; the rest of the window is a black bar.
+        for width, height, bar_x, bar_y in ((1280, 1000, 0, 100), (1400, 800, 60, 0)):
+            with self.subTest(size=(width, height)):
+                program = self.start()
+                form, _, _ = self.wait_for_form()
+                SERVER.xdotool("windowmove", "--sync", str(program.window.id), "0", "0")
+                SERVER.xdotool("windowsize", "--sync", str(program.window.id), str(width), str(height))
+                self.assertEqual(self.scaled_screen(program, width, height, bar_x, bar_y), form)
+                SERVER.close_window(program.window)
+                self.assert_ends_with_status_0()
+                program.kill()
+
+    def scaled_screen(self, program, width, height, bar_x, bar_y, timeout=10):
+        """The rows of a picture drawn at twice its size inside bars of black."""
+        deadline = time.monotonic() + timeout
+        while True:
+            x, y, w, h = SERVER.geometry(program.window)
+            self.assertEqual((w, h), (width, height))
+            pixels = SERVER.palette_screenshot(x, y, w, h)
+            picture, whole = [], True
+            for row in range(height):
+                line = pixels[row * width:(row + 1) * width]
+                inside_y = bar_y <= row < height - bar_y
+                if not inside_y or bar_x:
+                    bars = line if not inside_y else line[:bar_x] + line[width - bar_x:]
+                    whole = whole and all(p == 0 for p in bars)
+                if inside_y and (row - bar_y) % 2 == 0:
+                    doubled = line[bar_x:width - bar_x]
+                    below = pixels[(row + 1) * width + bar_x:(row + 2) * width - bar_x]
+                    whole = whole and doubled == below and doubled[0::2] == doubled[1::2]
+                    picture.extend(doubled[0::2])
+            if whole:
+                cells, _ = program.decoder.decode(picture)
+                rows = screen_cells.screen_rows(cells)
+                return rows
+            if time.monotonic() > deadline:
+                self.fail("the picture was not drawn twice as large inside black bars")
+            time.sleep(0.1)
+
+
+class NoBoxFonts(unittest.TestCase):
+    """Without the X core fonts a box needs, no box can be shown: the run goes
+    on as with Yes."""
+
+    def test_the_form_goes_on_without_the_box(self):
+        server = x_session.XServer(font_path="built-ins")
+        program = None
+        try:
+            program = x_session.WindowProgram(server, PROGRAM)
+            start_screen = pipe_screen("")
+            program.wait_for_screen(lambda rows: rows == start_screen)
+            program.enter(NEGATIVE_MASS)
+            after_yes = pipe_screen(entries(NEGATIVE_MASS) + "y")
+            program.wait_for_screen(lambda rows: rows == after_yes)
+            self.assertEqual(len(server.top_level_windows()), 1, "no box was shown")
+            server.close_window(program.window)
+            self.assertEqual(program.wait(), 0)
+        finally:
+            if program:
+                program.kill()
+            server.stop()
 
 
 class FullRun(WindowTest):

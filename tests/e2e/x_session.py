@@ -18,11 +18,14 @@ WINDOW_TITLE = "Untitled"
 
 
 class XServer:
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1600, height=1200, font_path=None):
+        """font_path: the server's only fonts (Xvfb's "built-ins" has no font a
+        message box can use)."""
         read_end, write_end = os.pipe()
+        fonts = ["-fp", font_path] if font_path else []
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", *fonts],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -111,6 +114,12 @@ class XServer:
             raise RuntimeError("expected a 32-bit ZPixmap")
         return [((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)
                 for (p,) in struct.iter_unpack("<I", data)]
+
+    def palette_screenshot(self, x, y, width, height):
+        """The screen's pixels there as palette indices, -1 for other colours."""
+        image = self.x.screen().root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        index = {(r << 16) | (g << 8) | b: i for i, (r, g, b) in enumerate(screen_cells.PALETTE)}
+        return [index.get(p & 0xFFFFFF, -1) for (p,) in struct.iter_unpack("<I", image.data)]
 
     def close_window(self, window):
         """What a window manager sends when the user clicks the close button."""
