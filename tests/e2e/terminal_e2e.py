@@ -127,7 +127,17 @@ class TerminalTest(unittest.TestCase):
         self.pane.wait_for_screen(pipe_screen(""), "the first prompt")
 
     def tearDown(self):
+        # Closing the pane hangs up its terminal: a program still running must end with it.
+        pid_text = self.pane.file("pid")
         self.pane.close()
+        if pid_text:
+            pid = int(pid_text)
+            deadline = time.monotonic() + WAIT_SECONDS
+            while alive(pid) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if alive(pid):
+                os.kill(pid, signal.SIGKILL)
+                self.fail("the program outlived its terminal")
 
     def assert_ended_cleanly(self, status=0):
         self.assertEqual(self.pane.wait_for_end(), status)
