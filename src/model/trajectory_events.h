@@ -11,13 +11,11 @@ namespace fragtraj {
 // or when the step has jumped from a slope of at least 0.0001 to one of at
 // most -0.0001; then keeps p as the slope before the next step.
 void recordVertex(RunData& data, FaultState& faults);
-// The same without the check after each statement, for a caller that checks
-// right after the call.
-void recordVertex(RunData& data);
 // x beyond 10 m and y at most 0.005 m.
 bool stopRuleHolds(const RunData& data);
 // True when no later step can ever meet the stop rule, so the loop ends too:
-// x or y not a number, a step of 0, or a backward step with x at most 10.
+// x or y not a number, a step of 0, or, with x at most 10, a step that is
+// backward or too small to move x.
 bool stopRuleCanNeverHold(const RunData& data);
 
 }  // namespace fragtraj

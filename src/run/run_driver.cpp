@@ -16,8 +16,7 @@ void integrateTrajectory(RunData& data, FaultState& faults) {
   // The launch state is never tested: every run takes at least one step.
   for (;;) {
     rungeKuttaStep(data, faults);
-    recordVertex(data);
-    faults.afterStatement(21);
+    recordVertex(data, faults);
     const bool stop = stopRuleHolds(data) || stopRuleCanNeverHold(data);
     faults.afterStatement(22);
     if (stop) return;

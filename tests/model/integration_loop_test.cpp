@@ -86,6 +86,14 @@ TEST(IntegrationLoop, BackwardStepFromWithinTenMetresEndsAfterTheFirstStep) {
   EXPECT_EQ(data.x, 9.0f);
 }
 
+TEST(IntegrationLoop, StepTooSmallToMoveXEndsAfterTheFirstStep) {
+  // 1e-7 is below half the spacing of singles at 5, so x stays 5 for ever.
+  TestConsole t;
+  RunData data = preparedRun(Entries{.launchX = 5, .step = 1e-7f}, t.console.faults());
+  EXPECT_EQ(integrate(data, t.console.faults()), 1);
+  EXPECT_EQ(data.x, 5.0f);
+}
+
 TEST(IntegrationLoop, SteepLightFragmentEndsWhenItsStateTurnsNotANumber) {
   // 89 degrees, 700 m/s, 1 g of steel, form coefficient 1.5, step 0.1: the
   // horizontal speed collapses until the state is not a number.
