@@ -44,7 +44,8 @@ int main() {
     return 1;
   }
   Console console(*display);
-  watchSignals([&console] { console.requestStop(); }, [&display] { display->resized(); });
+  const SignalWatcher signals([&console] { console.requestStop(); },
+                              [&display] { display->resized(); });
 
   std::atomic<bool> programEnded{false};
   int exitStatus = 0;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <new>
 
+#include "platform/terminal_mode.h"
 #include "run/run_driver.h"
 
 namespace fragtraj {
@@ -35,6 +36,7 @@ int runGuarded(Console& console) {
 
 void landArithmeticTrap() {
   if (trapLanding != nullptr) siglongjmp(*trapLanding, 1);
+  leaveTerminalMode();  // the trap ends the process here: give the terminal back first
   std::signal(SIGFPE, SIG_DFL);
   std::raise(SIGFPE);
 }

@@ -1,8 +1,9 @@
 // The signal watcher thread and the arithmetic-trap handler.
 #include "platform/signals.h"
 
+#include <pthread.h>
+
 #include <csignal>
-#include <thread>
 
 #include "platform/program_thread.h"
 
@@ -13,7 +14,8 @@ namespace {
 sigset_t watchedSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&set, signal);
+  // SIGUSR1 only tells the watcher to finish.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGUSR1}) sigaddset(&set, signal);
   return set;
 }
 
@@ -27,19 +29,24 @@ void blockWatchedSignals() {
   std::signal(SIGPIPE, SIG_IGN);  // a closed output is a failed write, not a kill
 }
 
-void watchSignals(std::function<void()> onStop, std::function<void()> onResize) {
-  std::thread([onStop = std::move(onStop), onResize = std::move(onResize)] {
-    const sigset_t set = watchedSignals();
-    for (;;) {
-      int signal = 0;
-      if (sigwait(&set, &signal) != 0) continue;
-      if (signal == SIGWINCH) {
-        if (onResize) onResize();
-      } else {
-        onStop();
-      }
-    }
-  }).detach();
+SignalWatcher::SignalWatcher(std::function<void()> onStop, std::function<void()> onResize)
+    : thread_([onStop = std::move(onStop), onResize = std::move(onResize)] {
+        const sigset_t set = watchedSignals();
+        for (;;) {
+          int signal = 0;
+          if (sigwait(&set, &signal) != 0) continue;
+          if (signal == SIGUSR1) return;
+          if (signal == SIGWINCH) {
+            if (onResize) onResize();
+          } else {
+            onStop();
+          }
+        }
+      }) {}
+
+SignalWatcher::~SignalWatcher() {
+  pthread_kill(thread_.native_handle(), SIGUSR1);
+  thread_.join();
 }
 
 void installArithmeticTrap() {

@@ -3,14 +3,25 @@
 #pragma once
 
 #include <functional>
+#include <thread>
 
 namespace fragtraj {
 
 // Before any thread starts: the stop and resize signals go to the watcher only.
 void blockWatchedSignals();
 
-// Starts the watcher thread (it runs for the life of the process).
-void watchSignals(std::function<void()> onStop, std::function<void()> onResize);
+// The watcher thread: runs the callbacks for the watched signals until it is
+// destroyed, so nothing it calls can outlive the watcher's owner.
+class SignalWatcher {
+ public:
+  SignalWatcher(std::function<void()> onStop, std::function<void()> onResize);
+  ~SignalWatcher();
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+ private:
+  std::thread thread_;
+};
 
 // Before any thread starts: the arithmetic trap lands in runProgram's thread.
 void installArithmeticTrap();

@@ -1,0 +1,67 @@
+// The program's thread: how a run ends becomes the exit status, and the
+// arithmetic trap becomes critical fault 11.
+#include "platform/program_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "platform/signals.h"
+#include "support/scripted_host.h"
+
+namespace fragtraj {
+namespace {
+
+using testing::ScriptedHost;
+
+// Raises the trap on the program's thread when the run first draws.
+struct TrappingHost : ScriptedHost {
+  bool trapped = false;
+  void frameReady() override {
+    if (trapped) return;
+    trapped = true;
+    std::raise(SIGFPE);
+  }
+};
+
+TEST(ProgramThread, ArithmeticTrapShowsCriticalErrorElevenAndFails) {
+  installArithmeticTrap();
+  TrappingHost host;
+  Console console(host);
+  host.console = &console;
+  int status = -1;
+  std::thread([&] { status = runProgram(console); }).join();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].caption, "Critical Error");
+  EXPECT_EQ(host.boxes[0].message, "Division by zero");
+  EXPECT_FALSE(host.boxes[0].yesNo);
+  EXPECT_EQ(status, criticalFaultExitStatus);
+}
+
+TEST(ProgramThread, StopAtTheFirstEntryEndsWithStatusZero) {
+  ScriptedHost host;  // no keys: the input ends at the first prompt
+  Console console(host);
+  host.console = &console;
+  int status = -1;
+  std::thread([&] { status = runProgram(console); }).join();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(console.stopRequested());
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST(ProgramThread, NoInAFaultBoxEndsWithStatusZero) {
+  ScriptedHost host;
+  Console console(host);
+  host.console = &console;
+  host.type("0\r0\r45\r800\r15\r21\r760\r.5\r1\r-.01\r7800\r");
+  host.answers = {BoxAnswer::no};
+  int status = -1;
+  std::thread([&] { status = runProgram(console); }).join();
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].message, "Line: 124 (in main module)\nIllegal function call\nContinue?");
+}
+
+}  // namespace
+}  // namespace fragtraj
