@@ -1,6 +1,6 @@
-// The window display: opens the SDL window, draws the console's frames 60 times
-// a second without spinning, and turns window and key events into keys and
-// stop requests. It never touches the TextScreen: it draws published frames.
+// The window display: opens the SDL window, shows each published frame at the
+// next of 60 frames a second (sleeping while nothing changes), and turns window
+// and key events into keys and stop requests. It never touches the TextScreen.
 #include "platform/window_display.h"
 
 #include <SDL.h>
@@ -26,11 +26,16 @@ constexpr auto framePeriod = std::chrono::nanoseconds(1'000'000'000 / 60);
 constexpr int idleWaitMs = 250;
 constexpr int boxWaitMs = 20;
 
+Uint32 registeredEvent() {
+  const Uint32 type = SDL_RegisterEvents(1);
+  return type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
+}
+
 class WindowDisplay final : public Display {
  public:
   WindowDisplay(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
       : window_(window), renderer_(renderer), texture_(texture),
-        wakeEvent_(SDL_RegisterEvents(1)) {}
+        wakeEvent_(registeredEvent()) {}
   ~WindowDisplay() override { destroy(); }
 
   void run(Console& console, std::atomic<bool>& programEnded) override;
