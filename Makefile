@@ -30,11 +30,13 @@ build:
 unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-# The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
+# leaks inside the window system's libraries are suppressed, ours are not.
 sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DFRAGTRAJ_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS) -LE e2e -E '^e2e\.'
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 
 # The libFuzzer targets, each for a bounded time, from the corpus in tests/fuzz/corpus.
 fuzz:
