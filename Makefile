@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 
 RUN_PACKAGES = cmake make g++ libsdl2-dev
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
-  xvfb xauth xdotool imagemagick xfonts-base x11-utils tmux python3 procps time
+  xvfb xauth xdotool xtrace xfonts-base tmux python3 python3-xlib procps time
 
 .PHONY: run test build deps-run deps-test unit sanitize fuzz bench clean
 

@@ -66,6 +66,7 @@ void clearScreen(TextScreen& screen) {
   blankRow(screen, screenRows);
   screen.cursorRow = screen.regionTop;
   screen.cursorColumn = 1;
+  screen.lineBreakPending = false;  // the break was owed at the old position
 }
 
 }  // namespace fragtraj

@@ -50,7 +50,8 @@ void newLine(TextScreen& screen);
 void writeText(TextScreen& screen, std::string_view text, bool endLine,
                const BellHandler& onBell = {});
 
-// Blanks rows regionTop..regionBottom and row 25; cursor to the region's first row.
+// Blanks rows regionTop..regionBottom and row 25; cursor to the region's first
+// row, which cancels an owed break as any cursor move does.
 void clearScreen(TextScreen& screen);
 
 }  // namespace fragtraj

@@ -45,6 +45,14 @@ TEST(WriteText, OwedBreakCancelledByCursorMove) {
   EXPECT_EQ(t.console.screen().at(5, 3).character, 'y');
 }
 
+TEST(WriteText, OwedBreakCancelledByClearScreen) {
+  TestConsole t;
+  t.console.writeText(eighty, false);
+  t.console.clearScreen();
+  t.console.writeText("y", false);
+  EXPECT_EQ(t.console.screen().at(1, 1).character, 'y');
+}
+
 TEST(WriteText, EightyBytesWithLineEndBreakOnce) {
   TestConsole t;
   t.console.writeText(eighty, true);
