@@ -16,6 +16,7 @@ static void blankRow(TextScreen& screen, int row) {
 }
 
 void newLine(TextScreen& screen) {
+  screen.lineBreakPending = false;  // a break made now pays any owed one
   screen.cursorRow += 1;
   screen.cursorColumn = 1;
   if (screen.cursorRow <= screen.regionBottom) return;

@@ -53,6 +53,14 @@ TEST(WriteText, OwedBreakCancelledByClearScreen) {
   EXPECT_EQ(t.console.screen().at(1, 1).character, 'y');
 }
 
+TEST(WriteText, OwedBreakPaidByADirectLineBreak) {
+  TestConsole t;
+  t.console.writeText(eighty, false);
+  t.console.newLine();
+  t.console.writeText("y", false);
+  EXPECT_EQ(t.console.screen().at(2, 1).character, 'y');
+}
+
 TEST(WriteText, EightyBytesWithLineEndBreakOnce) {
   TestConsole t;
   t.console.writeText(eighty, true);
