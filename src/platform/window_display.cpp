@@ -201,7 +201,7 @@ bool desktopVideoDriver() {
 
 }  // namespace
 
-std::unique_ptr<Display> openWindowDisplay() {
+std::unique_ptr<Display> openSdlWindowDisplay() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // main() takes SIGINT and SIGTERM itself
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Drawn in software straight into the window's shared-memory image: a GL
@@ -232,3 +232,8 @@ std::unique_ptr<Display> openWindowDisplay() {
 }
 
 }  // namespace fragtraj
+
+// The module's entry point, found by name when the executable loads it.
+extern "C" fragtraj::Display* fragtrajOpenWindowDisplay() {
+  return fragtraj::openSdlWindowDisplay().release();
+}
