@@ -9,7 +9,8 @@ namespace fragtraj {
 int runProgram(Console& console);
 
 // From the SIGFPE handler: jumps back into runProgram on its thread, which
-// then reports critical fault 11. Elsewhere the trap ends the process.
-void landArithmeticTrap();
+// then reports critical fault 11. A trap sent to the process from outside is
+// passed on to that thread; a real one elsewhere ends the process.
+void landArithmeticTrap(bool sentBySomeone);
 
 }  // namespace fragtraj

@@ -19,7 +19,10 @@ sigset_t watchedSignals() {
   return set;
 }
 
-void onArithmeticTrap(int) { landArithmeticTrap(); }
+void onArithmeticTrap(int, siginfo_t* info, void*) {
+  // si_code of 0 or less: sent by kill() or a queue, not raised by an instruction.
+  landArithmeticTrap(info != nullptr && info->si_code <= 0);
+}
 
 }  // namespace
 
@@ -51,7 +54,8 @@ SignalWatcher::~SignalWatcher() {
 
 void installArithmeticTrap() {
   struct sigaction action {};
-  action.sa_handler = onArithmeticTrap;
+  action.sa_sigaction = onArithmeticTrap;
+  action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(SIGFPE, &action, nullptr);
 }

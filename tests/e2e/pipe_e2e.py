@@ -163,6 +163,46 @@ class StopRequests(unittest.TestCase):
     def test_sigint_during_a_long_integration_ends_the_program(self):
         self.stop_during_integration(signal.SIGINT)
 
+    def start(self, text):
+        process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   env=without_display())
+        process.stdin.write(text.encode())
+        process.stdin.flush()
+        time.sleep(0.5)
+        self.assertIsNone(process.poll())
+        return process
+
+    def test_sigterm_during_an_entry_ends_the_program(self):
+        process = self.start("12")
+        process.send_signal(signal.SIGTERM)
+        output, _ = process.communicate(timeout=10)
+        self.assertEqual(process.returncode, 0)
+        self.assertIn("= ? 12", screen_rows(output.decode())[4])
+
+    def test_sigterm_during_the_end_wait_ends_the_program(self):
+        process = self.start(entries(STANDARD_RUN))
+        process.send_signal(signal.SIGTERM)
+        output, _ = process.communicate(timeout=10)
+        self.assertEqual(process.returncode, 0)
+        self.assertEqual(output.decode(), expected("standard_run.txt"))
+
+    def test_a_key_at_the_end_wait_ends_the_program(self):
+        process = self.start(entries(STANDARD_RUN))
+        process.stdin.write(b"\x1b[A")  # an arrow key will do
+        process.stdin.flush()
+        output, _ = process.communicate(timeout=10)
+        self.assertEqual(process.returncode, 0)
+        self.assertEqual(output.decode(), expected("standard_run.txt"))
+
+    def test_arithmetic_trap_shows_a_critical_box_and_fails(self):
+        process = self.start("")
+        process.send_signal(signal.SIGFPE)
+        time.sleep(0.3)
+        process.stdin.write(b"k")  # any key answers OK
+        output, _ = process.communicate(timeout=10)
+        self.assertEqual(process.returncode, 1)
+        self.assertTrue(output.decode().startswith("[Critical Error]\nDivision by zero\nOK\nOK\n"))
+
     def test_sigterm_while_a_box_waits_ends_the_program(self):
         process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    env=without_display())
