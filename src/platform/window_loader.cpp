@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "platform/window_display.h"
@@ -29,9 +30,16 @@ void* loadWindowModule() {
   return nullptr;
 }
 
+// A desktop window needs an X or Wayland display; without one, SDL and its
+// libraries are not even loaded.
+bool desktopAvailable() {
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<Display> openWindowDisplay() {
+  if (!desktopAvailable()) return nullptr;
   void* module = loadWindowModule();  // kept loaded for the life of the process
   if (!module) return nullptr;
   using Open = Display* (*)();
