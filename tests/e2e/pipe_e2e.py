@@ -92,6 +92,17 @@ class WholeRun(unittest.TestCase):
         self.assertEqual(run(cr)[1], expected("standard_run.txt"))
 
 
+class NoDisplay(unittest.TestCase):
+    def test_without_window_terminal_or_pipe_says_so_in_one_line_and_fails(self):
+        with open(os.devnull, "rb") as nothing:  # a device: neither pipe, file nor terminal
+            result = subprocess.run([PROGRAM], stdin=nothing, capture_output=True,
+                                    timeout=30, env=without_display())
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.stderr.decode().count("\n"), 1)
+        self.assertIn("no display", result.stderr.decode())
+
+
 class FaultBoxes(unittest.TestCase):
     NEGATIVE_MASS = STANDARD_RUN[:9] + ["-.01", "7800"]
 
