@@ -41,12 +41,26 @@ std::string screenText(const TextScreen& screen) {
   return text;
 }
 
+PipeDisplay::PipeDisplay(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {
+  if (pipe(wakeFds_) != 0) wakeFds_[0] = wakeFds_[1] = -1;  // then poll's timeout notices the end
+}
+
+PipeDisplay::~PipeDisplay() {
+  for (int fd : wakeFds_)
+    if (fd >= 0) ::close(fd);
+}
+
+void PipeDisplay::wake() {
+  const char byte = 1;
+  if (wakeFds_[1] >= 0) (void)!write(wakeFds_[1], &byte, 1);
+}
+
 void PipeDisplay::run(Console& console, std::atomic<bool>& programEnded) {
   KeyDecoder decoder;
   unsigned char buffer[4096];
   while (!programEnded.load()) {
-    pollfd input{inputFd_, POLLIN, 0};
-    if (poll(&input, 1, 50) <= 0) continue;  // wakes now and then to see the program's end
+    pollfd waits[2] = {{inputFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+    if (poll(waits, 2, 50) <= 0 || waits[0].revents == 0) continue;
     const ssize_t count = read(inputFd_, buffer, sizeof buffer);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (count <= 0) break;

@@ -13,10 +13,12 @@ namespace fragtraj {
 
 class PipeDisplay final : public Display {
  public:
-  PipeDisplay(int inputFd, std::FILE* output) : inputFd_(inputFd), output_(output) {}
+  PipeDisplay(int inputFd, std::FILE* output);
+  ~PipeDisplay() override;
 
   void run(Console& console, std::atomic<bool>& programEnded) override;
   void close(Console& console) override;
+  void wake() override;
 
   BoxAnswer showMessageBox(const MessageBoxRequest& box, Console& console) override;
   void sleepFor(std::chrono::milliseconds duration) override;
@@ -29,6 +31,7 @@ class PipeDisplay final : public Display {
 
   int inputFd_;
   std::FILE* output_;
+  int wakeFds_[2] = {-1, -1};  // a byte here ends the wait for input at the program's end
   std::atomic<bool> inputEnded_{false};  // set after the last key is queued
 };
 
