@@ -96,7 +96,10 @@ void Console::endOfRunWait() {
   writeText("Press any key to continue", false);
   discardKeys();
   for (;;) {
-    if (keyWaitInterrupted()) throw RunEnded{0};
+    if (keyWaitInterrupted()) {
+      faults_.afterStatement(690);  // a stop, or a critical fault asked for meanwhile
+      throw RunEnded{0};
+    }
     if (readKey()) throw RunEnded{0};
     pause(100ms);
   }
@@ -113,7 +116,7 @@ void Console::replaceScreen(const TextScreen& screen) {
 }
 
 bool Console::keyWaitInterrupted() {
-  if (stopRequested()) return true;
+  if (stopRequested() || faults_.criticalFaultRequested()) return true;
   // Input ended is read first: every key sent before the end is then visible.
   if (host_.inputEnded() && keys_.empty()) {
     requestStop();

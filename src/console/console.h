@@ -69,7 +69,8 @@ class Console final : public FaultReporter {
   // Puts a screen built on a copy back in one step.
   void replaceScreen(const TextScreen& screen);
   // While the program waits for a key: true when the wait is to end because
-  // a stop was requested (or, at the end of input, is requested now).
+  // a stop or a critical fault was requested (or, at the end of input, a
+  // stop is requested now). The check after the waiting statement acts on it.
   bool keyWaitInterrupted();
   // A pause that a stop request cuts short.
   void pause(std::chrono::milliseconds duration);

@@ -57,6 +57,7 @@ void FaultState::reportPending(StatementNumber statement) {
   checkNeeded_.store(false, std::memory_order_seq_cst);
   // A stop request wins over a pending fault, which is then never shown.
   if (reporter_.stopRequested()) throw RunEnded{0};
+  if (const unsigned code = criticalRequest_.exchange(0)) raiseCriticalFault(code);
   if (pendingFault_ == 0) return;
   MessageBoxRequest box;
   try {

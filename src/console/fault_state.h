@@ -68,6 +68,17 @@ class FaultState {
   // Any thread: makes the next check look (a stop request sets it).
   void requestCheck() { checkNeeded_.store(true, std::memory_order_seq_cst); }
 
+  // Any thread, a signal handler too (it only stores two lock-free words): a
+  // critical fault that the next check raises on the program's thread, at a
+  // point where ending the run is safe.
+  void requestCriticalFault(unsigned code) {
+    criticalRequest_.store(code, std::memory_order_seq_cst);
+    requestCheck();
+  }
+  bool criticalFaultRequested() const {
+    return criticalRequest_.load(std::memory_order_seq_cst) != 0;
+  }
+
   static std::string_view faultText(unsigned code);
   static MessageBoxRequest faultReport(unsigned code, StatementNumber statement);
   static MessageBoxRequest criticalReport(unsigned code);
@@ -78,6 +89,7 @@ class FaultState {
   FaultReporter& reporter_;
   unsigned pendingFault_ = 0;             // the fault waiting to be reported; 0 when none
   std::atomic<bool> checkNeeded_{false};  // tells the after-statement check to look
+  std::atomic<unsigned> criticalRequest_{0};  // a critical fault asked for from outside
 };
 
 }  // namespace fragtraj

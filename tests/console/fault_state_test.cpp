@@ -108,6 +108,32 @@ TEST(AfterStatement, StopRequestedDuringTheBoxEndsTheRun) {
   EXPECT_THROW(console.faults().afterStatement(1), RunEnded);
 }
 
+TEST(RequestCriticalFault, IsRaisedByTheNextCheck) {
+  TestConsole t;
+  t.console.faults().requestCriticalFault(11);
+  try {
+    t.console.faults().afterStatement(20);
+    FAIL() << "the run went on";
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.exitStatus, criticalFaultExitStatus);
+  }
+  ASSERT_EQ(t.host.boxes.size(), 1u);
+  EXPECT_EQ(t.host.boxes[0].caption, "Critical Error");
+  EXPECT_EQ(t.host.boxes[0].message, "Division by zero");
+}
+
+TEST(RequestCriticalFault, EndsTheEndOfRunWait) {
+  TestConsole t;
+  t.host.inputEndsWithScript = false;
+  t.console.faults().requestCriticalFault(11);
+  try {
+    t.console.endOfRunWait();
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.exitStatus, criticalFaultExitStatus);
+  }
+  EXPECT_EQ(t.host.boxes.size(), 1u);
+}
+
 TEST(RaiseCriticalFault, ShowsAnOkBoxAndEndsAsAFailure) {
   TestConsole t;
   try {
