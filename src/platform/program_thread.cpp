@@ -52,6 +52,15 @@ void landArithmeticTrap(bool sentBySomeone) {
   std::raise(SIGFPE);
 }
 
+SentTrapsHeldBack::SentTrapsHeldBack() {
+  sigset_t trap;
+  sigemptyset(&trap);
+  sigaddset(&trap, SIGFPE);
+  pthread_sigmask(SIG_BLOCK, &trap, &previous_);
+}
+
+SentTrapsHeldBack::~SentTrapsHeldBack() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 int runProgram(Console& console) {
   sigjmp_buf landing;
   if (sigsetjmp(landing, 1) != 0) {

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/program_thread.h"
 #include "platform/terminal_box.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_mode.h"
@@ -216,14 +217,20 @@ void TerminalDisplay::answerBox(BoxAnswer answer) {
 }
 
 BoxAnswer TerminalDisplay::showMessageBox(const MessageBoxRequest& box, Console& console) {
-  std::unique_lock lock(slot_.mutex);
-  slot_.request = box;
-  slot_.answer.reset();
-  ++slot_.serial;
-  lock.unlock();
+  {
+    const SentTrapsHeldBack held;
+    std::lock_guard lock(slot_.mutex);
+    slot_.request = box;
+    slot_.answer.reset();
+    ++slot_.serial;
+  }
   poke();
-  lock.lock();
-  while (!slot_.answer) {
+  for (;;) {
+    // A trap sent while the box waits lands between two looks, with the slot
+    // unlocked, and puts its own box in this one's place.
+    const SentTrapsHeldBack held;
+    std::unique_lock lock(slot_.mutex);
+    if (slot_.answer) return *slot_.answer;
     if (console.stopRequested()) {
       slot_.request.reset();  // the box closes with the program
       ++slot_.serial;
@@ -233,7 +240,6 @@ BoxAnswer TerminalDisplay::showMessageBox(const MessageBoxRequest& box, Console&
     }
     slot_.answered.wait_for(lock, 10ms);
   }
-  return *slot_.answer;
 }
 
 void TerminalDisplay::measure() {

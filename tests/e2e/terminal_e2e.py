@@ -5,29 +5,20 @@ what the pipe display shows for the same keys; the terminal's settings must be
 the same before and after every run, and the alternate screen left."""
 
 import os
-import re
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
+
+from terminal_pane import Pane, alive, box_on, box_text, clean_env, WAIT_SECONDS
 
 PROGRAM = None
 
 STANDARD_RUN = ["0", "0", "45", "800", "15", "21", "760", ".5", "1", ".01", "7800", "0", "0", "1"]
 NEGATIVE_MASS = STANDARD_RUN[:9] + ["-.01", "7800"]
 LONG_RUN = STANDARD_RUN[:13] + [".000001"]
-
-WAIT_SECONDS = 30  # a deadline for a screen to appear, never a measure of speed
-
-
-def clean_env():
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE", "COLORTERM")}
-    env.setdefault("LANG", "C.UTF-8")
-    return env
 
 
 def entries(values):
@@ -42,88 +33,11 @@ def pipe_screen(text):
     return rows
 
 
-class Pane:
-    """One tmux server of our own with one 80 x 25 pane that runs the program
-    between two `stty -a`, then stays open so that it can still be read."""
-
-    count = 0
-
-    def __init__(self, env_extra=None):
-        Pane.count += 1
-        self.socket = f"fragtraj-terminal-e2e-{os.getpid()}-{Pane.count}"
-        self.dir = tempfile.mkdtemp(prefix="fragtraj-terminal-")
-        d = self.dir
-        env_prefix = " ".join(f"{k}={v}" for k, v in (env_extra or {}).items())
-        program = f"sh -c 'echo $$ > {d}/pid; exec env -u DISPLAY {env_prefix} {PROGRAM}'"
-        script = (f"stty -a > {d}/before; echo BEFORE-THE-PROGRAM; {program}; "
-                  f"echo $? > {d}/status; stty -a > {d}/after; echo done > {d}/done; exec sleep 3600")
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "t", script)
-
-    def tmux(self, *args):
-        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                                capture_output=True, env=clean_env(), timeout=30)
-        return result.stdout.decode()
-
-    def close(self):
-        self.tmux("kill-server")
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def screen(self):
-        rows = self.tmux("capture-pane", "-p", "-t", "t").split("\n")[:25]
-        rows += [""] * (25 - len(rows))
-        return [row.rstrip() for row in rows]
-
-    def show(self, name):
-        return self.tmux("display", "-p", "-t", "t", "#{" + name + "}").strip()
-
-    def cursor(self):
-        return int(self.show("cursor_y")) + 1, int(self.show("cursor_x")) + 1
-
-    def type(self, text):
-        self.tmux("send-keys", "-t", "t", "-l", "--", text)
-
-    def keys(self, *names):
-        self.tmux("send-keys", "-t", "t", *names)
-
-    def enter_all(self, values):
-        for value in values:
-            self.type(value)
-            self.keys("Enter")
-
-    def file(self, name):
-        path = os.path.join(self.dir, name)
-        if not os.path.exists(path):
-            return None
-        with open(path, encoding="utf-8") as f:
-            return f.read()
-
-    def pid(self):
-        text = self.wait(lambda: self.file("pid"), "the program to start")
-        return int(text)
-
-    def ended(self):
-        return self.file("done") is not None
-
-    def wait(self, condition, what):
-        deadline = time.monotonic() + WAIT_SECONDS
-        while time.monotonic() < deadline:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.05)
-        raise AssertionError(f"waited in vain for {what}; the pane shows:\n" + "\n".join(self.screen()))
-
-    def wait_for_screen(self, rows, what):
-        self.wait(lambda: self.screen() == rows, what)
-
-    def wait_for_end(self):
-        self.wait(self.ended, "the program to end")
-        return int(self.file("status"))
-
-
 class TerminalTest(unittest.TestCase):
+    pane_env = None  # more of the program's environment
+
     def setUp(self):
-        self.pane = Pane()
+        self.pane = Pane(PROGRAM, self.pane_env)
         self.pane.wait_for_screen(pipe_screen(""), "the first prompt")
 
     def tearDown(self):
@@ -149,24 +63,17 @@ class TerminalTest(unittest.TestCase):
     def wait_for_box(self):
         return self.pane.wait(lambda: box_on(self.pane.screen()), "the fault box")
 
-
-def box_on(rows):
-    """The box's rectangle (top, left, bottom, right, 1-based) when one shows:
-    the frame whose top border carries a caption (the panel's carries none)."""
-    for top, row in enumerate(rows):
-        found = re.search(r"╔═+ [^═]+ ═+╗", row)
-        if not found:
-            continue
-        left, right = found.start(), found.end() - 1
-        for bottom in range(top + 1, len(rows)):
-            if rows[bottom][left:left + 1] == "╚":
-                return top + 1, left + 1, bottom + 1, right + 1
-    return None
-
-
-def box_text(rows, frame):
-    top, left, bottom, right = frame
-    return [rows[r - 1][left - 1:right].ljust(right - left + 1) for r in range(top, bottom + 1)]
+    def assert_box_over(self, rows, frame, screen_behind):
+        """Around the box the screen is as it stood when the fault came."""
+        behind = [row.ljust(80) for row in screen_behind]
+        top, left, bottom, right = frame
+        for r, row in enumerate(rows, start=1):
+            row = row.ljust(80)
+            if top <= r <= bottom:
+                self.assertEqual(row[:left - 1] + row[right:], behind[r - 1][:left - 1] + behind[r - 1][right:])
+            else:
+                self.assertEqual(row, behind[r - 1])
+        self.assertEqual(self.pane.show("cursor_flag"), "0", "the cursor shows through the box")
 
 
 class TypingTheForm(TerminalTest):
@@ -212,7 +119,7 @@ class WholeRun(TerminalTest):
 
     def test_true_colour_where_the_terminal_says_so(self):
         self.pane.close()
-        self.pane = Pane({"COLORTERM": "truecolor"})
+        self.pane = Pane(PROGRAM, {"COLORTERM": "truecolor"})
         self.pane.wait_for_screen(pipe_screen(""), "the first prompt")
         coloured = self.pane.tmux("capture-pane", "-p", "-e", "-t", "t")
         self.assertIn("38;2;170;170;170", coloured)
@@ -230,16 +137,7 @@ class FaultBoxes(TerminalTest):
         for line in ["Line: 124 (in main module)", "Illegal function call", "Continue?",
                      "[ Yes ]", "[ No ]"]:
             self.assertIn(line, text)
-        # Around the box the screen is the form as it stood when the fault came.
-        behind = [row.ljust(80) for row in pipe_screen(entries(NEGATIVE_MASS))]
-        top, left, bottom, right = frame
-        for r, row in enumerate(rows, start=1):
-            row = row.ljust(80)
-            if top <= r <= bottom:
-                self.assertEqual(row[:left - 1] + row[right:], behind[r - 1][:left - 1] + behind[r - 1][right:])
-            else:
-                self.assertEqual(row, behind[r - 1])
-        self.assertEqual(self.pane.show("cursor_flag"), "0", "the cursor shows through the box")
+        self.assert_box_over(rows, frame, pipe_screen(entries(NEGATIVE_MASS)))
 
     def test_yes_restores_the_screen_and_the_run_goes_on(self):
         self.open_box()
@@ -271,6 +169,52 @@ class FaultBoxes(TerminalTest):
         self.open_box()
         self.pane.keys("C-c")
         self.assert_ended_cleanly()
+
+
+class ArithmeticTrap(TerminalTest):
+    """A trap signal sent to the program is a critical fault: an OK box, then
+    the end with status 1, a failure, whichever way the box goes."""
+
+    # The trap's jump leaves what the frames it passes over own unfreed, and the
+    # program ends at once: a leak checker's report of it would only hide the
+    # main screen that comes back (builds without one ignore this).
+    pane_env = {"ASAN_OPTIONS": ":".join(o for o in (os.environ.get("ASAN_OPTIONS"),
+                                                      "detect_leaks=0") if o)}
+
+    def critical_box(self):
+        rows = self.pane.screen()
+        frame = box_on(rows)
+        if frame and " Critical Error " in box_text(rows, frame)[0]:
+            return rows, frame
+        return None
+
+    def open_critical_box(self, keys_before=""):
+        os.kill(self.pane.pid(), signal.SIGFPE)
+        rows, frame = self.pane.wait(self.critical_box, "the critical box")
+        text = "\n".join(box_text(rows, frame))
+        self.assertIn("Division by zero", text)
+        self.assertIn("[ OK ]", text)
+        for button in ("[ Yes ]", "[ No ]"):
+            self.assertNotIn(button, text)
+        self.assert_box_over(rows, frame, pipe_screen(keys_before))
+
+    def test_enter_answers_ok_and_the_program_fails(self):
+        self.open_critical_box()
+        self.pane.keys("Enter")
+        self.assert_ended_cleanly(status=1)
+
+    def test_a_trap_while_a_fault_box_waits_puts_the_critical_box_in_its_place(self):
+        self.pane.enter_all(NEGATIVE_MASS)
+        self.wait_for_box()
+        self.open_critical_box(entries(NEGATIVE_MASS))
+        self.pane.keys("Enter")
+        self.assert_ended_cleanly(status=1)
+
+    def test_sigterm_while_the_box_waits_ends_the_program_as_failed(self):
+        # The fault has come and been shown; the stop only ends the wait for OK.
+        self.open_critical_box()
+        os.kill(self.pane.pid(), signal.SIGTERM)
+        self.assert_ended_cleanly(status=1)
 
 
 class WaysOut(TerminalTest):
@@ -360,19 +304,6 @@ class Idle(TerminalTest):
         time.sleep(2)
         self.pane.tmux("pipe-pane", "-t", "t")
         self.assertEqual(os.path.getsize(log) if os.path.exists(log) else 0, 0)
-
-
-def alive(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    # A process that has ended but is not yet reaped counts as ended.
-    try:
-        with open(f"/proc/{pid}/stat", encoding="utf-8") as f:
-            return f.read().split(")")[-1].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
 
 
 if __name__ == "__main__":
