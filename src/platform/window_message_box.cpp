@@ -84,7 +84,9 @@ BoxAnswer WindowMessageBox::show(const MessageBoxRequest& box, SDL_Window* paren
   data.buttons = box.yesNo ? yesNo : ok;
 
   if (console.stopRequested()) return BoxAnswer::notShown;
-  waiting_.store(true, std::memory_order_seq_cst);
+  // Still waiting: a trap jumped out of the last box's wait to show its own, so
+  // that box's process is still up and would outlive the program.
+  if (waiting_.exchange(true, std::memory_order_seq_cst)) killChildProcesses();
   int button = -1;
   const int shown = SDL_ShowMessageBox(&data, &button);
   waiting_.store(false, std::memory_order_seq_cst);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Whole runs of the real program in its window, on a private Xvfb: real key
 presses in (xdotool), the screen decoded from screenshots cell by cell, boxes
-found among the server's windows, and every way out ending with status 0."""
+found among the server's windows, and every way out ending with status 0 but
+a critical fault's, which fails with 1."""
 
 import os
 import signal
@@ -85,7 +86,10 @@ class WindowTest(unittest.TestCase):
         return self.program.wait_for_screen(lambda rows: rows == start_screen)
 
     def assert_ends_with_status_0(self):
-        self.assertEqual(self.program.wait(timeout=10), 0)
+        self.assert_ends_with_status(0)
+
+    def assert_ends_with_status(self, status):
+        self.assertEqual(self.program.wait(timeout=10), status)
         self.assertTrue(SERVER.wait_until_gone(self.program.window), "the window stayed")
 
     def wait_for_box(self, title="Unhandled Error #5"):
@@ -236,9 +240,10 @@ class LongIntegration(WindowTest):
 
 class FaultBox(WindowTest):
     def answer(self, box, key):
+        SERVER.watch_for_its_end(box)
         SERVER.focus(box)  # as a click on the box would
         SERVER.key(key)
-        self.assertTrue(SERVER.wait_until_gone(box), "the box stayed")
+        self.assertTrue(SERVER.wait_for_its_end(box), "the box stayed")
 
     def test_yes_goes_on_with_the_form_and_the_run_completes(self):
         trace = x_session.ProtocolTrace(SERVER)
@@ -305,6 +310,31 @@ class FaultBox(WindowTest):
         program.enter(NEGATIVE_MASS)
         self.answer(self.wait_for_box(), "Escape")
         self.assert_ends_with_status_0()
+
+    def test_an_arithmetic_trap_shows_a_critical_box_and_ok_fails_the_program(self):
+        trace = x_session.ProtocolTrace(SERVER)
+        try:
+            program = self.start(trace.name)
+            self.wait_for_form()
+            program.signal(signal.SIGFPE)
+            box = self.wait_for_box("Critical Error")
+            self.assertEqual(SERVER.title(box), "Critical Error")
+            self.assertEqual(trace.drawn_texts(), [[["Division by zero"], ["OK"]]])
+            self.answer(box, "Return")
+            self.assert_ends_with_status(1)
+        finally:
+            trace.stop()
+            trace.remove_log()
+
+    def test_a_trap_while_a_fault_box_waits_puts_the_critical_box_in_its_place(self):
+        program = self.start()
+        self.wait_for_form()
+        program.enter(NEGATIVE_MASS)
+        self.wait_for_box()
+        program.signal(signal.SIGFPE)
+        self.answer(self.wait_for_box("Critical Error"), "Return")
+        self.assert_ends_with_status(1)
+        self.assertIsNone(SERVER.find_window("Unhandled Error #5"), "the fault box outlived the program")
 
     def test_a_stop_while_the_box_waits_closes_it_and_ends_the_program(self):
         for stop in ("close", signal.SIGINT):

@@ -100,6 +100,25 @@ class XServer:
             time.sleep(0.02)
         return False
 
+    def watch_for_its_end(self, window):
+        """From now on the window's destruction is told apart from a new window
+        that the server gives the same id (as it does to a box that follows)."""
+        while self.x.pending_events():
+            self.x.next_event()  # what came before has no bearing
+        window.change_attributes(event_mask=X.StructureNotifyMask)
+        self.x.sync()
+
+    def wait_for_its_end(self, window, timeout=10):
+        """After watch_for_its_end: True once the window has been destroyed."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while self.x.pending_events():
+                event = self.x.next_event()
+                if event.type == X.DestroyNotify and event.window.id == window.id:
+                    return True
+            time.sleep(0.02)
+        return False
+
     def geometry(self, window):
         """(x, y, width, height) of the window's client area on the screen."""
         geometry = window.get_geometry()
