@@ -116,7 +116,7 @@ void Console::replaceScreen(const TextScreen& screen) {
 }
 
 bool Console::keyWaitInterrupted() {
-  if (stopRequested() || faults_.criticalFaultRequested()) return true;
+  if (waitInterrupted()) return true;
   // Input ended is read first: every key sent before the end is then visible.
   if (host_.inputEnded() && keys_.empty()) {
     requestStop();
@@ -127,7 +127,7 @@ bool Console::keyWaitInterrupted() {
 
 void Console::pause(std::chrono::milliseconds duration) {
   constexpr auto slice = 10ms;  // a stop request cuts the pause short within this
-  while (duration > 0ms && !stopRequested()) {
+  while (duration > 0ms && !waitInterrupted()) {
     const auto step = duration < slice ? duration : slice;
     host_.sleepFor(step);
     duration -= step;

@@ -54,6 +54,9 @@ class Console final : public FaultReporter {
   // Any thread: closing the window, Alt+F4, Ctrl+Break, SIGINT, SIGTERM.
   void requestStop();
   bool stopRequested() const override { return stopRequested_.load(std::memory_order_seq_cst); }
+  // A wait (for a key or a box's answer) is to end: a stop, or a critical
+  // fault asked for from outside, which the check after it then raises.
+  bool waitInterrupted() const { return stopRequested() || faults_.criticalFaultRequested(); }
 
   void clearScreen();
   void setColours(int foreground, int background);

@@ -53,11 +53,15 @@ void FaultState::raiseCriticalFault(unsigned code) {
   throw RunEnded{criticalFaultExitStatus};
 }
 
+void FaultState::raiseRequestedCriticalFault() {
+  if (const unsigned code = criticalRequest_.exchange(0)) raiseCriticalFault(code);
+}
+
 void FaultState::reportPending(StatementNumber statement) {
   checkNeeded_.store(false, std::memory_order_seq_cst);
   // A stop request wins over a pending fault, which is then never shown.
   if (reporter_.stopRequested()) throw RunEnded{0};
-  if (const unsigned code = criticalRequest_.exchange(0)) raiseCriticalFault(code);
+  raiseRequestedCriticalFault();
   if (pendingFault_ == 0) return;
   MessageBoxRequest box;
   try {
@@ -66,7 +70,9 @@ void FaultState::reportPending(StatementNumber statement) {
     throw RunEnded{criticalFaultExitStatus};
   }
   const BoxAnswer answer = reporter_.showMessageBox(box);
-  if (reporter_.stopRequested() || answer == BoxAnswer::no) throw RunEnded{0};
+  if (reporter_.stopRequested()) throw RunEnded{0};
+  raiseRequestedCriticalFault();  // asked for while the box waited: it takes the box's place
+  if (answer == BoxAnswer::no) throw RunEnded{0};
   // Yes, or no box could be shown: go on with the next statement.
   pendingFault_ = 0;
 }

@@ -85,6 +85,7 @@ class FaultState {
 
  private:
   void reportPending(StatementNumber statement);
+  void raiseRequestedCriticalFault();
 
   FaultReporter& reporter_;
   unsigned pendingFault_ = 0;             // the fault waiting to be reported; 0 when none

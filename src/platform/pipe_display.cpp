@@ -97,7 +97,7 @@ BoxAnswer PipeDisplay::showMessageBox(const MessageBoxRequest& box, Console& con
   writeLine(box.yesNo ? "Yes/No?" : "OK");
   // The box reads the queue itself: console reads do nothing while a fault is pending.
   for (;;) {
-    if (console.stopRequested()) return BoxAnswer::notShown;
+    if (console.waitInterrupted()) return BoxAnswer::notShown;
     const bool ended = inputEnded();  // read before the queue: no key is then in flight
     if (const auto key = console.keys().pop()) {
       if (!box.yesNo) break;

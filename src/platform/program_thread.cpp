@@ -1,8 +1,6 @@
 // The program's thread: every way a run ends becomes an exit status here.
 #include "platform/program_thread.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <csetjmp>
 #include <csignal>
@@ -16,9 +14,8 @@ namespace fragtraj {
 namespace {
 
 thread_local sigjmp_buf* trapLanding = nullptr;
-// The thread that runs the calculation, for a trap signal sent to the process.
-pthread_t programThread;
-std::atomic<bool> programThreadKnown{false};
+// The running calculation's faults, for a trap sent to the process from outside.
+std::atomic<FaultState*> trapTarget{nullptr};
 
 int endWithCriticalFault(Console& console, unsigned code) {
   try {
@@ -41,38 +38,32 @@ int runGuarded(Console& console) {
 }  // namespace
 
 void landArithmeticTrap(bool sentBySomeone) {
-  if (trapLanding != nullptr) siglongjmp(*trapLanding, 1);
-  // A trap sent with kill() may land on any thread: pass it on to the run's.
-  if (sentBySomeone && programThreadKnown.load()) {
-    pthread_kill(programThread, SIGFPE);
-    return;
+  if (sentBySomeone) {
+    // It may land anywhere, in malloc or holding a lock: only ask, never jump.
+    if (FaultState* faults = trapTarget.load()) {
+      faults->requestCriticalFault(divisionByZero);
+      return;
+    }
+  } else if (trapLanding != nullptr) {
+    siglongjmp(*trapLanding, 1);
   }
   leaveTerminalMode();  // the trap ends the process here: give the terminal back first
   std::signal(SIGFPE, SIG_DFL);
   std::raise(SIGFPE);
 }
 
-SentTrapsHeldBack::SentTrapsHeldBack() {
-  sigset_t trap;
-  sigemptyset(&trap);
-  sigaddset(&trap, SIGFPE);
-  pthread_sigmask(SIG_BLOCK, &trap, &previous_);
-}
-
-SentTrapsHeldBack::~SentTrapsHeldBack() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
 int runProgram(Console& console) {
   sigjmp_buf landing;
   if (sigsetjmp(landing, 1) != 0) {
     trapLanding = nullptr;
-    programThreadKnown.store(false);
-    return endWithCriticalFault(console, divisionByZero);
+    const int status = endWithCriticalFault(console, divisionByZero);
+    trapTarget.store(nullptr);
+    return status;
   }
   trapLanding = &landing;
-  programThread = pthread_self();
-  programThreadKnown.store(true);
+  trapTarget.store(&console.faults());
   const int status = runGuarded(console);
-  programThreadKnown.store(false);
+  trapTarget.store(nullptr);
   trapLanding = nullptr;
   return status;
 }

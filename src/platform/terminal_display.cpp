@@ -16,7 +16,6 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/program_thread.h"
 #include "platform/terminal_box.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_mode.h"
@@ -217,21 +216,16 @@ void TerminalDisplay::answerBox(BoxAnswer answer) {
 }
 
 BoxAnswer TerminalDisplay::showMessageBox(const MessageBoxRequest& box, Console& console) {
-  {
-    const SentTrapsHeldBack held;
-    std::lock_guard lock(slot_.mutex);
-    slot_.request = box;
-    slot_.answer.reset();
-    ++slot_.serial;
-  }
+  std::unique_lock lock(slot_.mutex);
+  slot_.request = box;
+  slot_.answer.reset();
+  ++slot_.serial;
+  lock.unlock();
   poke();
+  lock.lock();
   for (;;) {
-    // A trap sent while the box waits lands between two looks, with the slot
-    // unlocked, and puts its own box in this one's place.
-    const SentTrapsHeldBack held;
-    std::unique_lock lock(slot_.mutex);
     if (slot_.answer) return *slot_.answer;
-    if (console.stopRequested()) {
+    if (console.waitInterrupted()) {
       slot_.request.reset();  // the box closes with the program
       ++slot_.serial;
       lock.unlock();

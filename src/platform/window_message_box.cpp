@@ -83,20 +83,18 @@ BoxAnswer WindowMessageBox::show(const MessageBoxRequest& box, SDL_Window* paren
   data.numbuttons = box.yesNo ? 2 : 1;
   data.buttons = box.yesNo ? yesNo : ok;
 
-  if (console.stopRequested()) return BoxAnswer::notShown;
-  // Still waiting: a trap jumped out of the last box's wait to show its own, so
-  // that box's process is still up and would outlive the program.
-  if (waiting_.exchange(true, std::memory_order_seq_cst)) killChildProcesses();
+  if (console.waitInterrupted()) return BoxAnswer::notShown;
+  waiting_.store(true, std::memory_order_seq_cst);
   int button = -1;
   const int shown = SDL_ShowMessageBox(&data, &button);
   waiting_.store(false, std::memory_order_seq_cst);
-  if (console.stopRequested() || shown != 0) return BoxAnswer::notShown;
+  if (console.waitInterrupted() || shown != 0) return BoxAnswer::notShown;
   return answerOf(button, box.yesNo);
 }
 
 void WindowMessageBox::closeOnStop(const Console& console) {
   // A box that forks after this look is killed at the next turn.
-  if (waiting() && console.stopRequested()) killChildProcesses();
+  if (waiting() && console.waitInterrupted()) killChildProcesses();
 }
 
 }  // namespace fragtraj

@@ -15,15 +15,43 @@ namespace {
 
 using testing::ScriptedHost;
 
-// Raises the trap on the program's thread when the run first draws.
+// An integer division by zero, the hardware's own arithmetic trap (written
+// in assembly, so no sanitizer stops it first).
+int divideByZero() {
+  int zero = 0, quotient = 1;
+  asm volatile("cltd\n\tidivl %1" : "+a"(quotient) : "r"(zero) : "edx");
+  return quotient;
+}
+
+// Traps on the program's thread when the run first draws: a real trap, or
+// one sent to it as kill() would.
 struct TrappingHost : ScriptedHost {
+  bool real = true;
   bool trapped = false;
   void frameReady() override {
     if (trapped) return;
     trapped = true;
-    std::raise(SIGFPE);
+    if (real) {
+      divideByZero();
+    } else {
+      std::raise(SIGFPE);
+    }
   }
 };
+
+TEST(ProgramThread, SentArithmeticTrapShowsCriticalErrorElevenAtTheNextCheck) {
+  installArithmeticTrap();
+  TrappingHost host;
+  host.real = false;
+  Console console(host);
+  host.console = &console;
+  int status = -1;
+  std::thread([&] { status = runProgram(console); }).join();
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].caption, "Critical Error");
+  EXPECT_EQ(host.boxes[0].message, "Division by zero");
+  EXPECT_EQ(status, criticalFaultExitStatus);
+}
 
 TEST(ProgramThread, ArithmeticTrapShowsCriticalErrorElevenAndFails) {
   installArithmeticTrap();
