@@ -175,12 +175,6 @@ class ArithmeticTrap(TerminalTest):
     """A trap signal sent to the program is a critical fault: an OK box, then
     the end with status 1, a failure, whichever way the box goes."""
 
-    # The trap's jump leaves what the frames it passes over own unfreed, and the
-    # program ends at once: a leak checker's report of it would only hide the
-    # main screen that comes back (builds without one ignore this).
-    pane_env = {"ASAN_OPTIONS": ":".join(o for o in (os.environ.get("ASAN_OPTIONS"),
-                                                      "detect_leaks=0") if o)}
-
     def critical_box(self):
         rows = self.pane.screen()
         frame = box_on(rows)
