@@ -5,7 +5,6 @@
 #include "model/trajectory_events.h"
 #include "run/floating_point.h"
 #include "screens/entry_form.h"
-#include "screens/panel.h"
 #include "screens/results_report.h"
 
 namespace fragtraj {
@@ -37,9 +36,7 @@ void runCalculation(Console& console) {
   faults.afterStatement(5);
   console.clearScreen();
   faults.afterStatement(6);
-  const float top = 3, left = 10, bottom = 21, right = 70;
-  drawPanel(console, data.foregroundColour, data.backgroundColour, top, left, bottom, right,
-            "INITIAL DATA");
+  drawInitialDataPanel(console, data);
   faults.afterStatement(7);
   runDataEntryForm(data, console);
   faults.afterStatement(8);

@@ -69,14 +69,13 @@ void readEntries(Console& console, RunData& data, std::size_t first, std::size_t
   }
 }
 
-// The form is drawn inside the run's "INITIAL DATA" panel, which the clear removed.
+}  // namespace
+
 void drawInitialDataPanel(Console& console, const RunData& data) {
   const float top = 3, left = 10, bottom = 21, right = 70;
   drawPanel(console, data.foregroundColour, data.backgroundColour, top, left, bottom, right,
             "INITIAL DATA");
 }
-
-}  // namespace
 
 // Statements 50-99: 50-54 before the prompts, 55-87 entries 1-11 (three each),
 // 88 the fragment coefficients, 89-97 entries 12-14, 98 the launch state, 99 the clear.
@@ -90,7 +89,7 @@ void runDataEntryForm(RunData& data, Console& console) {
   faults.afterStatement(52);
   console.clearScreen();
   faults.afterStatement(53);
-  drawInitialDataPanel(console, data);
+  drawInitialDataPanel(console, data);  // the clear removed it; the form stands inside it
   faults.afterStatement(54);
   readEntries(console, data, 0, 10, 55);
   computeFragmentCoefficients(data, faults);

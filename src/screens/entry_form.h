@@ -8,4 +8,8 @@ namespace fragtraj {
 
 void runDataEntryForm(RunData& data, Console& console);
 
+// The "INITIAL DATA" panel that frames the form: title on row 2, frame on
+// rows 3 to 22 and columns 10 to 71.
+void drawInitialDataPanel(Console& console, const RunData& data);
+
 }  // namespace fragtraj

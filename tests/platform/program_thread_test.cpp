@@ -39,32 +39,21 @@ struct TrappingHost : ScriptedHost {
   }
 };
 
-TEST(ProgramThread, SentArithmeticTrapShowsCriticalErrorElevenAtTheNextCheck) {
-  installArithmeticTrap();
-  TrappingHost host;
-  host.real = false;
-  Console console(host);
-  host.console = &console;
-  int status = -1;
-  std::thread([&] { status = runProgram(console); }).join();
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].caption, "Critical Error");
-  EXPECT_EQ(host.boxes[0].message, "Division by zero");
-  EXPECT_EQ(status, criticalFaultExitStatus);
-}
-
 TEST(ProgramThread, ArithmeticTrapShowsCriticalErrorElevenAndFails) {
   installArithmeticTrap();
-  TrappingHost host;
-  Console console(host);
-  host.console = &console;
-  int status = -1;
-  std::thread([&] { status = runProgram(console); }).join();
-  ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].caption, "Critical Error");
-  EXPECT_EQ(host.boxes[0].message, "Division by zero");
-  EXPECT_FALSE(host.boxes[0].yesNo);
-  EXPECT_EQ(status, criticalFaultExitStatus);
+  for (const bool real : {true, false}) {
+    TrappingHost host;
+    host.real = real;
+    Console console(host);
+    host.console = &console;
+    int status = -1;
+    std::thread([&] { status = runProgram(console); }).join();
+    ASSERT_EQ(host.boxes.size(), 1u) << (real ? "real trap" : "sent trap");
+    EXPECT_EQ(host.boxes[0].caption, "Critical Error");
+    EXPECT_EQ(host.boxes[0].message, "Division by zero");
+    EXPECT_FALSE(host.boxes[0].yesNo);
+    EXPECT_EQ(status, criticalFaultExitStatus);
+  }
 }
 
 TEST(ProgramThread, StopAtTheFirstEntryEndsWithStatusZero) {
