@@ -9,6 +9,10 @@
 
 namespace fragtraj {
 
+// The character codes the program acts on.
+inline constexpr std::uint8_t bellByte = 7, backspaceByte = 8, tabByte = 9, enterByte = 13;
+inline constexpr std::uint8_t escapeByte = 27, deleteByte = 127;
+
 // A character key carries its code; an extended key has code 0 and a PC scan code.
 struct Key {
   std::uint8_t character = 0;

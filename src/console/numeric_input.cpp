@@ -19,10 +19,6 @@ using namespace std::chrono_literals;
 constexpr std::size_t maximumTextLength = 255;
 constexpr std::size_t tabWidth = 8;
 
-constexpr std::uint8_t enterKey = 13;
-constexpr std::uint8_t backspaceKey = 8;
-constexpr std::uint8_t tabKey = 9;
-constexpr std::uint8_t bellKey = 7;  // Ctrl+G
 
 struct EntryState {
   std::unique_ptr<CellGrid> startCopy;   // the screen as the entry found it, prompt included
@@ -103,13 +99,13 @@ std::optional<std::uint8_t> nextKeyByte(Console& console, EntryState& entry) {
 
 // Every key but Enter. The caller checks the text again afterwards.
 void actOnKey(Console& console, EntryState& entry, std::uint8_t byte) {
-  if (byte == backspaceKey) {
+  if (byte == backspaceByte) {
     if (entry.workingText.empty()) return;
     entry.workingText.pop_back();
     redraw(console, entry);
-  } else if (byte == tabKey) {
+  } else if (byte == tabByte) {
     entry.pendingSpaces = tabWidth - entry.acceptedText.size() % tabWidth;
-  } else if (byte == bellKey) {
+  } else if (byte == bellByte) {  // Ctrl+G
     console.writeText("\a", false);  // a pause; the text and the cursor stay
   } else if (isIgnoredControl(byte)) {
     return;
@@ -137,7 +133,7 @@ void readNumber(Console& console, float& target) {
     entry.acceptedText = entry.workingText;
     const std::optional<std::uint8_t> byte = nextKeyByte(console, entry);
     if (!byte) return;  // a stop: the program ends, with no line break
-    if (*byte == enterKey) break;
+    if (*byte == enterByte) break;
     actOnKey(console, entry, *byte);
   }
   // One line break, also when the text ended in column 80 and owes one.

@@ -12,6 +12,11 @@ namespace fragtraj {
 inline constexpr int screenRows = 25;
 inline constexpr int screenColumns = 80;
 
+// The double-line frame characters of code page 437.
+inline constexpr std::uint8_t frameTopLeft = 0xC9, frameTopRight = 0xBB;
+inline constexpr std::uint8_t frameBottomLeft = 0xC8, frameBottomRight = 0xBC;
+inline constexpr std::uint8_t frameHorizontal = 0xCD, frameVertical = 0xBA;
+
 struct Cell {
   std::uint8_t character = 32;
   std::uint8_t attribute = 7;  // foreground bits 0-3, background bits 4-6, bit 7: foreground 16..31

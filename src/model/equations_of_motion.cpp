@@ -17,11 +17,9 @@ namespace {
 // any midpoint between two singles, far beyond either function's error. The
 // fault rule is mathPower's, so a negative quotient faults at every call.
 long double squareRootAsPower(float quotient, FaultState& faults) {
-  if (quotient < 0) {
-    faults.raiseFault(illegalFunctionCall);
-    return 0;
-  }
-  if (quotient == 0) return 0;  // powl(-0, 0.5) is +0; the square root would keep the sign
+  // A negative quotient is mathPower's fault; a zero (powl(-0, 0.5) is +0,
+  // where the square root would keep the sign) or a NaN is its value too.
+  if (!(quotient > 0)) return mathPower(quotient, 0.5L, faults);
   return std::sqrt(static_cast<long double>(quotient));
 }
 

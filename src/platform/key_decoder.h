@@ -17,9 +17,6 @@ inline constexpr std::uint8_t insert = 0x52, del = 0x53;
 inline constexpr std::uint8_t unknown = 0xFF;  // a sequence no key of ours sends
 }  // namespace scan
 
-inline constexpr std::uint8_t enterByte = 13, backspaceByte = 8, escapeByte = 27;
-inline constexpr std::uint8_t deleteByte = 127;
-
 // At most three keys come out of one byte: an unfinished sequence, then the byte's own.
 struct DecodedKeys {
   std::array<Key, 3> keys{};

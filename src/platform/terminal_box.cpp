@@ -12,10 +12,6 @@ namespace fragtraj {
 
 namespace {
 
-// Code page 437 double-line frame.
-constexpr std::uint8_t topLeft = 0xC9, topRight = 0xBB, bottomLeft = 0xC8, bottomRight = 0xBC;
-constexpr std::uint8_t horizontal = 0xCD, vertical = 0xBA;
-
 constexpr std::uint8_t bodyAttribute = 0x70;      // black on grey
 constexpr std::uint8_t selectedAttribute = 0x0F;  // bright white on black
 constexpr int margin = 2;                          // blank columns inside each border
@@ -81,12 +77,12 @@ void drawBox(CellGrid& cells, const MessageBoxRequest& box, int selected) {
       const bool side = column == frame.left || column == frame.right;
       std::uint8_t character = ' ';
       if (topOrBottom && side) {
-        character = row == frame.top ? (column == frame.left ? topLeft : topRight)
-                                     : (column == frame.left ? bottomLeft : bottomRight);
+        character = row == frame.top ? (column == frame.left ? frameTopLeft : frameTopRight)
+                                     : (column == frame.left ? frameBottomLeft : frameBottomRight);
       } else if (topOrBottom) {
-        character = horizontal;
+        character = frameHorizontal;
       } else if (side) {
-        character = vertical;
+        character = frameVertical;
       }
       put(cells, row, column, character, bodyAttribute);
     }

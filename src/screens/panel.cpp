@@ -3,25 +3,18 @@
 #include "screens/panel.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace fragtraj {
 namespace {
 
-// The frame characters as code page 437 bytes.
-constexpr char topLeftCorner = '\xC9';
-constexpr char topRightCorner = '\xBB';
-constexpr char bottomLeftCorner = '\xC8';
-constexpr char bottomRightCorner = '\xBC';
-constexpr char horizontalLine = '\xCD';
-constexpr char verticalLine = '\xBA';
-
 // An end character, w copies of the fill, the other end; a negative w leaves
 // just the two ends side by side.
-std::string framePiece(char first, char fill, int w, char last) {
-  std::string piece(1, first);
-  if (w > 0) piece.append(static_cast<std::size_t>(w), fill);
-  piece.push_back(last);
+std::string framePiece(std::uint8_t first, std::uint8_t fill, int w, std::uint8_t last) {
+  std::string piece(1, static_cast<char>(first));
+  if (w > 0) piece.append(static_cast<std::size_t>(w), static_cast<char>(fill));
+  piece.push_back(static_cast<char>(last));
   return piece;
 }
 
@@ -57,11 +50,11 @@ void drawPanel(Console& console, const float& foreground, const float& backgroun
 
   console.placeCursor(wholeNumber(top), wholeNumber(left));
   faults.afterStatement(156);
-  printPiece(console, framePiece(topLeftCorner, horizontalLine, w, topRightCorner), 157);
+  printPiece(console, framePiece(frameTopLeft, frameHorizontal, w, frameTopRight), 157);
 
   // The counter is a single, as the coordinates are; the test comes before
   // each pass, so no side row is drawn when bottom is below top + 1 (or NaN).
-  const std::string sideRow = framePiece(verticalLine, ' ', w, verticalLine);
+  const std::string sideRow = framePiece(frameVertical, ' ', w, frameVertical);
   float r = top + 1;
   faults.afterStatement(159);
   while (r <= bottom) {
@@ -74,7 +67,7 @@ void drawPanel(Console& console, const float& foreground, const float& backgroun
 
   console.placeCursor(wholeNumber(bottom + 1), wholeNumber(left));
   faults.afterStatement(164);
-  printPiece(console, framePiece(bottomLeftCorner, horizontalLine, w, bottomRightCorner), 165);
+  printPiece(console, framePiece(frameBottomLeft, frameHorizontal, w, frameBottomRight), 165);
 }
 
 }  // namespace fragtraj
