@@ -1,20 +1,18 @@
-// Speed of a whole integration (45 degrees, 800 m/s, 10 g of steel, step 0.1)
-// in the product's form and in a direct transcription, against the floor of
-// one extended 4.4 power per derivative evaluation.
+// The integration's speed: the bare loop, the whole headless run around it,
+// and the floor that one extended power per evaluation sets.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "../tests/model/derivatives_as_written.h"
-#include "../tests/model/model_fixture.h"
-#include "run/floating_point.h"
-#include "run/run_driver.h"
+#include "model/floating_point.h"
+#include "model/integration_loop.h"
+#include "model/run_case.h"
 
 namespace fragtraj {
 namespace {
+
+// 45 degrees, 800 m/s, 10 g of steel at the standard site, step 0.1.
+constexpr EntryValues standardCase{0, 0, 45, 800, 15, 21, 760, 0.5f, 1, 0.01f, 7800, 0, 0, 0.1f};
 
 // No fault is raised in this run; a box would be answered Yes.
 class QuietReporter final : public FaultReporter {
@@ -23,45 +21,39 @@ class QuietReporter final : public FaultReporter {
   BoxAnswer showMessageBox(const MessageBoxRequest&) override { return BoxAnswer::yes; }
 };
 
-RunData launch(FaultState& faults) { return testing::preparedRun(testing::Entries{}, faults); }
-
-// The run driver's loop around the transcribed step.
-void integrateAsWritten(RunData& data, FaultState& faults) {
-  data.slopeBeforeStep = data.p;
-  do {
-    reference::rungeKuttaStepAsWritten(data, faults);
-    recordVertex(data, faults);
-  } while (!stopRuleHolds(data) && !stopRuleCanNeverHold(data));
-}
-
-long stepsOf(const RunData& start, const RunData& end) {
-  return std::lround((end.x - start.x) / start.integrationStep);
-}
-
-template <void (*integrate)(RunData&, FaultState&)>
-void wholeIntegration(benchmark::State& state) {
-  setUpFloatingPoint();
-  QuietReporter reporter;
-  FaultState faults(reporter);
-  const RunData start = launch(faults);
-  RunData end{};
-  for (auto _ : state) {
-    RunData data = start;
-    integrate(data, faults);
-    benchmark::DoNotOptimize(data);
-    end = data;
-  }
-  const double steps = static_cast<double>(stepsOf(start, end)) * state.iterations();
+void countSteps(benchmark::State& state, long stepsPerRun) {
+  const double steps = static_cast<double>(stepsPerRun) * static_cast<double>(state.iterations());
   state.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
   // Shown in seconds per evaluation, with an SI prefix (u, n).
   state.counters["per evaluation"] =
       benchmark::Counter(steps * 4, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void productForm(RunData& data, FaultState& faults) { integrateTrajectory(data, faults); }
+void BM_Integration(benchmark::State& state) {
+  setUpFloatingPoint();
+  QuietReporter reporter;
+  FaultState faults(reporter);
+  RunData start{};
+  prepareRun(start, standardCase, faults);
+  long steps = 0;
+  for (auto _ : state) {
+    RunData data = start;
+    steps = integrateTrajectory(data, faults).steps;
+    benchmark::DoNotOptimize(data);
+  }
+  countSteps(state, steps);
+}
 
-void BM_IntegrationProduct(benchmark::State& state) { wholeIntegration<productForm>(state); }
-void BM_IntegrationAsWritten(benchmark::State& state) { wholeIntegration<integrateAsWritten>(state); }
+// The entry point: preparation, loop, results and their texts.
+void BM_RunCase(benchmark::State& state) {
+  long steps = 0;
+  for (auto _ : state) {
+    const RunOutcome outcome = runCase(standardCase);
+    steps = outcome.steps;
+    benchmark::DoNotOptimize(outcome);
+  }
+  countSteps(state, steps);
+}
 
 // The floor: one powl(D, 4.4) per evaluation, D as a climbing fragment meets it.
 void BM_PowerFloor(benchmark::State& state) {
@@ -76,31 +68,11 @@ void BM_PowerFloor(benchmark::State& state) {
       static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Both forms must end in the same state, bit for bit, or the comparison is void.
-void checkBothFormsAgree() {
-  QuietReporter reporter;
-  FaultState faults(reporter);
-  RunData product = launch(faults), written = product;
-  productForm(product, faults);
-  integrateAsWritten(written, faults);
-  if (std::memcmp(&product, &written, sizeof(RunData)) != 0) {
-    std::fprintf(stderr, "the two forms disagree\n");
-    std::exit(1);
-  }
-}
-
 BENCHMARK(BM_PowerFloor);
-BENCHMARK(BM_IntegrationProduct)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntegrationAsWritten)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Integration)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCase)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fragtraj
 
-int main(int argc, char** argv) {
-  fragtraj::setUpFloatingPoint();
-  fragtraj::checkBothFormsAgree();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Converts Debian console-data's VGA 8 x 16 font (PSF1, 256 glyphs in code page
-437 order) into src/platform/vga_glyphs.cpp. Run again only if the font changes.
+437 order) into src/displays/window/vga_glyphs.cpp. Run again only if the font changes.
 
 Usage: tools/psf_to_glyphs.py [font.psf.gz] [output.cpp]
 """
@@ -13,7 +13,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_FONT = "/usr/share/consolefonts/default8x16.psf.gz"
-DEFAULT_OUTPUT = os.path.join(HERE, "..", "src", "platform", "vga_glyphs.cpp")
+DEFAULT_OUTPUT = os.path.join(HERE, "..", "src", "displays", "window", "vga_glyphs.cpp")
 
 PSF1_MAGIC = b"\x36\x04"
 PSF1_MODE512 = 0x01
@@ -24,7 +24,7 @@ HEADER = """\
 // The IBM VGA 8 x 16 glyphs of code page 437, from {font_name} of the Debian
 // package console-data (Linux console tools data, derived from kbd), which says of
 // its data: "covered by the GPL version 2.0". Row 0 is the top; bit 7 the leftmost pixel.
-#include "platform/vga_glyphs.h"
+#include "displays/window/vga_glyphs.h"
 
 namespace fragtraj {{
 

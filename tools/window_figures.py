@@ -12,13 +12,10 @@ import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-
-import screen_cells  # noqa: E402
-import x_session  # noqa: E402
-from Xlib import X  # noqa: E402
-from Xlib.ext import xtest  # noqa: E402
+import screen_cells
+import x_session
+from Xlib import X
+from Xlib.ext import xtest
 
 STANDARD_RUN = ["0", "0", "45", "800", "15", "21", "760", ".5", "1", ".01", "7800", "0", "0", "1"]
 FIRST_ENTRY_COLUMN, FIRST_ENTRY_ROW = 58, 5

@@ -135,7 +135,17 @@ void Console::pause(std::chrono::milliseconds duration) {
 }
 
 BoxAnswer Console::showMessageBox(const MessageBoxRequest& box) {
-  return host_.showMessageBox(box, *this);
+  boxes_.post(box);
+  host_.boxChanged(*this);
+  constexpr auto slice = 10ms;  // a stop request ends the wait within this
+  for (;;) {
+    if (const auto answer = boxes_.waitForAnswer(slice)) return *answer;
+    if (waitInterrupted()) {
+      boxes_.withdraw();
+      host_.boxChanged(*this);
+      return BoxAnswer::notShown;
+    }
+  }
 }
 
 }  // namespace fragtraj

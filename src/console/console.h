@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/box_slot.h"
 #include "console/fault_state.h"
 #include "console/frame_mailbox.h"
 #include "console/key_queue.h"
@@ -21,9 +22,9 @@ class Console;
 class ConsoleHost {
  public:
   virtual ~ConsoleHost() = default;
-  // Shows a modal box and waits for its answer; returns soon after a stop
-  // request, the answer then being of no account.
-  virtual BoxAnswer showMessageBox(const MessageBoxRequest& box, Console& console) = 0;
+  // The console's box slot changed (a box was posted or withdrawn): the
+  // display shows or closes it and, once answered, posts the answer there.
+  virtual void boxChanged(Console& console) = 0;
   // One pause of the key polling or the bell.
   virtual void sleepFor(std::chrono::milliseconds duration) = 0;
   // True once no key can ever arrive again (a pipe's end of input).
@@ -50,6 +51,9 @@ class Console final : public FaultReporter {
   // Shared with the display side.
   KeyQueue& keys() { return keys_; }
   FrameMailbox& frames() { return frames_; }
+  // While a box is open the program's thread reads no keys: the display side
+  // may then take the keys waiting in the queue to answer it.
+  BoxSlot& boxes() { return boxes_; }
 
   // Any thread: closing the window, Alt+F4, Ctrl+Break, SIGINT, SIGTERM.
   void requestStop();
@@ -78,6 +82,8 @@ class Console final : public FaultReporter {
   // A pause that a stop request cuts short.
   void pause(std::chrono::milliseconds duration);
 
+  // Posts the box and waits for its answer; withdraws it and returns
+  // notShown as soon as the wait is interrupted.
   BoxAnswer showMessageBox(const MessageBoxRequest& box) override;
 
  private:
@@ -88,6 +94,7 @@ class Console final : public FaultReporter {
   TextScreen screen_;
   KeyQueue keys_;
   FrameMailbox frames_;
+  BoxSlot boxes_;
   FaultState faults_{*this};
   std::atomic<bool> stopRequested_{false};
 };

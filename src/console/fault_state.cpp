@@ -6,6 +6,24 @@
 
 namespace fragtraj {
 
+namespace {
+
+// A box's texts take memory: with none left the run ends at once, its report lost.
+template <typename Make>
+MessageBoxRequest boxOrEnd(Make make) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    throw RunEnded{criticalFaultExitStatus, true};
+  }
+}
+
+}  // namespace
+
+BoxAnswer FaultReporter::reportFault(unsigned code, StatementNumber statement) {
+  return showMessageBox(boxOrEnd([&] { return FaultState::faultReport(code, statement); }));
+}
+
 void FaultState::raiseFault(int code) {
   if (pendingFault_ != 0) return;
   pendingFault_ = code <= 0 ? illegalFunctionCall : static_cast<unsigned>(code);
@@ -43,13 +61,7 @@ MessageBoxRequest FaultState::criticalReport(unsigned code) {
 }
 
 void FaultState::raiseCriticalFault(unsigned code) {
-  MessageBoxRequest box;
-  try {
-    box = criticalReport(code);
-  } catch (const std::bad_alloc&) {
-    throw RunEnded{criticalFaultExitStatus};  // no memory for a box: end at once
-  }
-  reporter_.showMessageBox(box);
+  reporter_.showMessageBox(boxOrEnd([code] { return criticalReport(code); }));
   throw RunEnded{criticalFaultExitStatus};
 }
 
@@ -63,13 +75,7 @@ void FaultState::reportPending(StatementNumber statement) {
   if (reporter_.stopRequested()) throw RunEnded{0};
   raiseRequestedCriticalFault();
   if (pendingFault_ == 0) return;
-  MessageBoxRequest box;
-  try {
-    box = faultReport(pendingFault_, statement);
-  } catch (const std::bad_alloc&) {
-    throw RunEnded{criticalFaultExitStatus};
-  }
-  const BoxAnswer answer = reporter_.showMessageBox(box);
+  const BoxAnswer answer = reporter_.reportFault(pendingFault_, statement);
   if (reporter_.stopRequested()) throw RunEnded{0};
   raiseRequestedCriticalFault();  // asked for while the box waited: it takes the box's place
   if (answer == BoxAnswer::no) throw RunEnded{0};

@@ -26,6 +26,7 @@ enum class BoxAnswer { yes, no, ok, notShown };
 // so the run unwinds instead of exiting from deep inside.
 struct RunEnded {
   int exitStatus = 0;
+  bool reportLost = false;  // a critical fault with no memory left for its box
 };
 
 // A critical fault is a failure, so it does not end with the status of success.
@@ -39,12 +40,16 @@ inline constexpr unsigned firstCopyOutOfMemory = 516;
 inline constexpr unsigned secondCopyOutOfMemory = 517;
 inline constexpr unsigned otherOutOfMemory = 507;
 
-// What the after-statement check needs from the console.
+// Where the after-statement check reports: the console shows the boxes; a
+// headless run answers them by a policy.
 class FaultReporter {
  public:
   virtual ~FaultReporter() = default;
   virtual bool stopRequested() const = 0;
   virtual BoxAnswer showMessageBox(const MessageBoxRequest& box) = 0;
+  // A fault met at STATEMENT; the answer decides whether the run goes on.
+  // Shows the fault report's box unless overridden.
+  virtual BoxAnswer reportFault(unsigned code, StatementNumber statement);
 };
 
 class FaultState {

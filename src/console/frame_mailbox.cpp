@@ -9,7 +9,6 @@ void FrameMailbox::publish(const TextScreen& screen) {
   frame.cursorRow = screen.cursorRow;
   frame.cursorColumn = screen.cursorColumn;
   frame.cursorVisible = screen.cursorVisible;
-  frame.serial = ++serial_;
   back_ = middle_.exchange(back_ | freshBit, std::memory_order_acq_rel) & indexMask;
 }
 

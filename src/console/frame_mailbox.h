@@ -16,7 +16,7 @@ struct Frame {
   int cursorRow = 1;
   int cursorColumn = 1;
   bool cursorVisible = false;
-  std::uint64_t serial = 0;  // grows with every publish
+  friend bool operator==(const Frame&, const Frame&) = default;
 };
 
 class FrameMailbox {
@@ -34,7 +34,6 @@ class FrameMailbox {
   std::atomic<unsigned> middle_{1};
   unsigned back_ = 0;   // the writer's slot
   unsigned front_ = 2;  // the reader's slot
-  std::uint64_t serial_ = 0;
 };
 
 }  // namespace fragtraj

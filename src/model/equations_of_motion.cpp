@@ -35,15 +35,18 @@ constexpr long double tenToTheMinusFour = 1.0e-4L;
 
 }  // namespace
 
+// v = u * sqrt(p^2 + 1): the radicand in extended, rounded to double.
+float speedAlongPath(float u, float p, FaultState& faults) {
+  return static_cast<float>(static_cast<double>(u) *
+                            mathSqrt(static_cast<double>(square(p) + 1.0L), faults));
+}
+
 void computeDerivatives(RunData& data, FaultState& faults) {
   data.temperatureFactor =
       static_cast<float>(squareRootAsPower(data.standardTempK / data.virtualTempK, faults));
   faults.afterStatement(194);
 
-  // v = us * sqrt(ps^2 + 1): the radicand in extended, rounded to double.
-  data.v = static_cast<float>(
-      static_cast<double>(data.us) *
-      mathSqrt(static_cast<double>(square(data.ps) + 1.0L), faults));
+  data.v = speedAlongPath(data.us, data.ps, faults);
   faults.afterStatement(195);
 
   // dudx = A * D^4.4 * 2.7189 * 10^-4 * v^2 / v, in extended, left to right,

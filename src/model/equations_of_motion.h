@@ -2,9 +2,13 @@
 #pragma once
 
 #include "console/fault_state.h"
-#include "run/run_data.h"
+#include "model/run_data.h"
 
 namespace fragtraj {
+
+// The air-relative speed for a horizontal speed U and a slope P, as the
+// equations form v at each stage (the radicand is at least 1: no fault).
+float speedAlongPath(float u, float p, FaultState& faults);
 
 // Writes temperatureFactor, v, dudx, dpdx, dydx, dtdx at the StageState
 // (statements 194 and 197 may fault).

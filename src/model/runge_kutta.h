@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/fault_state.h"
-#include "run/run_data.h"
+#include "model/run_data.h"
 
 namespace fragtraj {
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "model/results.h"
+
 namespace fragtraj {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr float greatestStopY = 0.005f;  // 0.004999999888241291
 }  // namespace
 
 // One statement per stored field, each followed by the check.
-void recordVertex(RunData& data, FaultState& faults) {
+bool recordVertex(RunData& data, FaultState& faults) {
   const bool level = std::fabs(data.p) < levelSlope;
   // A coarse step can fall from above the level stretch to below it at once:
   // that step marks the vertex as well.
@@ -23,11 +25,12 @@ void recordVertex(RunData& data, FaultState& faults) {
   if (level || jumpedOver) {
     data.vertexY = data.y;
     faults.afterStatement(300);
-    data.vertexX = data.t * data.rangeWind + data.x;  // drift, then position, each a single
+    data.vertexX = groundPosition(data);  // drift, then position, each a single
     faults.afterStatement(301);
   }
   data.slopeBeforeStep = data.p;
   faults.afterStatement(302);
+  return level || jumpedOver;
 }
 
 bool stopRuleHolds(const RunData& data) {

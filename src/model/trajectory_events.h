@@ -3,14 +3,15 @@
 #pragma once
 
 #include "console/fault_state.h"
-#include "run/run_data.h"
+#include "model/run_data.h"
 
 namespace fragtraj {
 
 // Records the VertexPoint when the path is level to within a slope of 0.0001,
 // or when the step has jumped from a slope of at least 0.0001 to one of at
-// most -0.0001; then keeps p as the slope before the next step.
-void recordVertex(RunData& data, FaultState& faults);
+// most -0.0001; then keeps p as the slope before the next step. True when it
+// recorded the vertex.
+bool recordVertex(RunData& data, FaultState& faults);
 // x beyond 10 m and y at most 0.005 m.
 bool stopRuleHolds(const RunData& data);
 // True when no later step can ever meet the stop rule, so the loop ends too:

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/numeric_input.h"
-#include "model/site_conditions.h"
+#include "model/entries.h"
 #include "screens/panel.h"
 
 namespace fragtraj {
@@ -20,7 +20,7 @@ struct Prompt {
 };
 
 // Entries 6 to 11 are 42 characters before the "? ", the others 43.
-constexpr std::array<Prompt, 14> prompts{{
+constexpr std::array<Prompt, entryCount> prompts{{
     {5, "Initial  x-coordinate of Fragment [m]    = ? "},
     {6, "Initial  y-coordinate of Fragment [m]    = ? "},
     {7, "Departure Angle [Degree]                 = ? "},
@@ -37,15 +37,6 @@ constexpr std::array<Prompt, 14> prompts{{
     {18, "Integration Step,  10, or 1, 0.5, 0.1    = ? "},
 }};
 
-// The fields in the order of the prompts.
-std::array<float*, 14> entryFields(RunData& data) {
-  return {&data.x,           &data.y,           &data.p,
-          &data.u,           &data.airTempC,    &data.propellantTempC,
-          &data.pressureMm,  &data.humidity,    &data.formCoefficient,
-          &data.fragmentMass, &data.fragmentDensity, &data.rangeWind,
-          &data.crossWind,   &data.integrationStep};
-}
-
 // One entry is three statements: the cursor, the prompt with its "? ", the
 // number. They are numbered from firstStatement on.
 void readEntry(Console& console, const Prompt& prompt, float& field,
@@ -59,16 +50,6 @@ void readEntry(Console& console, const Prompt& prompt, float& field,
   faults.afterStatement(firstStatement + 2);
 }
 
-// Entries first..last (0-based), numbered on from firstStatement.
-void readEntries(Console& console, RunData& data, std::size_t first, std::size_t last,
-                 StatementNumber firstStatement) {
-  const std::array<float*, 14> fields = entryFields(data);
-  for (std::size_t entry = first; entry <= last; ++entry) {
-    const auto offset = static_cast<StatementNumber>(3 * (entry - first));
-    readEntry(console, prompts[entry], *fields[entry], firstStatement + offset);
-  }
-}
-
 }  // namespace
 
 void drawInitialDataPanel(Console& console, const RunData& data) {
@@ -77,29 +58,35 @@ void drawInitialDataPanel(Console& console, const RunData& data) {
             "INITIAL DATA");
 }
 
-// Statements 50-99: 50-54 before the prompts, 55-87 entries 1-11 (three each),
-// 88 the fragment coefficients, 89-97 entries 12-14, 98 the launch state, 99 the clear.
+FormEntries::FormEntries(Console& console) : console_(console) {}
+
+void FormEntries::beginEntries(RunData& data) {
+  console_.clearScreen();
+  console_.faults().afterStatement(53);
+  drawInitialDataPanel(console_, data);  // the clear removed it; the form stands inside it
+  console_.faults().afterStatement(54);
+}
+
+void FormEntries::readEntries(RunData& data, std::size_t first, std::size_t last,
+                              StatementNumber firstStatement) {
+  for (std::size_t entry = first; entry <= last; ++entry) {
+    const auto offset = static_cast<StatementNumber>(3 * (entry - first));
+    readEntry(console_, prompts[entry], entryField(data, entry), firstStatement + offset);
+  }
+}
+
+// Blank while the trajectory is integrated.
+void FormEntries::endEntries() {
+  console_.clearScreen();
+  console_.faults().afterStatement(99);
+}
+
+// Statements 50-99: 50-52 the standard conditions, 53-54 the panel, 55-87
+// entries 1-11 (three each), 88 the fragment coefficients, 89-97 entries
+// 12-14, 98 the launch state, 99 the clear.
 void runDataEntryForm(RunData& data, Console& console) {
-  FaultState& faults = console.faults();
-  data.standardTempK = 288.15f;
-  faults.afterStatement(50);
-  data.standardPressureMm = 760;
-  faults.afterStatement(51);
-  data.standardPropellantTempC = 21;
-  faults.afterStatement(52);
-  console.clearScreen();
-  faults.afterStatement(53);
-  drawInitialDataPanel(console, data);  // the clear removed it; the form stands inside it
-  faults.afterStatement(54);
-  readEntries(console, data, 0, 10, 55);
-  computeFragmentCoefficients(data, faults);
-  faults.afterStatement(88);
-  readEntries(console, data, 11, 13, 89);
-  computeSiteAndLaunchState(data, faults);
-  faults.afterStatement(98);
-  // Blank while the trajectory is integrated.
-  console.clearScreen();
-  faults.afterStatement(99);
+  FormEntries form(console);
+  prepareRun(data, form, console.faults());
 }
 
 }  // namespace fragtraj

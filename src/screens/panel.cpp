@@ -19,7 +19,7 @@ std::string framePiece(std::uint8_t first, std::uint8_t fill, int w, std::uint8_
 }
 
 // A piece is fitted to the line, then written without a line end: two statements.
-void printPiece(Console& console, std::string_view piece, StatementNumber fitStatement) {
+void printCheckedPiece(Console& console, std::string_view piece, StatementNumber fitStatement) {
   console.fitText(static_cast<int>(piece.size()));
   console.faults().afterStatement(fitStatement);
   console.writeText(piece, false);
@@ -39,7 +39,7 @@ void drawPanel(Console& console, const float& foreground, const float& backgroun
 
   console.placeCursor(wholeNumber(top - 1), wholeNumber(left));
   faults.afterStatement(151);
-  printPiece(console, title, 152);  // whole, however wide the frame
+  printCheckedPiece(console, title, 152);  // whole, however wide the frame
   console.writeText("", true);
   faults.afterStatement(154);
 
@@ -50,7 +50,7 @@ void drawPanel(Console& console, const float& foreground, const float& backgroun
 
   console.placeCursor(wholeNumber(top), wholeNumber(left));
   faults.afterStatement(156);
-  printPiece(console, framePiece(frameTopLeft, frameHorizontal, w, frameTopRight), 157);
+  printCheckedPiece(console, framePiece(frameTopLeft, frameHorizontal, w, frameTopRight), 157);
 
   // The counter is a single, as the coordinates are; the test comes before
   // each pass, so no side row is drawn when bottom is below top + 1 (or NaN).
@@ -60,14 +60,19 @@ void drawPanel(Console& console, const float& foreground, const float& backgroun
   while (r <= bottom) {
     console.placeCursor(wholeNumber(r), wholeNumber(left));
     faults.afterStatement(160);
-    printPiece(console, sideRow, 161);
+    printCheckedPiece(console, sideRow, 161);
     r = r + 1;
     faults.afterStatement(163);
   }
 
   console.placeCursor(wholeNumber(bottom + 1), wholeNumber(left));
   faults.afterStatement(164);
-  printPiece(console, framePiece(frameBottomLeft, frameHorizontal, w, frameBottomRight), 165);
+  printCheckedPiece(console, framePiece(frameBottomLeft, frameHorizontal, w, frameBottomRight), 165);
+}
+
+void printPiece(Console& console, std::string_view piece) {
+  console.fitText(static_cast<int>(piece.size()));
+  console.writeText(piece, false);
 }
 
 }  // namespace fragtraj

@@ -12,4 +12,8 @@ void drawPanel(Console& console, const float& foreground, const float& backgroun
                const float& top, const float& left, const float& bottom, const float& right,
                std::string_view title);
 
+// A piece fitted to the line (a line break first if it does not fit), then
+// written without a line end.
+void printPiece(Console& console, std::string_view piece);
+
 }  // namespace fragtraj

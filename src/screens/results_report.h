@@ -2,10 +2,12 @@
 #pragma once
 
 #include "console/console.h"
-#include "run/run_data.h"
+#include "model/run_case.h"
 
 namespace fragtraj {
 
-void printResults(const RunData& data, Console& console);
+// The panel and the rows of OUTCOME's report, each text placed as the model
+// worked it out.
+void printResults(const RunOutcome& outcome, Console& console);
 
 }  // namespace fragtraj

@@ -10,6 +10,7 @@ import time
 import unittest
 
 import reference_trajectory
+from process_state import read_until, wait_until_computing, wait_until_idle
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAM = None
@@ -103,6 +104,42 @@ class NoDisplay(unittest.TestCase):
         self.assertIn("no display", result.stderr.decode())
 
 
+class DisplayChoice(unittest.TestCase):
+    """--display and FRAGTRAJ_DISPLAY: the display named starts, or one line says why not."""
+
+    def test_the_display_named_starts_or_says_why_not(self):
+        standard = entries(STANDARD_RUN).encode()
+        cases = (
+            # name, arguments, environment, input, status, standard error holds
+            ("--display pipe", ["--display", "pipe"], {}, standard, 0, None),
+            ("FRAGTRAJ_DISPLAY=pipe", [], {"FRAGTRAJ_DISPLAY": "pipe"}, standard, 0, None),
+            ("--display window, no desktop", ["--display", "window"], {}, None, 1,
+             "the window display cannot start: neither DISPLAY nor WAYLAND_DISPLAY names a desktop display"),
+            ("FRAGTRAJ_DISPLAY=window, no desktop", [], {"FRAGTRAJ_DISPLAY": "window"}, None, 1,
+             "the window display cannot start: neither DISPLAY nor WAYLAND_DISPLAY names a desktop display"),
+            ("--display terminal, no terminal", ["--display", "terminal"], {}, None, 1,
+             "the terminal display cannot start: standard input is no terminal"),
+            ("FRAGTRAJ_DISPLAY unknown", [], {"FRAGTRAJ_DISPLAY": "tv\x1b[2J"}, None, 2,
+             'FRAGTRAJ_DISPLAY must be window, terminal or pipe, not "tv?[2J"'),
+        )
+        for name, args, env, given, status, said in cases:
+            with self.subTest(name):
+                with open(os.devnull, "rb") as nothing:
+                    # A session of its own: no controlling terminal to fall back on.
+                    result = subprocess.run([PROGRAM, *args], input=given,
+                                            stdin=None if given is not None else nothing,
+                                            capture_output=True, timeout=120, start_new_session=True,
+                                            env={**without_display(), **env})
+                self.assertEqual(result.returncode, status, result.stderr)
+                if said is None:
+                    self.assertEqual(result.stdout.decode(), expected("standard_run.txt"))
+                    self.assertEqual(result.stderr, b"")
+                else:
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(result.stderr.decode().count("\n"), 1, result.stderr)
+                    self.assertIn(said, result.stderr.decode())
+
+
 class FaultBoxes(unittest.TestCase):
     NEGATIVE_MASS = STANDARD_RUN[:9] + ["-.01", "7800"]
 
@@ -160,7 +197,7 @@ class StopRequests(unittest.TestCase):
                                    env=without_display())
         process.stdin.write(entries(self.LONG).encode())
         process.stdin.flush()
-        time.sleep(1.0)
+        wait_until_computing(process.pid)
         self.assertIsNone(process.poll(), "the long integration ended by itself")
         process.send_signal(sig)
         output, _ = process.communicate(timeout=10)  # a stop that hangs fails here
@@ -179,7 +216,7 @@ class StopRequests(unittest.TestCase):
                                    env=without_display())
         process.stdin.write(text.encode())
         process.stdin.flush()
-        time.sleep(0.5)
+        wait_until_idle(process.pid)  # every key taken, waiting for the next
         self.assertIsNone(process.poll())
         return process
 
@@ -208,22 +245,133 @@ class StopRequests(unittest.TestCase):
     def test_arithmetic_trap_shows_a_critical_box_and_fails(self):
         process = self.start("")
         process.send_signal(signal.SIGFPE)
-        time.sleep(0.3)
+        shown = read_until(process.stdout, "Division by zero\nOK\n")
         process.stdin.write(b"k")  # any key answers OK
         output, _ = process.communicate(timeout=10)
         self.assertEqual(process.returncode, 1)
-        self.assertTrue(output.decode().startswith("[Critical Error]\nDivision by zero\nOK\nOK\n"))
+        self.assertTrue((shown + output).decode().startswith("[Critical Error]\nDivision by zero\nOK\nOK\n"))
 
     def test_sigterm_while_a_box_waits_ends_the_program(self):
         process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    env=without_display())
         process.stdin.write(entries(FaultBoxes.NEGATIVE_MASS).encode())
         process.stdin.flush()
-        time.sleep(0.5)
+        shown = read_until(process.stdout, "Yes/No?\n")
         process.send_signal(signal.SIGTERM)
-        output, _ = process.communicate(timeout=10)
-        self.assertEqual(process.returncode, 0)
+        # The input stays open: the stop alone must end the box.
+        self.assertEqual(process.wait(timeout=10), 0)
+        output = shown + process.stdout.read()
+        process.stdin.close()
+        process.stdout.close()
         self.assertIn("Yes/No?\n--- screen ---", output.decode())
+
+
+class WaysOut(unittest.TestCase):
+    """Every way out holds whatever the output, the signals and the limits do."""
+
+    def test_a_stop_ends_a_run_whose_output_nobody_reads(self):
+        # Fault boxes answered Yes until the output fills: nobody reads it.
+        typed = (entries(STANDARD_RUN[:1] + ["50000"] + STANDARD_RUN[2:]) + "y" * 300000).encode()
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                reader, writer = os.pipe()  # never read until the end
+                process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=writer,
+                                           env=without_display())
+                os.close(writer)
+                process.stdin.write(typed[:65536])  # what the pipe takes; the rest would block us
+                process.stdin.flush()
+                wait_until_idle(process.pid)  # stuck on the full output
+                process.send_signal(sig)
+                self.assertEqual(process.wait(timeout=30), 0)
+                process.stdin.close()
+                os.close(reader)
+
+    def test_output_that_cannot_be_written_is_a_failure_and_a_reader_gone_is_not(self):
+        standard = entries(STANDARD_RUN)
+        negative_mass = entries(FaultBoxes.NEGATIVE_MASS)
+        cases = (  # name, keys, shell redirection of standard output, status, standard error holds
+            ("a full disk", standard, "> /dev/full", 2, "No space left on device"),
+            ("a full disk at a fault box", negative_mass, "> /dev/full", 2, "No space left on device"),
+            ("a closed output", standard, ">&-", 2, "Bad file descriptor"),
+            ("a reader gone early", standard, "| head -c 10 > /dev/null", 0, None),
+        )
+        for name, keys, redirect, status, said in cases:
+            with self.subTest(name):
+                result = subprocess.run(
+                    ["sh", "-c", f'"$0" {redirect}; echo "status $?" >&2' if "|" not in redirect
+                     else f'"$0" {redirect}; echo "status ${{PIPESTATUS:-?}}" >&2', PROGRAM],
+                    input=keys.encode(), capture_output=True, timeout=60, env=without_display())
+                errors = result.stderr.decode()
+                if "|" in redirect:  # sh knows no PIPESTATUS: the status is checked apart
+                    errors = errors.replace("status ?\n", "")
+                else:
+                    self.assertIn(f"status {status}\n", errors)
+                    errors = errors.replace(f"status {status}\n", "")
+                if said is None:
+                    self.assertEqual(errors, "")
+                else:
+                    self.assertEqual(errors.count("\n"), 1, errors)
+                    self.assertIn(said, errors)
+        process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=without_display())
+        process.stdin.write(standard.encode())
+        process.stdin.close()
+        process.stdout.read(10)
+        process.stdout.close()  # gone after ten bytes
+        self.assertEqual(process.wait(timeout=30), 0)
+        self.assertEqual(process.stderr.read(), b"")
+        process.stderr.close()
+
+    def test_signals_that_end_a_program_end_it_as_they_do(self):
+        for sig in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU):
+            with self.subTest(signal=sig.name):
+                process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                           env=without_display())
+                process.stdin.write(b"12")
+                process.stdin.flush()
+                wait_until_idle(process.pid)
+                process.send_signal(sig)
+                process.wait(timeout=30)
+                self.assertEqual(process.returncode, -sig)
+                process.stdin.close()
+                process.stdout.close()
+
+    def test_a_trap_sent_at_the_end_wait_fails_the_run_and_keeps_the_final_screen(self):
+        process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   env=without_display())
+        process.stdin.write(entries(STANDARD_RUN).encode())
+        process.stdin.flush()
+        wait_until_idle(process.pid)  # at the end wait
+        process.send_signal(signal.SIGFPE)  # the critical fault: the end wait ends with it
+        output, _ = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 1)
+        self.assertIn("--- screen ---", output.decode())
+
+    def test_a_socket_is_read_as_a_pipe_is(self):
+        import socket
+        ours, theirs = socket.socketpair()
+        ours.sendall(entries(STANDARD_RUN).encode())
+        ours.shutdown(socket.SHUT_WR)
+        result = subprocess.run([PROGRAM], stdin=theirs, capture_output=True, timeout=60,
+                                env=without_display())
+        ours.close()
+        theirs.close()
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.decode(), expected("standard_run.txt"))
+
+    def test_a_stack_too_small_is_one_line_not_a_crash(self):
+        for kilobytes in (16, 20, 24, 28, 40):
+            with self.subTest(stack=kilobytes):
+                result = subprocess.run(["sh", "-c", f'ulimit -s {kilobytes}; exec "$0"', PROGRAM],
+                                        input=entries(STANDARD_RUN).encode(), capture_output=True,
+                                        timeout=60, env=without_display())
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.decode().count("\n"), 1)
+                self.assertIn("stack limit", result.stderr.decode())
+        result = subprocess.run(["sh", "-c", 'ulimit -s 64; exec "$0"', PROGRAM],
+                                input=entries(STANDARD_RUN).encode(), capture_output=True,
+                                timeout=60, env=without_display())
+        self.assertEqual(result.stdout.decode(), expected("standard_run.txt"))
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import sys
 import time
 import unittest
 
+from process_state import wait_until_computing, wait_until_idle
 from terminal_pane import Pane, alive, box_on, box_text, clean_env, WAIT_SECONDS
 
 PROGRAM = None
@@ -30,6 +31,14 @@ def pipe_screen(text):
     result = subprocess.run([PROGRAM], input=text.encode(), capture_output=True, timeout=120,
                             env=clean_env())
     rows = result.stdout.decode().split("--- screen ---\n", 1)[1].split("\n")[:25]
+    return rows
+
+
+def trimmed(rows):
+    """The rows with the empty ones at the end left out."""
+    rows = list(rows)
+    while rows and not rows[-1]:
+        rows.pop()
     return rows
 
 
@@ -57,8 +66,14 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(self.pane.wait_for_end(), status)
         self.assertEqual(self.pane.file("before"), self.pane.file("after"), "stty -a changed")
         self.assertEqual(self.pane.show("alternate_on"), "0", "the alternate screen was not left")
-        self.assertIn("BEFORE-THE-PROGRAM", self.pane.screen(), "the main screen did not come back")
+        self.assertIn("BEFORE-THE-PROGRAM", self.pane.history(), "the main screen did not come back")
         self.assertEqual(self.pane.show("cursor_flag"), "1", "the cursor was left hidden")
+
+    def reopen(self, env=None, **pane_options):
+        """A pane of its own for this test, at the first prompt."""
+        self.pane.close()
+        self.pane = Pane(PROGRAM, env or self.pane_env, **pane_options)
+        self.pane.wait_for_screen(pipe_screen(""), "the first prompt")
 
     def wait_for_box(self):
         return self.pane.wait(lambda: box_on(self.pane.screen()), "the fault box")
@@ -216,7 +231,7 @@ class WaysOut(TerminalTest):
         self.pane.enter_all(LONG_RUN)
         # The form is cleared when the integration starts; it then runs for minutes.
         self.pane.wait_for_screen([""] * 25, "the blank screen of the integration")
-        time.sleep(0.5)
+        wait_until_computing(self.pane.pid())
         self.assertFalse(self.pane.ended())
 
     def test_ctrl_c_during_a_long_integration_ends_the_program(self):
@@ -260,6 +275,87 @@ class WaysOut(TerminalTest):
         self.pane.wait(lambda: not alive(pid), "the program to end with its terminal")
 
 
+class ResultsKept(TerminalTest):
+    """However the display ends, its final screen stays on the normal screen."""
+
+    def test_the_final_screen_stays_above_the_prompt(self):
+        cases = (("a complete run", entries(STANDARD_RUN), "Up"),
+                 ("Ctrl+C during an entry", "12", "C-c"))
+        for name, typed, last_key in cases:
+            with self.subTest(name):
+                self.reopen()
+                self.pane.type(typed.replace("\n", "\r"))
+                final = pipe_screen(typed)
+                self.pane.wait_for_screen(final, "the screen before the end")
+                self.pane.keys(last_key)
+                self.assert_ended_cleanly()
+                history = self.pane.history()
+                kept = trimmed(final)
+                self.assertEqual(history[-len(kept):], kept)
+                self.assertLess(history.index("BEFORE-THE-PROGRAM"), len(history) - len(kept))
+
+    def test_with_output_to_a_file_it_draws_on_the_terminal_and_the_file_keeps_the_final_screen(self):
+        self.reopen(redirect="> {dir}/run.txt")
+        self.pane.enter_all(STANDARD_RUN)
+        expected = pipe_screen(entries(STANDARD_RUN))
+        self.pane.wait_for_screen(expected, "the results on the terminal")
+        self.pane.keys("Up")
+        self.assert_ended_cleanly()
+        self.assertEqual(self.pane.file("run.txt"), "\n".join(trimmed(expected)) + "\n")
+
+    def test_a_pasted_case_loses_no_key(self):
+        # Each value after a typed-and-taken-back 12345678: every key counts.
+        typed = entries("12345678" + "\b" * 8 + value for value in STANDARD_RUN)
+        self.assertGreaterEqual(len(typed), 200)
+        expected = pipe_screen(typed)
+        self.assertEqual(expected[24], "Press any key to continue")
+        self.pane.type(typed.replace("\n", "\r"))  # one paste: all of it in one write
+        self.pane.wait_for_screen(expected, "the results of the pasted case")
+        self.pane.keys("Up")
+        self.assert_ended_cleanly()
+
+
+class Choosing(TerminalTest):
+    def test_where_no_window_opens_the_terminal_is_used_and_the_window_library_says_nothing(self):
+        # A display is named but none answers there; SDL would complain of the
+        # missing XDG_RUNTIME_DIR on standard error.
+        self.reopen(env={"DISPLAY": ":97"}, unset=("XDG_RUNTIME_DIR",), redirect="2> {dir}/errors")
+        self.pane.keys("C-c")
+        self.assert_ended_cleanly()
+        self.assertEqual(self.pane.file("errors"), "")
+
+
+class JobControlAndEndingSignals(TerminalTest):
+    def test_a_stopped_program_gives_the_terminal_back_and_takes_it_again(self):
+        for how in ("SIGTSTP", "Ctrl+Z"):
+            with self.subTest(how):
+                self.reopen()
+                pid = self.pane.pid()
+                self.pane.type("0\r12")
+                typed = pipe_screen("0\n12")
+                self.pane.wait_for_screen(typed, "the second entry under way")
+                if how == "SIGTSTP":
+                    os.kill(pid, signal.SIGTSTP)
+                else:
+                    self.pane.keys("C-z")
+                self.pane.wait(lambda: self.pane.show("alternate_on") == "0", "the normal screen")
+                self.pane.wait(lambda: open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0] == "T",
+                               "the program to stop")
+                os.kill(pid, signal.SIGCONT)
+                self.pane.wait_for_screen(typed, "the screen drawn again")
+                self.pane.type("3\r")  # raw mode again: Enter is Enter
+                self.pane.wait_for_screen(pipe_screen("0\n123\n"), "the next prompt")
+                self.pane.keys("C-c")
+                self.assert_ended_cleanly()
+
+    def test_signals_that_end_a_program_restore_the_terminal_first(self):
+        for sig in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU):
+            with self.subTest(signal=sig.name):
+                self.reopen()
+                os.kill(self.pane.pid(), sig)
+                self.assert_ended_cleanly(status=128 + sig)
+
+
 class Resizing(TerminalTest):
     def test_a_small_terminal_asks_to_be_enlarged_and_the_screen_comes_back(self):
         self.pane.enter_all(STANDARD_RUN[:2])
@@ -277,12 +373,13 @@ class Resizing(TerminalTest):
 
 class BadInput(TerminalTest):
     def test_broken_sequences_stray_bytes_and_a_long_paste_leave_no_trace(self):
+        pid = self.pane.pid()
         self.pane.tmux("send-keys", "-t", "t", "-H", "1b", "5b")  # a sequence cut short
-        time.sleep(0.3)
+        wait_until_idle(pid)  # its end is known only after a quiet spell
         self.pane.tmux("send-keys", "-t", "t", "-H", "ff", "fe", "c3", "80", "bf", "1b", "4f")
-        time.sleep(0.3)
-        self.pane.type("x" * 400)  # letters are refused; past 15 waiting keys they are lost
-        time.sleep(0.3)  # so that the 7 does not come in the same read as the paste, to be lost with it
+        wait_until_idle(pid)
+        self.pane.type("x" * 400)  # letters are refused, each in its turn
+        wait_until_idle(pid)
         self.pane.type("7")
         self.pane.wait_for_screen(pipe_screen("7"), "7 and nothing else")
         self.pane.keys("Enter")

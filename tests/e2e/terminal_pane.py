@@ -25,13 +25,17 @@ class Pane:
 
     count = 0
 
-    def __init__(self, program, env_extra=None):
+    def __init__(self, program, env_extra=None, args="", redirect="", unset=("DISPLAY",)):
+        """args: the program's arguments; redirect: shell redirections for it
+        (paths inside the pane's folder: {dir}); unset: variables it goes without."""
         Pane.count += 1
         self.socket = f"fragtraj-terminal-e2e-{os.getpid()}-{Pane.count}"
         self.dir = tempfile.mkdtemp(prefix="fragtraj-terminal-")
         d = self.dir
         env_prefix = " ".join(f"{k}={v}" for k, v in (env_extra or {}).items())
-        run = f"sh -c 'echo $$ > {d}/pid; exec env -u DISPLAY {env_prefix} {program}'"
+        unset = " ".join(f"-u {name}" for name in unset)
+        redirect = redirect.format(dir=d)
+        run = f"sh -c 'echo $$ > {d}/pid; exec env {unset} {env_prefix} {program} {args} {redirect}'"
         script = (f"stty -a > {d}/before; echo BEFORE-THE-PROGRAM; {run}; "
                   f"echo $? > {d}/status; stty -a > {d}/after; echo done > {d}/done; exec sleep 3600")
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "t", script)
@@ -49,6 +53,13 @@ class Pane:
         rows = self.tmux("capture-pane", "-p", "-t", "t").split("\n")[:25]
         rows += [""] * (25 - len(rows))
         return [row.rstrip() for row in rows]
+
+    def history(self):
+        """Everything the pane has shown, its scrollback included, empty rows at the end left out."""
+        rows = [row.rstrip() for row in self.tmux("capture-pane", "-p", "-S", "-", "-t", "t").split("\n")]
+        while rows and not rows[-1]:
+            rows.pop()
+        return rows
 
     def show(self, name):
         return self.tmux("display", "-p", "-t", "t", "#{" + name + "}").strip()

@@ -11,8 +11,11 @@ import sys
 import time
 import unittest
 
-import screen_cells
-import x_session
+# The screen decoder and the X session are shared with tools/window_figures.py.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import screen_cells  # noqa: E402
+import x_session  # noqa: E402
+from terminal_pane import Pane  # noqa: E402
 
 PROGRAM = None
 SERVER = None
@@ -172,6 +175,24 @@ class Resize(WindowTest):
             if time.monotonic() > deadline:
                 self.fail("the picture was not drawn twice as large inside black bars")
             time.sleep(0.1)
+
+
+class TheTerminalChosen(unittest.TestCase):
+    """Where a window could open, the terminal display is had by naming it."""
+
+    def test_the_terminal_named_is_used_although_a_window_could_open(self):
+        first_prompt = pipe_screen("")
+        for name, env, args in (("--display terminal", {}, "--display terminal"),
+                                ("FRAGTRAJ_DISPLAY=terminal", {"FRAGTRAJ_DISPLAY": "terminal"}, "")):
+            with self.subTest(name):
+                pane = Pane(PROGRAM, {"DISPLAY": SERVER.name, **env}, args=args, unset=())
+                try:
+                    pane.wait(lambda: pane.screen() == first_prompt, "the form in the terminal")
+                    self.assertIsNone(SERVER.find_window(x_session.WINDOW_TITLE), "a window opened")
+                    pane.keys("C-c")
+                    self.assertEqual(pane.wait_for_end(), 0)
+                finally:
+                    pane.close()
 
 
 class NoBoxFonts(unittest.TestCase):
@@ -337,19 +358,35 @@ class FaultBox(WindowTest):
         self.assertIsNone(SERVER.find_window("Unhandled Error #5"), "the fault box outlived the program")
 
     def test_a_stop_while_the_box_waits_closes_it_and_ends_the_program(self):
-        for stop in ("close", signal.SIGINT):
+        for stop in (signal.SIGINT, signal.SIGTERM):
             with self.subTest(stop=stop):
                 program = self.start()
                 self.wait_for_form()
                 program.enter(NEGATIVE_MASS)
                 box = self.wait_for_box()
-                if stop == "close":
-                    SERVER.close_window(program.window)
-                else:
-                    program.signal(stop)
+                program.signal(stop)
                 self.assert_ends_with_status_0()
                 self.assertTrue(SERVER.wait_until_gone(box), "the box stayed")
                 program.kill()
+
+    def test_closing_the_window_behind_the_modal_box_ends_the_program_once_it_is_answered(self):
+        program = self.start()
+        self.wait_for_form()
+        program.enter(NEGATIVE_MASS)
+        box = self.wait_for_box()
+        SERVER.close_window(program.window)
+        self.assertIsNotNone(SERVER.find_window("Unhandled Error #5"), "the modal box went")
+        self.answer(box, "Return")
+        self.assert_ends_with_status_0()
+
+    def test_a_box_dies_with_its_program(self):
+        program = self.start()
+        self.wait_for_form()
+        program.enter(NEGATIVE_MASS)
+        box = self.wait_for_box()
+        program.process.kill()
+        program.process.wait()
+        self.assertTrue(SERVER.wait_until_gone(box), "the box outlived its program")
 
 
 if __name__ == "__main__":

@@ -16,9 +16,9 @@ void check(bool condition) {
 
 class SilentHost : public fragtraj::ConsoleHost {
  public:
-  fragtraj::BoxAnswer showMessageBox(const fragtraj::MessageBoxRequest&,
-                                     fragtraj::Console&) override {
-    return fragtraj::BoxAnswer::yes;
+  void boxChanged(fragtraj::Console& console) override {
+    if (const auto open = console.boxes().open())
+      console.boxes().answer(open->serial, fragtraj::BoxAnswer::yes);
   }
   void sleepFor(std::chrono::milliseconds) override {}
 };

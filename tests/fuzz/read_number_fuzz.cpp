@@ -39,7 +39,8 @@ class ScriptHost : public fragtraj::ConsoleHost {
   std::deque<Key> script;
   Console* console = nullptr;
 
-  fragtraj::BoxAnswer showMessageBox(const fragtraj::MessageBoxRequest&, Console&) override {
+  void boxChanged(Console& console) override {
+    if (!console.boxes().open()) return;
     std::fprintf(stderr, "read_number_fuzz: an entry showed a box\n");
     std::abort();
   }

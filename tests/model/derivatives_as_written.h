@@ -8,7 +8,7 @@
 #include "model/extended_constants.h"
 #include "model/math_operations.h"
 #include "model/runge_kutta.h"
-#include "run/run_data.h"
+#include "model/run_data.h"
 
 namespace fragtraj::reference {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "model/integration_loop.h"
 #include "model/runge_kutta.h"
 #include "model/trajectory_events.h"
 #include "model_fixture.h"
@@ -92,6 +93,35 @@ TEST(IntegrationLoop, StepTooSmallToMoveXEndsAfterTheFirstStep) {
   RunData data = preparedRun(Entries{.launchX = 5, .step = 1e-7f}, t.console.faults());
   EXPECT_EQ(integrate(data, t.console.faults()), 1);
   EXPECT_EQ(data.x, 5.0f);
+}
+
+TEST(IntegrationLoop, StepThatChangesNothingEndsTheLoop) {
+  // A 100 kg fragment far out and high up: a step of 1e-5 m moves none of
+  // x, u, p, y, t by half a unit in the last place, so every later step would
+  // do the same, while the fragment, 1000 m up, never meets the stop rule.
+  TestConsole t;
+  RunData data = preparedRun(Entries{.launchX = 1e6f, .launchY = 1000, .angleDeg = 45,
+                                     .speed = 100, .mass = 100, .step = 1e-5f},
+                             t.console.faults());
+  data.t = 10;
+  const RunData before = data;
+  const LoopEnd end = integrateTrajectory(data, t.console.faults());
+  EXPECT_EQ(end.steps, 1);
+  EXPECT_FALSE(end.landed);
+  EXPECT_TRUE(stateFrozen(before, data));
+  EXPECT_FALSE(stopRuleHolds(data));
+}
+
+TEST(IntegrationLoop, StateFrozenComparesBitsNotValues) {
+  RunData before{}, after{};
+  before.y = after.y = std::nanf("");
+  EXPECT_TRUE(stateFrozen(before, after)) << "the same not-a-number";
+  after.y = before.y = 1;
+  after.t = -0.0f;
+  EXPECT_FALSE(stateFrozen(before, after)) << "0 and -0 differ";
+  after.t = 0;
+  after.x = std::nextafter(0.0f, 1.0f);
+  EXPECT_FALSE(stateFrozen(before, after));
 }
 
 TEST(IntegrationLoop, SteepLightFragmentEndsWhenItsStateTurnsNotANumber) {

@@ -1,15 +1,16 @@
 // Shared by the model tests: a RunData prepared as the entry form prepares it,
-// and the run driver's integration loop (the model tests do not link the driver).
+// and the model's own integration loop.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
 #include "console/fault_state.h"
+#include "model/run_case.h"
 #include "model/site_conditions.h"
-#include "model/runge_kutta.h"
+#include "model/integration_loop.h"
 #include "model/trajectory_events.h"
-#include "run/run_data.h"
+#include "model/run_data.h"
 
 namespace fragtraj::testing {
 
@@ -34,34 +35,17 @@ inline void setStandardConditions(RunData& data) {
 // The entry form's order: entries 1-11, the fragment, entries 12-14, the site.
 inline RunData preparedRun(const Entries& e, FaultState& faults) {
   RunData data{};
-  setStandardConditions(data);
-  data.x = e.launchX;
-  data.y = e.launchY;
-  data.p = e.angleDeg;
-  data.u = e.speed;
-  data.airTempC = e.airTempC;
-  data.propellantTempC = e.propellantTempC;
-  data.pressureMm = e.pressureMm;
-  data.humidity = e.humidity;
-  data.formCoefficient = e.formCoefficient;
-  data.fragmentMass = e.mass;
-  data.fragmentDensity = e.density;
-  computeFragmentCoefficients(data, faults);
-  data.rangeWind = e.rangeWind;
-  data.crossWind = e.crossWind;
-  data.integrationStep = e.step;
-  computeSiteAndLaunchState(data, faults);
+  prepareRun(data,
+             {e.launchX, e.launchY, e.angleDeg, e.speed, e.airTempC, e.propellantTempC,
+              e.pressureMm, e.humidity, e.formCoefficient, e.mass, e.density, e.rangeWind,
+              e.crossWind, e.step},
+             faults);
   return data;
 }
 
-// The run driver's loop: step, vertex, stop test; returns the number of steps.
+// The model's loop; returns the number of steps.
 inline long integrate(RunData& data, FaultState& faults) {
-  data.slopeBeforeStep = data.p;
-  for (long steps = 1;; ++steps) {
-    rungeKuttaStep(data, faults);
-    recordVertex(data, faults);
-    if (stopRuleHolds(data) || stopRuleCanNeverHold(data)) return steps;
-  }
+  return integrateTrajectory(data, faults).steps;
 }
 
 }  // namespace fragtraj::testing

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "model/model_fixture.h"
-#include "run/run_driver.h"
+#include "model/integration_loop.h"
 #include "support/scripted_host.h"
 
 namespace {

@@ -52,13 +52,21 @@ std::string panelRow(std::string_view fromColumn25) {
   return row.replace(24, fromColumn25.size(), fromColumn25);
 }
 
+// The report of a final state, worked out and placed as the run does.
+void printResultsOf(const RunData& data, Console& console) {
+  RunOutcome outcome;
+  outcome.final = data;
+  computeResults(outcome, console.faults());
+  printResults(outcome, console);
+}
+
 std::string labelled(std::string_view label, std::string_view value) {
   return std::string(label) + std::string(value);
 }
 
 TEST(PrintResults, WorkedExampleGivesTheNineRows) {
   TestConsole t;
-  printResults(workedExample(), t.console);
+  printResultsOf(workedExample(), t.console);
   const std::string rows[] = {
       labelled(rangeLabel, " 1566.43 "),
       labelled(heightLabel, " 0 "),
@@ -164,7 +172,7 @@ TEST(PrintResults, RowEdgeCases) {
     TestConsole t;
     RunData data = workedExample();
     c.adjust(data);
-    printResults(data, t.console);
+    printResultsOf(data, t.console);
     EXPECT_EQ(t.row(c.row), panelRow(labelled(c.label, c.value)));
     EXPECT_EQ(t.console.screen().cursorRow, 20);
     EXPECT_EQ(t.console.screen().cursorColumn, 1);
@@ -176,7 +184,7 @@ TEST(PrintResults, VertexPiecePastColumnEightyStartsTheNextLine) {
   RunData data = workedExample();
   data.vertexX = 12345678;
   data.vertexY = 12345678;
-  printResults(data, t.console);
+  printResultsOf(data, t.console);
   // "( 1.234568E+07 ," ends in column 67; the 14 characters of the next piece
   // would pass column 80, so it and ")" go to column 1 of row 19, which the
   // coefficient's row then writes from column 25 as usual.
@@ -240,7 +248,7 @@ TEST(PrintResults, FinalStatesThatAreNotFiniteHaveTexts) {
     TestConsole t;
     RunData data = workedExample();
     c.adjust(data);
-    printResults(data, t.console);
+    printResultsOf(data, t.console);
     for (int r = 11; r <= 19; ++r) {
       EXPECT_EQ(t.row(r), panelRow(labelled(labels[r - 11], c.values[r - 11]))) << "row " << r;
     }

@@ -29,7 +29,13 @@ class ScriptedHost : public ConsoleHost {
   }
   void press(Key key) { script.push_back(key); }
 
-  BoxAnswer showMessageBox(const MessageBoxRequest& box, Console&) override {
+  // Answers a posted box at once, as a display would once the user had.
+  void boxChanged(Console& console) override {
+    if (const auto open = console.boxes().open())
+      console.boxes().answer(open->serial, showMessageBox(open->request, console));
+  }
+
+  virtual BoxAnswer showMessageBox(const MessageBoxRequest& box, Console&) {
     boxes.push_back(box);
     if (answers.empty()) return box.yesNo ? BoxAnswer::yes : BoxAnswer::ok;
     const BoxAnswer answer = answers.front();

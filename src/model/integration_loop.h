@@ -1,0 +1,32 @@
+// The integration loop: Runge-Kutta steps until the fragment is back at
+// ground level, or until no later step could ever bring it there.
+#pragma once
+
+#include "console/fault_state.h"
+#include "model/run_data.h"
+
+namespace fragtraj {
+
+// Sees the state after every step; the trajectory tables are built from it.
+class StepObserver {
+ public:
+  virtual ~StepObserver() = default;
+  // STEP counts from 1; VERTEX is true when this step recorded the vertex.
+  virtual void afterStep(const RunData& data, long step, bool vertex) = 0;
+};
+
+struct LoopEnd {
+  long steps = 0;
+  bool landed = false;  // the stop rule held; false: it could never hold
+};
+
+// Statements 20 and 22 around the steps. STEPS, when given, counts the steps
+// begun as they begin, so that a fault reporter knows the step in progress.
+LoopEnd integrateTrajectory(RunData& data, FaultState& faults, StepObserver* observer = nullptr,
+                            long* steps = nullptr);
+
+// True when the step left x, u, p, y and t bit for bit as they were: every
+// later step would do the same, so the loop could never end otherwise.
+bool stateFrozen(const RunData& before, const RunData& after);
+
+}  // namespace fragtraj

@@ -1,0 +1,102 @@
+// The run from the entries to the results: the same statements, in the same
+// order and with the same numbers, whether the entries are typed or given.
+#include "model/run_case.h"
+
+#include <new>
+
+#include "model/floating_point.h"
+#include "model/site_conditions.h"
+
+namespace fragtraj {
+
+BoxAnswer HeadlessReporter::reportFault(unsigned code, StatementNumber statement) {
+  record_.push_back(FaultRecord{code, statement, step_});
+  return policy_ == FaultPolicy::continueRun ? BoxAnswer::yes : BoxAnswer::no;
+}
+
+namespace {
+
+// What the interactive run sets before its form (statements 3-5), for a run
+// without one: the four equations and the colours.
+void setUpWithoutScreen(RunData& data) {
+  data.equationCount = 4;
+  data.foregroundColour = 7;
+  data.backgroundColour = 0;
+}
+
+}  // namespace
+
+std::string_view statusName(RunStatus status) {
+  switch (status) {
+    case RunStatus::landed: return "landed";
+    case RunStatus::ended: return "ended";
+    case RunStatus::stopped: return "stopped";
+  }
+  return "stopped";
+}
+
+void GivenEntries::readEntries(RunData& data, std::size_t first, std::size_t last,
+                               StatementNumber firstStatement) {
+  for (std::size_t entry = first; entry <= last; ++entry) {
+    entryField(data, entry) = values_[entry];
+    faults_.afterStatement(firstStatement + 3 * static_cast<StatementNumber>(entry - first) + 2);
+  }
+}
+
+void prepareRun(RunData& data, EntrySource& entries, FaultState& faults) {
+  setStandardConditions(data, faults);
+  entries.beginEntries(data);
+  entries.readEntries(data, 0, entriesBeforeFragment - 1, 55);
+  computeFragmentCoefficients(data, faults);
+  faults.afterStatement(88);
+  entries.readEntries(data, entriesBeforeFragment, entryCount - 1, 89);
+  computeSiteAndLaunchState(data, faults);
+  faults.afterStatement(98);
+  entries.endEntries();
+}
+
+void prepareRun(RunData& data, const EntryValues& entries, FaultState& faults) {
+  setUpWithoutScreen(data);
+  GivenEntries given(entries, faults);
+  prepareRun(data, given, faults);
+}
+
+void computeResults(RunOutcome& outcome, FaultState& faults) {
+  for (std::size_t row = 0; row < reportRowCount; ++row) {
+    outcome.reportPieces[row] = resultPieces(outcome.final, row, outcome.values, faults);
+    outcome.report[row] = reportRowText(row, outcome.reportPieces[row]);
+    faults.afterStatement(reportRows[row].statement + 1);
+  }
+}
+
+// Statements 8 and 9 of the run follow the entries and the loop.
+void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
+             StepObserver* observer) {
+  prepareRun(outcome.final, entries, faults);
+  faults.afterStatement(8);
+  const LoopEnd end = integrateTrajectory(outcome.final, faults, observer, &outcome.steps);
+  outcome.status = end.landed ? RunStatus::landed : RunStatus::ended;
+  faults.afterStatement(9);
+  computeResults(outcome, faults);
+}
+
+RunOutcome runCase(const EntryValues& entries, FaultPolicy policy, StepObserver* observer) {
+  setUpFloatingPoint();
+  RunOutcome outcome;
+  setUpWithoutScreen(outcome.final);
+  HeadlessReporter reporter(policy, outcome.faults, outcome.steps);
+  FaultState faults(reporter);
+  try {
+    GivenEntries given(entries, faults);
+    runCase(given, faults, outcome, observer);
+  } catch (const RunEnded& end) {
+    if (end.exitStatus != 0) throw std::bad_alloc();  // only a box without memory ends so
+    outcome.status = RunStatus::stopped;
+    outcome.values = ResultValues{};
+    outcome.report = {};
+    outcome.reportPieces = {};
+  }
+  return outcome;
+}
+
+}  // namespace fragtraj

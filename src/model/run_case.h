@@ -1,0 +1,114 @@
+// One case from its entries to its outcome: the run of the calculator, with
+// the entries typed on the form or given whole. The interactive run, every
+// headless command, the Python module and the fragment field run through it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/entries.h"
+#include "model/integration_loop.h"
+#include "model/results.h"
+#include "model/run_data.h"
+
+namespace fragtraj {
+
+// How a headless run answers the fault boxes the interactive user would see.
+enum class FaultPolicy { continueRun, stopRun };  // Yes to every box; No to the first
+
+enum class RunStatus {
+  landed,   // the stop rule held
+  ended,    // the loop ended because the stop rule could never hold
+  stopped,  // a fault was answered No: no results
+};
+
+// The status as records and the Python module name it.
+std::string_view statusName(RunStatus status);
+
+struct FaultRecord {
+  unsigned code = 0;
+  StatementNumber statement = 0;
+  long step = 0;  // the step in progress; 0 before the first step
+
+  bool operator==(const FaultRecord&) const = default;
+};
+
+struct RunOutcome {
+  RunStatus status = RunStatus::stopped;
+  RunData final{};  // the state when the run ended
+  long steps = 0;
+  std::vector<FaultRecord> faults;  // every fault met, in order
+  ResultValues values;              // set unless stopped
+  std::array<std::string, reportRowCount> report;  // the nine rows as the panel shows them
+  // Each row's texts after its label, as the panel places them one by one.
+  std::array<std::vector<std::string>, reportRowCount> reportPieces;
+};
+
+// Where a run's entries come from: the form, where they are typed, or a case
+// given whole. Between them the run works out the fragment's coefficients
+// (after the eleventh) and the site and launch state (after the last).
+class EntrySource {
+ public:
+  virtual ~EntrySource() = default;
+  // After the standard conditions, before the first entry.
+  virtual void beginEntries(RunData&) {}
+  // Entries FIRST..LAST (0-based, the form's order) into their fields; three
+  // statements each from FIRST_STATEMENT on (the place, the prompt, the number).
+  virtual void readEntries(RunData& data, std::size_t first, std::size_t last,
+                           StatementNumber firstStatement) = 0;
+  // After the launch state.
+  virtual void endEntries() {}
+};
+
+// Entries given as singles, stored as the form stores typed ones.
+class GivenEntries final : public EntrySource {
+ public:
+  GivenEntries(const EntryValues& values, FaultState& faults) : values_(values), faults_(faults) {}
+  void readEntries(RunData& data, std::size_t first, std::size_t last,
+                   StatementNumber firstStatement) override;
+
+ private:
+  const EntryValues& values_;
+  FaultState& faults_;
+};
+
+// The answer a headless run gives to every fault, and the record of them.
+class HeadlessReporter final : public FaultReporter {
+ public:
+  HeadlessReporter(FaultPolicy policy, std::vector<FaultRecord>& record, const long& step)
+      : policy_(policy), record_(record), step_(step) {}
+
+  bool stopRequested() const override { return false; }
+  BoxAnswer showMessageBox(const MessageBoxRequest&) override { return BoxAnswer::notShown; }
+  BoxAnswer reportFault(unsigned code, StatementNumber statement) override;
+
+ private:
+  FaultPolicy policy_;
+  std::vector<FaultRecord>& record_;
+  const long& step_;
+};
+
+// Statements 50-98: the standard conditions, the entries, the fragment's
+// coefficients and the site and launch state: RunData up to the first step.
+void prepareRun(RunData& data, EntrySource& entries, FaultState& faults);
+void prepareRun(RunData& data, const EntryValues& entries, FaultState& faults);
+
+// The nine results of OUTCOME's final state, each row's value checked at its
+// statement (172, 174, ... 188).
+void computeResults(RunOutcome& outcome, FaultState& faults);
+
+// The run from its entries to its results into OUTCOME, whose RunData holds
+// the equation count and colours already. The step count is kept as the
+// steps begin, so a fault reporter can read the step in progress. A fault
+// answered No, or a stop, ends it by throwing RunEnded, as every check does.
+void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
+             StepObserver* observer = nullptr);
+
+// Runs one case given whole, its faults answered by POLICY; OBSERVER, when
+// given, sees the state after every step.
+RunOutcome runCase(const EntryValues& entries, FaultPolicy policy = FaultPolicy::continueRun,
+                   StepObserver* observer = nullptr);
+
+}  // namespace fragtraj
