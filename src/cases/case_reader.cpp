@@ -1,0 +1,99 @@
+// Opening the cases: the format from --input or from the first byte that is
+// not blank, and the cases given on the command line.
+#include "cases/case_reader.h"
+
+#include <cstdio>
+
+#include "cases/case_readers.h"
+
+namespace fragtraj {
+namespace {
+
+// The fourteen texts of one --case, apart by blanks.
+std::vector<std::string> splitTexts(const std::string& line) {
+  std::vector<std::string> texts;
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(" \t", at)) != std::string::npos) {
+    const std::size_t end = line.find_first_of(" \t", at);
+    texts.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return texts;
+}
+
+class CommandLineCaseReader final : public CaseReader {
+ public:
+  CommandLineCaseReader(const std::vector<std::string>& lines, const EntryOverrides& overrides) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::vector<std::string> texts = splitTexts(lines[i]);
+      if (texts.size() != entryCount)
+        throw CaseInputError("--case " + quotedForMessage(lines[i]) + ": " +
+                             std::to_string(texts.size()) +
+                             " texts where a case has 14 (the entries in the form's order)");
+      Case c;
+      c.number = static_cast<long>(i) + 1;
+      c.carriedNames = carriedNames_;
+      for (std::size_t entry = 0; entry < entryCount; ++entry) {
+        if (!storeEntry(c, entry, texts[entry]) && !c.refused() && !overrides.covers(entry))
+          c.refusal = refusedCell("--case " + std::to_string(c.number),
+                                  "text " + std::to_string(entry + 1) + " (" +
+                                      std::string(entryNames[entry]) + ")",
+                                  texts[entry]);
+      }
+      overrides.apply(c);
+      cases_.push_back(std::move(c));
+    }
+  }
+
+  std::optional<Case> next() override {
+    if (next_ == cases_.size()) return std::nullopt;
+    return std::move(cases_[next_++]);
+  }
+
+ private:
+  std::vector<Case> cases_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<CaseReader> openCases(const CaseSource& source) {
+  const EntryOverrides overrides(source.sets);
+  if (!source.cases.empty()) {
+    if (!source.path.empty()) throw CaseInputError("give a case file or --case, not both");
+    return std::make_unique<CommandLineCaseReader>(source.cases, overrides);
+  }
+  if (source.path.empty()) throw CaseInputError("no cases: give a file, - for standard input, or --case");
+  auto input = std::make_unique<ByteInput>(source.path);
+  InputFormat format = source.format;
+  if (format == InputFormat::automatic)
+    format = input->firstNonBlankByte() == '{' ? InputFormat::jsonl : InputFormat::csv;
+  if (format == InputFormat::jsonl) return openJsonLinesCases(std::move(input), overrides);
+  return openCsvCases(std::move(input), overrides);
+}
+
+std::string printableText(std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += hex[byte >> 4];
+      shown += hex[byte & 15];
+    }
+  }
+  return shown;
+}
+
+std::string quotedForMessage(std::string_view text) {
+  std::string shown = printableText(text);
+  for (std::size_t at = 0; (at = shown.find('"', at)) != std::string::npos; at += 4)
+    shown.replace(at, 1, "\\x22");
+  return '"' + shown + '"';
+}
+
+}  // namespace fragtraj

@@ -1,0 +1,171 @@
+// Cases from CSV through libcsv (RFC 4180: quoted fields, doubled quotes, CR
+// LF and LF line ends). Columns are found by name in the header row; blank
+// lines are passed over; a field's spaces are part of it.
+#include <csv.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "cases/byte_input.h"
+#include "cases/case_readers.h"
+#include "cases/entry_cells.h"
+
+namespace fragtraj {
+namespace {
+
+struct Record {
+  std::vector<std::string> fields;
+  std::vector<long> lines;  // the line each field begins on
+};
+
+// A line that holds nothing but blanks is no record.
+bool blank(const Record& record) {
+  return record.fields.size() == 1 &&
+         record.fields[0].find_first_not_of(" \t") == std::string::npos;
+}
+
+int keepSpaces(unsigned char) { return 0; }
+
+// The parser's buffers are freed however the reader ends, its constructor
+// refusing the header included.
+class CsvParser {
+ public:
+  CsvParser() {
+    if (csv_init(&parser_, 0) != 0) throw std::bad_alloc();
+    csv_set_space_func(&parser_, keepSpaces);
+  }
+  ~CsvParser() { csv_free(&parser_); }
+  CsvParser(const CsvParser&) = delete;
+  CsvParser& operator=(const CsvParser&) = delete;
+  csv_parser* get() { return &parser_; }
+
+ private:
+  csv_parser parser_{};
+};
+
+class CsvCaseReader final : public CaseReader {
+ public:
+  CsvCaseReader(std::unique_ptr<ByteInput> input, const EntryOverrides& overrides)
+      : input_(std::move(input)), overrides_(overrides) {
+    totalBytes_ = input_->size();
+    Record header;
+    if (!nextRecord(header)) throw CaseInputError(input_->name() + ": no header row");
+    findColumns(header);
+  }
+
+  std::optional<Case> next() override {
+    Record record;
+    if (!nextRecord(record)) return std::nullopt;
+    Case c;
+    c.number = ++count_;
+    c.line = record.lines.front();
+    c.carriedNames = carriedNames_;
+    const std::string where = input_->name() + ":" + std::to_string(c.line);
+    if (record.fields.size() != columnCount_) {
+      c.refusal = where + ": " + std::to_string(record.fields.size()) + " fields where the header has " +
+                  std::to_string(columnCount_);
+    }
+    c.carried.reserve(carriedColumns_.size());
+    for (const std::size_t column : carriedColumns_)
+      c.carried.push_back({column < record.fields.size() ? record.fields[column] : std::string{}});
+    for (std::size_t entry = 0; entry < entryCount; ++entry) {
+      if (overrides_.covers(entry)) continue;
+      const std::size_t column = entryColumns_[entry];
+      if (column >= record.fields.size()) continue;  // refused above
+      if (!storeEntry(c, entry, record.fields[column]) && !c.refused()) {
+        const std::string at = input_->name() + ":" + std::to_string(record.lines[column]);
+        c.refusal = refusedCell(at, "column " + std::to_string(column + 1) + " (" +
+                                        std::string(entryNames[entry]) + ")",
+                                record.fields[column]);
+      }
+    }
+    overrides_.apply(c);
+    bytesRead_.store(input_->consumed(), std::memory_order_relaxed);
+    return c;
+  }
+
+ private:
+  static void onField(void* text, std::size_t length, void* self) {
+    auto& reader = *static_cast<CsvCaseReader*>(self);
+    std::string field = length > 0 ? std::string(static_cast<const char*>(text), length) : std::string();
+    // The field ends on the line being read; it began as many lines before as it holds line feeds.
+    const long feeds = static_cast<long>(std::count(field.begin(), field.end(), '\n'));
+    reader.current_.lines.push_back(reader.line_ - feeds);
+    reader.current_.fields.push_back(std::move(field));
+  }
+
+  static void onRecordEnd(int, void* self) {
+    auto& reader = *static_cast<CsvCaseReader*>(self);
+    if (!blank(reader.current_)) reader.ready_.push_back(std::move(reader.current_));
+    reader.current_ = Record{};
+  }
+
+  // The next record that is not blank; false at the end of the input.
+  bool nextRecord(Record& record) {
+    while (ready_.empty()) {
+      if (finished_) return false;
+      const std::string_view piece = input_->nextPiece();
+      if (piece.empty()) {
+        csv_fini(parser_.get(), onField, onRecordEnd, this);
+        finished_ = true;
+        continue;
+      }
+      if (csv_parse(parser_.get(), piece.data(), piece.size(), onField, onRecordEnd, this) != piece.size())
+        throw CaseInputError(input_->name() + ":" + std::to_string(line_) + ": " +
+                             csv_strerror(csv_error(parser_.get())));
+      if (piece.back() == '\n') ++line_;
+    }
+    record = std::move(ready_.front());
+    ready_.pop_front();
+    return true;
+  }
+
+  void findColumns(const Record& header) {
+    columnCount_ = header.fields.size();
+    entryColumns_.fill(columnCount_);
+    auto names = std::make_shared<std::vector<std::string>>();
+    for (std::size_t column = 0; column < columnCount_; ++column) {
+      const std::string& name = header.fields[column];
+      const std::optional<std::size_t> entry = entryIndex(name);
+      if (!entry) {
+        carriedColumns_.push_back(column);
+        names->push_back(name);
+      } else if (entryColumns_[*entry] != columnCount_) {
+        throw CaseInputError(input_->name() + ": column " + quotedForMessage(name) + " appears twice");
+      } else {
+        entryColumns_[*entry] = column;
+      }
+    }
+    std::string missing;
+    for (std::size_t entry = 0; entry < entryCount; ++entry) {
+      if (entryColumns_[entry] != columnCount_ || overrides_.covers(entry)) continue;
+      missing += missing.empty() ? "" : ", ";
+      missing += entryNames[entry];
+    }
+    if (!missing.empty())
+      throw CaseInputError(input_->name() + ": no column for " + missing +
+                           " (the header row names the columns; --set gives an entry to every case)");
+    carriedNames_ = std::move(names);
+  }
+
+  std::unique_ptr<ByteInput> input_;
+  EntryOverrides overrides_;
+  CsvParser parser_;
+  Record current_;
+  std::deque<Record> ready_;
+  long line_ = 1;  // the line being fed to the parser
+  bool finished_ = false;
+  long count_ = 0;
+  std::size_t columnCount_ = 0;
+  std::array<std::size_t, entryCount> entryColumns_{};  // columnCount_: none
+  std::vector<std::size_t> carriedColumns_;
+};
+
+}  // namespace
+
+std::unique_ptr<CaseReader> openCsvCases(std::unique_ptr<ByteInput> input,
+                                         const EntryOverrides& overrides) {
+  return std::make_unique<CsvCaseReader>(std::move(input), overrides);
+}
+
+}  // namespace fragtraj

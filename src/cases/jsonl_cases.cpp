@@ -1,0 +1,180 @@
+// Cases from JSON Lines through nlohmann-json: one object per line, entries
+// by name as strings or numbers (a number stands for the text it is written
+// with), every other member carried through. Blank lines are passed over.
+#include <nlohmann/json.hpp>
+
+#include "cases/case_readers.h"
+
+namespace fragtraj {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The texts the top-level numbers with a fraction or exponent are written
+// with: the parsed double might not read back to the text the user wrote.
+class RawNumberTexts final : public nlohmann::json_sax<Json> {
+ public:
+  explicit RawNumberTexts(std::array<std::string, entryCount>& texts) : texts_(texts) {}
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t& text) override {
+    if (depth_ == 1 && entry_) texts_[*entry_] = text;
+    return true;
+  }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return ++depth_, true; }
+  bool key(string_t& name) override {
+    if (depth_ == 1) entry_ = entryIndex(name);
+    return true;
+  }
+  bool end_object() override { return --depth_, true; }
+  bool start_array(std::size_t) override { return ++depth_, true; }
+  bool end_array() override { return --depth_, true; }
+  bool parse_error(std::size_t, const std::string&, const Json::exception&) override {
+    return false;
+  }
+
+ private:
+  std::array<std::string, entryCount>& texts_;
+  int depth_ = 0;
+  std::optional<std::size_t> entry_;
+};
+
+bool blankLine(const std::string& line) {
+  return line.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+class JsonLinesCaseReader final : public CaseReader {
+ public:
+  JsonLinesCaseReader(std::unique_ptr<ByteInput> input, const EntryOverrides& overrides)
+      : input_(std::move(input)), overrides_(overrides) {
+    totalBytes_ = input_->size();
+    first_ = readCase();
+    if (first_) {
+      // The first object's other members name the carried fields of the output.
+      if (first_->carriedNames) carriedNames_ = first_->carriedNames;
+    }
+  }
+
+  std::optional<Case> next() override {
+    if (first_) {
+      std::optional<Case> c = std::move(first_);
+      first_.reset();
+      return c;
+    }
+    return readCase();
+  }
+
+ private:
+  // The next line that is not blank; false at the end of the input.
+  bool nextLine() {
+    do {
+      line_.clear();
+      lineNumber_ += 1;
+      for (;;) {
+        const std::string_view piece = input_->nextPiece();
+        if (piece.empty()) {
+          if (line_.empty()) return false;
+          break;
+        }
+        line_ += piece;
+        if (line_.back() == '\n') break;
+      }
+    } while (blankLine(line_));
+    return true;
+  }
+
+  std::optional<Case> readCase() {
+    if (!nextLine()) return std::nullopt;
+    Case c;
+    c.number = ++count_;
+    c.line = lineNumber_;
+    const std::string where = input_->name() + ":" + std::to_string(lineNumber_);
+    const Json object = Json::parse(line_, nullptr, false);
+    if (!object.is_object()) {
+      c.refusal = where + ": not a JSON object";
+      c.carriedNames = carriedNames_;
+      c.carried.resize(carriedNames_->size());
+      bytesRead_.store(input_->consumed(), std::memory_order_relaxed);
+      return c;
+    }
+    std::array<std::string, entryCount> rawTexts;
+    bool fractions = false;
+    for (const auto& [name, value] : object.items()) {
+      if (value.is_number_float() && entryIndex(name)) fractions = true;
+    }
+    if (fractions) {
+      RawNumberTexts sax(rawTexts);
+      Json::sax_parse(line_, &sax);
+    }
+    storeEntries(c, object, rawTexts, where);
+    storeCarried(c, object);
+    overrides_.apply(c);
+    bytesRead_.store(input_->consumed(), std::memory_order_relaxed);
+    return c;
+  }
+
+  void storeEntries(Case& c, const Json& object, const std::array<std::string, entryCount>& raw,
+                    const std::string& where) {
+    for (std::size_t entry = 0; entry < entryCount; ++entry) {
+      if (overrides_.covers(entry)) continue;
+      const std::string name(entryNames[entry]);
+      const auto member = object.find(name);
+      std::string text;
+      bool usable = true;
+      if (member == object.end()) {
+        if (!c.refused()) c.refusal = where + ": no member " + quotedForMessage(name);
+        continue;
+      }
+      if (member->is_string()) {
+        text = member->get<std::string>();
+      } else if (member->is_number_float()) {
+        text = raw[entry];
+      } else if (member->is_number_integer()) {
+        text = member->dump();
+      } else {
+        text = member->dump();
+        usable = false;
+      }
+      if ((!storeEntry(c, entry, text) || !usable) && !c.refused())
+        c.refusal = refusedCell(where, quotedForMessage(name), text);
+    }
+  }
+
+  void storeCarried(Case& c, const Json& object) {
+    auto names = std::make_shared<std::vector<std::string>>();
+    for (const auto& [name, value] : object.items()) {
+      if (entryIndex(name)) continue;
+      names->push_back(name);
+      if (value.is_string()) {
+        c.carried.push_back({value.get<std::string>(), false});
+      } else {
+        c.carried.push_back({value.dump(), true});
+      }
+    }
+    if (*names == *carriedNames_) {
+      c.carriedNames = carriedNames_;
+    } else {
+      c.carriedNames = std::move(names);
+    }
+  }
+
+  std::unique_ptr<ByteInput> input_;
+  EntryOverrides overrides_;
+  std::string line_;
+  long lineNumber_ = 0;
+  long count_ = 0;
+  std::optional<Case> first_;
+};
+
+}  // namespace
+
+std::unique_ptr<CaseReader> openJsonLinesCases(std::unique_ptr<ByteInput> input,
+                                               const EntryOverrides& overrides) {
+  return std::make_unique<JsonLinesCaseReader>(std::move(input), overrides);
+}
+
+}  // namespace fragtraj

@@ -1,0 +1,304 @@
+// Record texts. Numbers are written in their own precision as the shortest
+// decimal that reads back to the same value (std::to_chars), so a record
+// holds the results exactly, not the report's rounding of them.
+#include "cases/record_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace fragtraj {
+namespace {
+
+template <typename Number>
+void appendShortest(std::string& out, Number value) {
+  if (std::isnan(value)) {
+    out += "nan";  // no sign: a NaN's sign bit says nothing about the run
+    return;
+  }
+  char text[32];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+template <typename Number>
+void appendJsonShortest(std::string& out, Number value) {
+  if (std::isfinite(value)) {
+    appendShortest(out, value);
+  } else {
+    out += '"';
+    appendShortest(out, value);
+    out += '"';
+  }
+}
+
+void appendLong(std::string& out, long value) {
+  char text[24];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+// The results that are numbers, in output order.
+void appendValuesCsv(std::string& out, const ResultValues& v) {
+  for (const float value : {v.range, v.yAtRange, v.departureAngle, v.timeOfFlight,
+                            v.terminalSpeed, v.terminalAngle}) {
+    appendNumber(out, value);
+    out += ',';
+  }
+  appendNumber(out, v.deflection);
+  out += ',';
+  for (const float value : {v.vertexX, v.vertexY, v.ballisticCoefficient}) {
+    appendNumber(out, value);
+    out += ',';
+  }
+}
+
+void appendFaultsCsv(std::string& out, const std::vector<FaultRecord>& faults) {
+  std::string list;
+  for (const FaultRecord& fault : faults) {
+    if (!list.empty()) list += ';';
+    appendLong(list, fault.code);
+    list += ':';
+    appendLong(list, fault.statement);
+    list += ':';
+    appendLong(list, fault.step);
+  }
+  out += list;  // digits, colons and semicolons: never quoted
+}
+
+bool hasResults(const RunOutcome* outcome) {
+  return outcome != nullptr && outcome->status != RunStatus::stopped;
+}
+
+}  // namespace
+
+void appendNumber(std::string& out, float value) { appendShortest(out, value); }
+void appendNumber(std::string& out, double value) { appendShortest(out, value); }
+void appendNumber(std::string& out, long value) { appendLong(out, value); }
+void appendJsonNumber(std::string& out, float value) { appendJsonShortest(out, value); }
+void appendJsonNumber(std::string& out, double value) { appendJsonShortest(out, value); }
+
+void appendCsvField(std::string& out, std::string_view text) {
+  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                      (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
+                                         text.front() == '\t' || text.back() == '\t'));
+  if (!quoted) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  // Invalid UTF-8 in a carried field is written as U+FFFD rather than refused.
+  out += nlohmann::json(std::string(text)).dump(-1, ' ', false,
+                                                nlohmann::json::error_handler_t::replace);
+}
+
+std::string_view statusName(const RunOutcome* outcome) {
+  return outcome == nullptr ? "refused" : statusName(outcome->status);
+}
+
+RecordWriter::RecordWriter(RecordFormat format, std::vector<std::string> carried)
+    : format_(format), carried_(std::move(carried)) {}
+
+void RecordWriter::appendHeaderCsv(std::string& out, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    appendCsvField(out, name);
+    out += ',';
+  }
+}
+
+void RecordWriter::appendEntryHeaderCsv(std::string& out) {
+  for (const std::string_view name : entryNames) {
+    out += name;
+    out += ',';
+  }
+}
+
+void RecordWriter::appendResultHeaderCsv(std::string& out) {
+  for (std::size_t i = 0; i < resultFieldNames.size(); ++i) {
+    if (i > 0) out += ',';
+    out += resultFieldNames[i];
+  }
+}
+
+std::string RecordWriter::header() const {
+  if (format_ != RecordFormat::csv) return {};
+  std::string out;
+  appendCarriedHeaderCsv(out);
+  appendEntryHeaderCsv(out);
+  appendResultHeaderCsv(out);
+  out += '\n';
+  return out;
+}
+
+void RecordWriter::appendCarriedCsv(std::string& out, const Case& c) const {
+  const bool sameNames = c.carriedNames && *c.carriedNames == carried_;
+  for (std::size_t column = 0; column < carried_.size(); ++column) {
+    if (sameNames) {
+      appendCsvField(out, c.carried[column].text);
+    } else if (c.carriedNames) {
+      // A JSON Lines object with other members than the first: by name.
+      const auto& names = *c.carriedNames;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == carried_[column]) {
+          appendCsvField(out, c.carried[i].text);
+          break;
+        }
+      }
+    }
+    out += ',';
+  }
+}
+
+void RecordWriter::appendCarriedJson(std::string& out, const Case& c) const {
+  if (!c.carriedNames) return;
+  const auto& names = *c.carriedNames;
+  for (std::size_t i = 0; i < names.size() && i < c.carried.size(); ++i) {
+    appendJsonString(out, names[i]);
+    out += ':';
+    if (c.carried[i].json) {
+      out += c.carried[i].text;
+    } else {
+      appendJsonString(out, c.carried[i].text);
+    }
+    out += ',';
+  }
+}
+
+void RecordWriter::appendEntriesCsv(std::string& out, const Case& c) {
+  for (const std::string& text : c.texts) {
+    appendCsvField(out, text);
+    out += ',';
+  }
+}
+
+void RecordWriter::appendEntriesJson(std::string& out, const Case& c) {
+  for (std::size_t entry = 0; entry < entryCount; ++entry) {
+    out += '"';
+    out += entryNames[entry];
+    out += "\":";
+    appendJsonString(out, c.texts[entry]);
+    out += ',';
+  }
+}
+
+void RecordWriter::appendResultsCsv(std::string& out, const RunOutcome* outcome) {
+  if (hasResults(outcome)) {
+    appendValuesCsv(out, outcome->values);
+  } else {
+    out.append(resultFieldNames.size() - 3, ',');  // all but steps, status and faults
+  }
+  if (outcome != nullptr) appendLong(out, outcome->steps);
+  out += ',';
+  out += statusName(outcome);
+  out += ',';
+  if (outcome != nullptr) appendFaultsCsv(out, outcome->faults);
+}
+
+void RecordWriter::appendResultsJson(std::string& out, const RunOutcome* outcome) {
+  const bool results = hasResults(outcome);
+  const ResultValues& v = results ? outcome->values : ResultValues{};
+  const auto member = [&](std::string_view name, auto value) {
+    out += '"';
+    out += name;
+    out += "\":";
+    if (results) {
+      appendJsonNumber(out, value);
+    } else {
+      out += "null";
+    }
+    out += ',';
+  };
+  member("range", v.range);
+  member("y_at_range", v.yAtRange);
+  member("departure_angle", v.departureAngle);
+  member("time_of_flight", v.timeOfFlight);
+  member("terminal_speed", v.terminalSpeed);
+  member("terminal_angle", v.terminalAngle);
+  member("deflection", v.deflection);
+  member("vertex_x", v.vertexX);
+  member("vertex_y", v.vertexY);
+  member("ballistic_coefficient", v.ballisticCoefficient);
+  out += "\"steps\":";
+  if (outcome != nullptr) {
+    appendLong(out, outcome->steps);
+  } else {
+    out += "null";
+  }
+  out += ",\"status\":\"";
+  out += statusName(outcome);
+  out += "\",\"faults\":[";
+  if (outcome != nullptr) {
+    for (std::size_t i = 0; i < outcome->faults.size(); ++i) {
+      const FaultRecord& fault = outcome->faults[i];
+      if (i > 0) out += ',';
+      out += "{\"code\":";
+      appendLong(out, fault.code);
+      out += ",\"statement\":";
+      appendLong(out, fault.statement);
+      out += ",\"step\":";
+      appendLong(out, fault.step);
+      out += '}';
+    }
+  }
+  out += ']';
+}
+
+void RecordWriter::appendReportJson(std::string& out, const RunOutcome* outcome) {
+  out += "\"report\":[";
+  if (hasResults(outcome)) {
+    for (std::size_t row = 0; row < outcome->report.size(); ++row) {
+      if (row > 0) out += ',';
+      appendJsonString(out, outcome->report[row]);
+    }
+  }
+  out += ']';
+}
+
+void RecordWriter::appendReportText(std::string& out, const Case& c, const RunOutcome* outcome) {
+  if (c.number > 1) out += '\n';
+  if (outcome == nullptr) {
+    out += "(refused: ";
+    out += printableText(c.refusal);
+    out += ")\n";
+  } else if (outcome->status == RunStatus::stopped) {
+    out += "(stopped: a fault was answered No)\n";
+  } else {
+    for (const std::string& row : outcome->report) {
+      out += row;
+      out += '\n';
+    }
+  }
+}
+
+void RecordWriter::append(std::string& out, const Case& c, const RunOutcome* outcome) const {
+  switch (format_) {
+    case RecordFormat::csv:
+      appendCarriedCsv(out, c);
+      appendEntriesCsv(out, c);
+      appendResultsCsv(out, outcome);
+      out += '\n';
+      break;
+    case RecordFormat::jsonl:
+      out += '{';
+      appendCarriedJson(out, c);
+      appendEntriesJson(out, c);
+      appendResultsJson(out, outcome);
+      out += ',';
+      appendReportJson(out, outcome);
+      out += "}\n";
+      break;
+    case RecordFormat::text:
+      appendReportText(out, c, outcome);
+      break;
+  }
+}
+
+}  // namespace fragtraj

@@ -1,0 +1,70 @@
+// fragtraj batch: every case run as the calculator runs it, one record each.
+#include <unistd.h>
+
+#include <memory>
+
+#include "cases/record_writer.h"
+#include "commands/case_options.h"
+#include "commands/case_work.h"
+#include "commands/command_set.h"
+
+namespace fragtraj {
+namespace {
+
+struct BatchOptions {
+  CaseOptions cases;
+  std::string format = "csv";
+};
+
+RecordFormat recordFormat(const std::string& name) {
+  if (name == "jsonl") return RecordFormat::jsonl;
+  if (name == "text") return RecordFormat::text;
+  return RecordFormat::csv;
+}
+
+}  // namespace
+
+CaseWork batchWork(const RecordWriter& writer, FaultPolicy policy) {
+  return [&writer, policy](const Case& c, std::string& out) {
+    if (c.refused()) {
+      writer.append(out, c, nullptr);
+      return true;
+    }
+    const RunOutcome outcome = runCase(c.values, policy);
+    writer.append(out, c, &outcome);
+    return outcome.status == RunStatus::stopped;
+  };
+}
+
+namespace {
+
+int runBatch(const BatchOptions& options) {
+  const std::unique_ptr<CaseReader> reader = openCases(options.cases);
+  const RecordWriter writer(recordFormat(options.format), reader->carriedNames());
+  const FaultPolicy policy = faultPolicy(options.cases);
+  OutputSink sink(STDOUT_FILENO);
+  sink.write(writer.header());
+  const RunSummary summary = runCasesInOrder(*reader, sink, runnerOptions(options.cases, "batch"),
+                                             batchWork(writer, policy));
+  return summary.failed > 0 ? exitSomeRefused : exitDone;
+}
+
+}  // namespace
+
+void registerBatchCommand(CommandSet& commands) {
+  auto options = std::make_shared<BatchOptions>();
+  CLI::App* batch = commands.add(
+      "batch", "Run every case and write one record per case, in input order",
+      [options] { return runBatch(*options); });
+  addCaseOptions(*batch, options->cases);
+  batch->add_option("--format", options->format,
+                    "csv (default), jsonl (with the report's rows) or text (the report's rows)")
+      ->check(CLI::IsMember({"csv", "jsonl", "text"}));
+  batch->footer(caseHelpFooter() +
+      "Columns: the carried-through columns, the fourteen entries as given, then range,\n"
+      "y_at_range, departure_angle, time_of_flight, terminal_speed, terminal_angle,\n"
+      "deflection, vertex_x, vertex_y, ballistic_coefficient, steps, status, faults.\n"
+      "Example: fragtraj batch --case \"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1\"");
+}
+
+}  // namespace fragtraj

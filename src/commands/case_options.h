@@ -1,0 +1,41 @@
+// The options every command that runs cases shares: where the cases come
+// from, how faults are answered, threads and progress.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+
+#include "cases/case_reader.h"
+#include "commands/parallel_runner.h"
+#include "model/run_case.h"
+
+namespace fragtraj {
+
+struct CaseOptions {
+  std::string path;                  // a file, or - for standard input
+  std::string input = "auto";        // auto | csv | jsonl
+  std::vector<std::string> cases;    // --case
+  std::vector<std::string> sets;     // --set NAME=TEXT
+  std::string onFault = "continue";  // continue | stop
+  unsigned threads = 0;              // 0: all cores
+  bool quiet = false;
+};
+
+// Checks an option's text is a whole number from 1 up (for --threads, --every).
+extern const CLI::Validator atLeastOne;
+
+// Adds the file argument, --input, --case, --set, --on-fault, --threads and --quiet.
+void addCaseOptions(CLI::App& command, CaseOptions& options);
+
+// Opens the cases; with neither a file nor --case, standard input when it is
+// not a terminal. Throws CaseInputError.
+std::unique_ptr<CaseReader> openCases(const CaseOptions& options);
+
+// The lines every case command's help ends with: the entry names and the inputs.
+std::string caseHelpFooter();
+
+FaultPolicy faultPolicy(const CaseOptions& options);
+RunnerOptions runnerOptions(const CaseOptions& options, const std::string& command);
+
+}  // namespace fragtraj

@@ -1,0 +1,22 @@
+// What batch and table do with one case, for the commands themselves and for
+// the benchmarks that measure them against the bare integration.
+#pragma once
+
+#include <string>
+
+#include "cases/record_writer.h"
+#include "commands/parallel_runner.h"
+#include "model/run_case.h"
+
+namespace fragtraj {
+
+// batch: runs the case and appends its record (WRITER must outlive the work).
+CaseWork batchWork(const RecordWriter& writer, FaultPolicy policy);
+
+// table: the case's path, every EVERY-th step, then its record; CSV or JSON
+// Lines (RECORDS must outlive the work).
+CaseWork tableWork(RecordFormat format, const RecordWriter& records, long every,
+                   FaultPolicy policy);
+std::string tableHeader(RecordFormat format, const RecordWriter& records);
+
+}  // namespace fragtraj

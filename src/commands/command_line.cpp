@@ -1,0 +1,89 @@
+// The front: CLI11 reads the options, the named command runs, or with no
+// command the calculator starts on the display chosen.
+#include "commands/command_line.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "cases/case_reader.h"
+#include "commands/command_set.h"
+
+#ifndef FRAGTRAJ_VERSION
+#define FRAGTRAJ_VERSION "unknown"
+#endif
+
+namespace fragtraj {
+namespace {
+
+constexpr const char* description =
+    "fragtraj computes the exterior ballistics of one fragment: its trajectory\n"
+    "from fourteen entries (launch point, angle, speed, site air, fragment, winds,\n"
+    "step) to nine results (range, time of flight, terminal speed and angle,\n"
+    "deflection, vertex, ballistic coefficient).\n"
+    "\n"
+    "With no command it is the interactive calculator, on the first display\n"
+    "that fits: a window (when one can be opened and standard input is not a\n"
+    "pipe or file), the terminal (standard input and output are terminals),\n"
+    "or the pipe display (standard input is a pipe or file: each byte a key,\n"
+    "the final screen written to standard output). --display or the variable\n"
+    "FRAGTRAJ_DISPLAY names one instead.\n"
+    "\n"
+    "The commands run cases without a screen and write records.\n";
+
+constexpr const char* footer =
+    "Exit status: 0 done; 1 a case was refused or stopped; 2 usage error.\n"
+    "Help on a command: fragtraj COMMAND --help. Manual: man fragtraj\n"
+    "(from the build tree: man -l build/fragtraj.1), and README.md.";
+
+// CLI11's message on one line, safe on a terminal.
+std::string oneLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  for (char& c : text) {
+    if (c == '\n') c = ' ';
+  }
+  return printableText(text);
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
+  CLI::App app(description, "fragtraj");
+  app.footer(footer);
+  app.set_version_flag("--version", std::string("fragtraj ") + FRAGTRAJ_VERSION,
+                       "Print the version and exit");
+  app.require_subcommand(0, 1);
+  std::string display;
+  app.add_option("--display", display, "The calculator's display")
+      ->check(CLI::IsMember({"window", "terminal", "pipe"}))
+      ->envname("FRAGTRAJ_DISPLAY");
+
+  CommandSet commands(app);
+  registerBatchCommand(commands);
+  registerTableCommand(commands);
+  registerFieldCommand(commands);
+  registerFieldMergeCommand(commands);
+  registerMaxrangeCommand(commands);
+  registerSolveCommand(commands);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
+    std::fprintf(stderr, "fragtraj: %s (see fragtraj --help)\n", oneLine(error.what()).c_str());
+    return exitUsage;
+  }
+
+  // A reader that goes away shows as EPIPE on the next write, not as a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  int status = exitDone;
+  if (commands.runGiven(status)) return status;
+  std::signal(SIGPIPE, SIG_DFL);
+  if (startInteractive == nullptr) {
+    std::fputs("fragtraj: no interactive display in this build\n", stderr);
+    return 1;
+  }
+  return startInteractive(displayNamed(display).value_or(DisplayChoice::automatic));
+}
+
+}  // namespace fragtraj

@@ -1,0 +1,46 @@
+// The headless commands: each adds itself with one registration function, in
+// a file of its own, and runCommandLine calls each registration once.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fragtraj {
+
+// Exit statuses of the commands.
+inline constexpr int exitDone = 0;
+inline constexpr int exitSomeRefused = 1;  // a case was refused or stopped
+inline constexpr int exitUsage = 2;        // usage error, unusable input, failed output
+
+class CommandSet {
+ public:
+  explicit CommandSet(CLI::App& app) : app_(app) {}
+
+  // A subcommand NAME; RUN is called when it was given and returns the exit
+  // status. A CaseInputError or OutputError from RUN is one line on standard
+  // error and status 2; a reader that went away ends the command quietly.
+  CLI::App* add(const std::string& name, const std::string& description,
+                std::function<int()> run);
+  // Runs the command that was given, if one was; false otherwise.
+  bool runGiven(int& status) const;
+
+ private:
+  struct Command {
+    CLI::App* app;
+    std::string name;
+    std::function<int()> run;
+  };
+  CLI::App& app_;
+  std::vector<Command> commands_;
+};
+
+void registerBatchCommand(CommandSet& commands);
+void registerTableCommand(CommandSet& commands);
+void registerFieldCommand(CommandSet& commands);
+void registerFieldMergeCommand(CommandSet& commands);
+void registerMaxrangeCommand(CommandSet& commands);
+void registerSolveCommand(CommandSet& commands);
+
+}  // namespace fragtraj

@@ -1,0 +1,40 @@
+// Runs cases on every core and writes their outputs in input order: a oneTBB
+// pipeline of read (in order), work (in parallel) and write (in order), with
+// a bounded number of cases in flight, so memory stays flat in the number of
+// cases and the output is the same bytes for any thread count.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "cases/case_reader.h"
+#include "commands/output_sink.h"
+
+namespace fragtraj {
+
+struct RunnerOptions {
+  unsigned threads = 0;  // 0: all cores
+  bool quiet = false;    // no progress line
+  std::string command;   // names the command in messages
+  std::FILE* messages = stderr;  // where the refusal lines go
+};
+
+// Does one case: appends its output to OUT (empty on entry) and returns true
+// when the case counts as failed (refused or stopped: exit status 1). Called
+// on any thread, for several cases at once.
+using CaseWork = std::function<bool(const Case& c, std::string& out)>;
+
+struct RunSummary {
+  long cases = 0;
+  long failed = 0;
+};
+
+// Every case of READER through WORK, the outputs to SINK in input order. The
+// refusal line of a refused case goes to standard error, also in order.
+// Throws what reading or writing throws (CaseInputError, OutputError, OutputClosed).
+RunSummary runCasesInOrder(CaseReader& reader, OutputSink& sink, const RunnerOptions& options,
+                           const CaseWork& work);
+
+}  // namespace fragtraj

@@ -1,0 +1,168 @@
+// Records out: numbers that read back, quoting, and the three formats of one
+// outcome, for a case that ran, one that was stopped and one refused.
+#include "cases/record_writer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace fragtraj {
+namespace {
+
+std::string numberText(float value) {
+  std::string out;
+  appendNumber(out, value);
+  return out;
+}
+
+std::string numberText(double value) {
+  std::string out;
+  appendNumber(out, value);
+  return out;
+}
+
+TEST(RecordNumbers, ShortestTextThatReadsBack) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float value;
+    const char* text;
+  } singles[] = {
+      {625.27f, "625.27"},      {0.01f, "0.01"},   {18.175255f, "18.175255"},
+      {-0.0f, "-0"},            {1e-45f, "1e-45"}, {3.4028235e38f, "3.4028235e+38"},
+      {inf, "inf"},             {-inf, "-inf"},    {-std::numeric_limits<float>::quiet_NaN(), "nan"},
+  };
+  for (const auto& single : singles) EXPECT_EQ(numberText(single.value), single.text) << single.text;
+  EXPECT_EQ(numberText(0.07), "0.07");  // the double, not its 16-digit report text
+  EXPECT_EQ(numberText(55.313), "55.313");
+  // Every single reads back bit for bit from its text.
+  for (const float value : {0.1f, 1.0f / 3, 7.0e-39f, 123456.7f}) {
+    const std::string text = numberText(value);
+    float back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(value)) << text;
+  }
+}
+
+TEST(RecordNumbers, NonFiniteAreStringsInJson) {
+  std::string out;
+  appendJsonNumber(out, std::numeric_limits<float>::infinity());
+  out += ',';
+  appendJsonNumber(out, -std::numeric_limits<double>::infinity());
+  out += ',';
+  appendJsonNumber(out, std::numeric_limits<float>::quiet_NaN());
+  out += ',';
+  appendJsonNumber(out, 1.5f);
+  EXPECT_EQ(out, "\"inf\",\"-inf\",\"nan\",1.5");
+}
+
+TEST(RecordCsv, FieldsQuotedOnlyWhenNeeded) {
+  const struct {
+    const char* text;
+    const char* field;
+  } fields[] = {
+      {"plain", "plain"},        {"", ""},
+      {"a,b", "\"a,b\""},        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
+      {" 30", "\" 30\""},        {"in side", "in side"},
+  };
+  for (const auto& field : fields) {
+    std::string out;
+    appendCsvField(out, field.text);
+    EXPECT_EQ(out, field.field) << field.text;
+  }
+}
+
+// A case as a reader gives it: an id carried through and the standard entries.
+Case standardCase(long number) {
+  Case c;
+  c.number = number;
+  c.carriedNames = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"id"});
+  c.carried = {{"A,1", false}};
+  const std::array<const char*, entryCount> texts{"0", "0", "45", "800", "15", "21", "760",
+                                                  ".5", "1", ".01", "7800", "0", "0", "1"};
+  for (std::size_t i = 0; i < entryCount; ++i) c.texts[i] = texts[i];
+  return c;
+}
+
+RunOutcome landedOutcome() {
+  RunOutcome outcome;
+  outcome.status = RunStatus::landed;
+  outcome.steps = 626;
+  outcome.faults = {{5, 124, 0}, {5, 197, 12}};
+  outcome.values = {625.27f, 0, 45, 17.59f, 44, -85.6889f, 0.07, 464, 381.63f, 18.175255f};
+  for (std::size_t row = 0; row < reportRowCount; ++row) outcome.report[row] = "row " + std::to_string(row);
+  return outcome;
+}
+
+TEST(RecordCsv, HeaderAndRecordsOfEachStatus) {
+  const RecordWriter writer(RecordFormat::csv, {"id"});
+  EXPECT_EQ(writer.header(),
+            "id,launch_x,launch_y,angle,speed,air_temperature,propellant_temperature,pressure,humidity,"
+            "form_coefficient,mass,density,range_wind,cross_wind,step,range,y_at_range,departure_angle,"
+            "time_of_flight,terminal_speed,terminal_angle,deflection,vertex_x,vertex_y,"
+            "ballistic_coefficient,steps,status,faults\n");
+  const std::string entries = "\"A,1\",0,0,45,800,15,21,760,.5,1,.01,7800,0,0,1,";
+  std::string out;
+  const RunOutcome landed = landedOutcome();
+  writer.append(out, standardCase(1), &landed);
+  EXPECT_EQ(out, entries + "625.27,0,45,17.59,44,-85.6889,0.07,464,381.63,18.175255,626,landed,5:124:0;5:197:12\n");
+  RunOutcome stopped = landed;
+  stopped.status = RunStatus::stopped;
+  out.clear();
+  writer.append(out, standardCase(2), &stopped);
+  EXPECT_EQ(out, entries + ",,,,,,,,,,626,stopped,5:124:0;5:197:12\n");
+  out.clear();
+  writer.append(out, standardCase(3), nullptr);
+  EXPECT_EQ(out, entries + ",,,,,,,,,,,refused,\n");
+}
+
+TEST(RecordJson, FieldsInOrderWithTheReport) {
+  const RecordWriter writer(RecordFormat::jsonl, {"id"});
+  EXPECT_EQ(writer.header(), "");
+  std::string out;
+  const RunOutcome landed = landedOutcome();
+  writer.append(out, standardCase(1), &landed);
+  ASSERT_EQ(out.back(), '\n');
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line";
+  const auto record = nlohmann::ordered_json::parse(out);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : record.items()) keys.push_back(key);
+  std::vector<std::string> expected{"id"};
+  for (const auto name : entryNames) expected.emplace_back(name);
+  for (const auto name : resultFieldNames) expected.emplace_back(name);
+  expected.emplace_back("report");
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(record["id"], "A,1");
+  EXPECT_EQ(record["humidity"], ".5");
+  EXPECT_EQ(record["deflection"], 0.07);
+  EXPECT_NE(out.find("\"range\":625.27,"), std::string::npos) << "the single's shortest text";
+  EXPECT_EQ(record["faults"][1], (nlohmann::json{{"code", 5}, {"statement", 197}, {"step", 12}}));
+  EXPECT_EQ(record["report"].size(), reportRowCount);
+  EXPECT_EQ(record["report"][8], "row 8");
+
+  out.clear();
+  writer.append(out, standardCase(2), nullptr);
+  const auto refused = nlohmann::json::parse(out);
+  EXPECT_EQ(refused["status"], "refused");
+  EXPECT_TRUE(refused["range"].is_null());
+  EXPECT_TRUE(refused["steps"].is_null());
+  EXPECT_TRUE(refused["report"].empty());
+}
+
+TEST(RecordText, NineRowsPerCaseABlankLineBetween) {
+  const RecordWriter writer(RecordFormat::text, {"id"});
+  std::string out;
+  const RunOutcome landed = landedOutcome();
+  writer.append(out, standardCase(1), &landed);
+  writer.append(out, standardCase(2), &landed);
+  std::string nine;
+  for (std::size_t row = 0; row < reportRowCount; ++row) nine += "row " + std::to_string(row) + "\n";
+  EXPECT_EQ(out, nine + "\n" + nine);
+}
+
+}  // namespace
+}  // namespace fragtraj
