@@ -1,0 +1,92 @@
+// The worst-case search's cost: runs and time per case for the maximum range
+// at step 1 and 0.1 (the scan on one core and on all), solving for a speed,
+// and a 20 x 20 mass x speed maximum-range table on all cores.
+#include <benchmark/benchmark.h>
+
+#include <tbb/parallel_for.h>
+
+#include "worstcase/entry_grid.h"
+#include "worstcase/max_range.h"
+#include "worstcase/range_solve.h"
+
+namespace fragtraj {
+namespace {
+
+// 10 g of steel at 800 m/s from the standard site.
+EntryValues steel(float step) { return {0, 0, 45, 800, 15, 21, 760, 0.5f, 1, 0.01f, 7800, 0, 0, step}; }
+
+float stepOf(const benchmark::State& state) { return state.range(0) == 1 ? 1.0f : 0.1f; }
+
+// ARG 1: step 1 m; 10: step 0.1 m. ARG 2: 0 one core, 1 the scan on all cores.
+void BM_MaxRangePerCase(benchmark::State& state) {
+  MaxRangeSettings settings;
+  settings.parallel = state.range(1) == 1;
+  long runs = 0;
+  for (auto _ : state) {
+    const MaxRangeResult r = findMaxRange(steel(stepOf(state)), settings);
+    runs = r.runs;
+    benchmark::DoNotOptimize(r.maxRange);
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+  state.counters["cases/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+
+void BM_MaxRangeWithEnvelope(benchmark::State& state) {
+  for (auto _ : state) {
+    SafetyEnvelope envelope(stepOf(state));
+    MaxRangeSettings settings;
+    settings.envelope = &envelope;
+    const MaxRangeResult r = findMaxRange(steel(stepOf(state)), settings);
+    benchmark::DoNotOptimize(r.maxRange);
+  }
+}
+
+void BM_SolveSpeedPerCase(benchmark::State& state) {
+  SolveSettings settings;
+  settings.target = 600;
+  EntryValues entries = steel(stepOf(state));
+  long runs = 0;
+  for (auto _ : state) {
+    const SolveResult r = solveForRange(entries, settings);
+    runs = r.runs;
+    benchmark::DoNotOptimize(r.solutions.front().value);
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+}
+
+// Mass 1 g to 100 g (log) by speed 200 to 1200 m/s, step 1, every point on
+// all cores (and each point's scan too).
+void BM_MaxRangeGrid20x20(benchmark::State& state) {
+  std::string error;
+  const std::vector<GridAxis> axes{*parseGridAxis("mass=0.001:0.1:20:log", error),
+                                   *parseGridAxis("speed=200:1200:20", error)};
+  const std::size_t points = gridPointCount(axes);
+  std::vector<float> ranges(points);
+  long runs = 0;
+  for (auto _ : state) {
+    std::vector<long> pointRuns(points);
+    tbb::parallel_for(std::size_t{0}, points, [&](std::size_t i) {
+      const MaxRangeResult r = findMaxRange(gridPoint(steel(1), axes, i), {});
+      ranges[i] = r.maxRange;
+      pointRuns[i] = r.runs;
+    });
+    runs = 0;
+    for (long n : pointRuns) runs += n;
+    benchmark::DoNotOptimize(ranges.data());
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+  state.counters["points/s"] = benchmark::Counter(
+      static_cast<double>(points * state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_MaxRangePerCase)->Args({1, 0})->Args({1, 1})->Args({10, 0})->Args({10, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaxRangeWithEnvelope)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SolveSpeedPerCase)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaxRangeGrid20x20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+}  // namespace fragtraj
+
+BENCHMARK_MAIN();

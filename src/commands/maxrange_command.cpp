@@ -1,0 +1,278 @@
+// fragtraj maxrange: for each case, the departure angle that carries the
+// fragment farthest and the whole result there; the range curve and the
+// safety envelope of the scanned paths into files of their own.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "cases/record_writer.h"
+#include "commands/case_options.h"
+#include "commands/command_set.h"
+#include "commands/worstcase_support.h"
+#include "worstcase/max_range.h"
+
+namespace fragtraj {
+namespace {
+
+struct MaxRangeOptions {
+  CaseOptions cases;
+  std::string format = "csv";
+  std::string angles = "0:90";
+  double tolerance = 0.01;
+  std::string curve;     // file for the range curve
+  std::string envelope;  // file for the safety envelope
+  double bin = 0;        // 0: the case's step
+  std::vector<std::string> grid;
+};
+
+const std::size_t stepEntry = *entryIndex("step");
+
+// The bin width for C: --bin, or the case's step when that is a usable width.
+double binWidth(const MaxRangeOptions& options, const Case& c) {
+  if (options.bin > 0) return options.bin;
+  const double step = std::fabs(static_cast<double>(c.values[stepEntry]));
+  return std::isfinite(step) && step > 0 ? step : 1.0;
+}
+
+class MaxRangeRecords {
+ public:
+  MaxRangeRecords(bool jsonl, const std::vector<std::string>& carried)
+      : jsonl_(jsonl), writer_(jsonl ? RecordFormat::jsonl : RecordFormat::csv, carried) {}
+
+  std::string header() const {
+    if (jsonl_) return {};
+    std::string out;
+    writer_.appendCarriedHeaderCsv(out);
+    RecordWriter::appendEntryHeaderCsv(out);
+    out += "best_angle,max_range,";
+    RecordWriter::appendResultHeaderCsv(out);
+    out += ",runs\n";
+    return out;
+  }
+  std::string curveHeader() const { return sideHeader("angle,range,time_of_flight,terminal_speed,impact_energy,status,fault_count"); }
+  std::string envelopeHeader() const { return sideHeader("from,to,height"); }
+
+  // The case's record; RESULT is null for a refused case.
+  void append(std::string& out, const Case& c, const MaxRangeResult* result) const {
+    const bool found = result != nullptr && result->status == MaxRangeStatus::found;
+    const std::string_view missing = result == nullptr ? "refused" : "no_landing";
+    const long runs = result != nullptr ? result->runs : 0;
+    if (jsonl_) {
+      out += '{';
+      writer_.appendCarriedJson(out, c);
+      RecordWriter::appendEntriesJson(out, c);
+      appendJsonMember(out, "best_angle", found ? result->bestAngle : NAN);
+      appendJsonMember(out, "max_range", found ? result->maxRange : NAN);
+      if (found) {
+        RecordWriter::appendResultsJson(out, &result->best);
+        out += ',';
+        RecordWriter::appendReportJson(out, &result->best);
+      } else {
+        appendNoResultsJson(out, missing);
+      }
+      out += ",\"runs\":" + std::to_string(runs) + "}\n";
+      return;
+    }
+    writer_.appendCarriedCsv(out, c);
+    RecordWriter::appendEntriesCsv(out, c);
+    if (found) {
+      appendNumber(out, result->bestAngle);
+      out += ',';
+      appendNumber(out, result->maxRange);
+      out += ',';
+      RecordWriter::appendResultsCsv(out, &result->best);
+    } else {
+      out += ",,";
+      appendNoResultsCsv(out, missing);
+    }
+    out += ',' + std::to_string(runs) + '\n';
+  }
+
+  void appendCurve(std::string& out, const Case& c, const MaxRangeResult& result) const {
+    for (const CurvePoint& p : result.curve) {
+      const std::string_view status = statusName(p.status);
+      if (jsonl_) {
+        sideJsonStart(out, c);
+        appendJsonMember(out, "angle", p.angle);
+        appendJsonMember(out, "range", p.range);
+        appendJsonMember(out, "time_of_flight", p.timeOfFlight);
+        appendJsonMember(out, "terminal_speed", p.terminalSpeed);
+        appendJsonMember(out, "impact_energy", p.impactEnergy);
+        appendJsonMember(out, "status", status);
+        out += "\"fault_count\":" + std::to_string(p.faults) + "}\n";
+        continue;
+      }
+      sideCsvStart(out, c);
+      for (const float value : {p.angle, p.range, p.timeOfFlight, p.terminalSpeed}) {
+        appendNumber(out, value);
+        out += ',';
+      }
+      appendNumber(out, p.impactEnergy);
+      out += ',';
+      out += status;
+      out += ',' + std::to_string(p.faults) + '\n';
+    }
+  }
+
+  void appendEnvelope(std::string& out, const Case& c, const SafetyEnvelope& envelope) const {
+    for (const SafetyEnvelope::Bin& bin : envelope.bins()) {
+      // The bin's ends as singles: 0.3, not the double nearest 3 x 0.1.
+      const float from = static_cast<float>(bin.from), to = static_cast<float>(bin.to);
+      if (jsonl_) {
+        sideJsonStart(out, c);
+        appendJsonMember(out, "from", from);
+        appendJsonMember(out, "to", to);
+        appendJsonString(out, "height");
+        out += ':';
+        appendJsonNumber(out, bin.height);
+        out += "}\n";
+        continue;
+      }
+      sideCsvStart(out, c);
+      appendNumber(out, from);
+      out += ',';
+      appendNumber(out, to);
+      out += ',';
+      appendNumber(out, bin.height);
+      out += '\n';
+    }
+  }
+
+ private:
+  std::string sideHeader(std::string_view columns) const {
+    if (jsonl_) return {};
+    std::string out;
+    writer_.appendCarriedHeaderCsv(out);
+    out += "record,";
+    out += columns;
+    out += '\n';
+    return out;
+  }
+  void sideCsvStart(std::string& out, const Case& c) const {
+    writer_.appendCarriedCsv(out, c);
+    out += std::to_string(c.number) + ',';
+  }
+  void sideJsonStart(std::string& out, const Case& c) const {
+    out += '{';
+    writer_.appendCarriedJson(out, c);
+    out += "\"record\":" + std::to_string(c.number) + ',';
+  }
+
+  bool jsonl_;
+  RecordWriter writer_;
+};
+
+std::vector<GridAxis> gridAxes(const std::vector<std::string>& texts) {
+  std::vector<GridAxis> axes;
+  for (const std::string& text : texts) {
+    std::string error;
+    const auto axis = parseGridAxis(text, error);
+    if (!axis) throw CaseInputError("--grid: " + printableText(error));
+    if (axis->entry == *entryIndex("angle"))
+      throw CaseInputError("--grid: the angle is what maxrange chooses; grid other entries");
+    axes.push_back(*axis);
+  }
+  // Counted without overflow: beyond 10^9 points is no table anyone waits for.
+  double points = 1;
+  for (const GridAxis& axis : axes) points *= static_cast<double>(axis.count);
+  if (points > 1e9) throw CaseInputError("--grid: more than 10^9 points per case");
+  return axes;
+}
+
+int runMaxRange(const MaxRangeOptions& options) {
+  std::string error;
+  const auto angles = parseAngleRange(options.angles, error);
+  if (!angles) throw CaseInputError("--angles: " + printableText(error));
+  const std::vector<GridAxis> axes = gridAxes(options.grid);
+  std::unique_ptr<CaseReader> reader = openCases(options.cases);
+  if (!axes.empty()) reader = std::make_unique<GridCaseReader>(std::move(reader), axes);
+  const MaxRangeRecords records(options.format == "jsonl", reader->carriedNames());
+  std::unique_ptr<OrderedFile> curve, envelope;
+  if (!options.curve.empty()) {
+    curve = std::make_unique<OrderedFile>(options.curve, records.curveHeader());
+  }
+  if (!options.envelope.empty()) {
+    envelope = std::make_unique<OrderedFile>(options.envelope, records.envelopeHeader());
+  }
+  MaxRangeSettings base;
+  base.angles = *angles;
+  base.tolerance = options.tolerance;
+  base.policy = faultPolicy(options.cases);
+
+  OutputSink sink(STDOUT_FILENO);
+  sink.write(records.header());
+  const RunSummary summary = runCasesInOrder(
+      *reader, sink, runnerOptions(options.cases, "maxrange"),
+      [&](const Case& c, std::string& out) {
+        if (c.refused()) {
+          records.append(out, c, nullptr);
+          if (curve) curve->put(c.number, {});
+          if (envelope) envelope->put(c.number, {});
+          return true;
+        }
+        MaxRangeSettings settings = base;
+        std::optional<SafetyEnvelope> bins;
+        if (envelope) settings.envelope = &bins.emplace(binWidth(options, c));
+        const MaxRangeResult result = findMaxRange(c.values, settings);
+        records.append(out, c, &result);
+        if (curve) {
+          std::string rows;
+          records.appendCurve(rows, c, result);
+          curve->put(c.number, std::move(rows));
+        }
+        if (envelope) {
+          if (bins->droppedPoints() > 0)
+            std::fprintf(stderr,
+                         "fragtraj maxrange: record %ld: the envelope keeps %ld bins; %zu points "
+                         "beyond them passed over\n",
+                         c.number, SafetyEnvelope::maxBins, bins->droppedPoints());
+          std::string rows;
+          records.appendEnvelope(rows, c, *bins);
+          envelope->put(c.number, std::move(rows));
+        }
+        return result.status != MaxRangeStatus::found;
+      });
+  if (curve) curve->finish();
+  if (envelope) envelope->finish();
+  return summary.failed > 0 ? exitSomeRefused : exitDone;
+}
+
+}  // namespace
+
+void registerMaxrangeCommand(CommandSet& commands) {
+  auto options = std::make_shared<MaxRangeOptions>();
+  CLI::App* maxrange = commands.add(
+      "maxrange", "For each case, the departure angle of the greatest range, and the result there",
+      [options] { return runMaxRange(*options); });
+  addCaseOptions(*maxrange, options->cases);
+  maxrange->add_option("--format", options->format, "csv (default) or jsonl")
+      ->check(CLI::IsMember({"csv", "jsonl"}));
+  maxrange->add_option("--angles", options->angles, "Angles searched, degrees (default 0:90)")
+      ->type_name("FROM:TO");
+  maxrange->add_option("--tolerance", options->tolerance,
+                       "The best angle to within this, degrees (default 0.01)")
+      ->check(CLI::PositiveNumber);
+  maxrange->add_option("--curve", options->curve,
+                       "Write range, time of flight, terminal speed and impact energy per scanned angle")
+      ->type_name("FILE");
+  maxrange->add_option("--envelope", options->envelope,
+                       "Write the greatest height any scanned path reaches per ground-distance bin")
+      ->type_name("FILE");
+  maxrange->add_option("--bin", options->bin, "Envelope bin width, m (default: the case's step)")
+      ->check(CLI::PositiveNumber);
+  maxrange->add_option("--grid", options->grid,
+                       "Run every point of a grid over entries (repeatable), e.g. mass=0.001:0.1:20:log")
+      ->type_name("NAME=FROM:TO:COUNT[:log]");
+  maxrange->footer(
+      "A scan at 1 degree over --angles, then Brent's bounded search between the best\n"
+      "scanned angle's neighbours to --tolerance; the range is the report's (row 11), and\n"
+      "the result is the best run made. Angles are singles, as typed.\n"
+      "Columns: the carried-through columns, the fourteen entries (with --grid, the grid\n"
+      "point's values), best_angle, max_range, the batch result fields at that angle, runs.\n"
+      "--curve and --envelope rows start with the carried columns and the record number.\n"
+      "Example: fragtraj maxrange --case \"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1\"");
+}
+
+}  // namespace fragtraj

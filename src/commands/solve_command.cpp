@@ -1,0 +1,212 @@
+// fragtraj solve: for each case, the speed, angle, form coefficient or mass
+// that gives the report's range the value asked for (both angles, low and
+// high path), or a status saying why there is none.
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+#include "cases/record_writer.h"
+#include "commands/case_options.h"
+#include "commands/command_set.h"
+#include "commands/worstcase_support.h"
+#include "worstcase/range_solve.h"
+
+namespace fragtraj {
+namespace {
+
+struct SolveOptions {
+  CaseOptions cases;
+  std::string format = "csv";
+  double range = NAN;
+  std::string unknown;
+  std::string bracket;
+  double tolerance = 0.01;
+};
+
+std::optional<float> parseSingle(std::string_view text) {
+  float value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc{} || stop != end || text.empty() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<std::pair<float, float>> parseBracket(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const std::size_t colon = text.find(':');
+  const auto lo = colon == std::string::npos ? std::nullopt : parseSingle(std::string_view(text).substr(0, colon));
+  const auto hi = colon == std::string::npos ? std::nullopt : parseSingle(std::string_view(text).substr(colon + 1));
+  if (!lo || !hi || !(*lo < *hi))
+    throw CaseInputError("--bracket must be LO:HI with LO < HI, got " + quotedForMessage(text));
+  return std::pair{*lo, *hi};
+}
+
+class SolveRecords {
+ public:
+  SolveRecords(bool jsonl, const std::vector<std::string>& carried, const SolveSettings& settings)
+      : jsonl_(jsonl), writer_(jsonl ? RecordFormat::jsonl : RecordFormat::csv, carried),
+        settings_(settings) {}
+
+  std::string header() const {
+    if (jsonl_) return {};
+    std::string out;
+    writer_.appendCarriedHeaderCsv(out);
+    RecordWriter::appendEntryHeaderCsv(out);
+    out += "solve_for,target,path,value,solution,limit_value,limit_range,";
+    RecordWriter::appendResultHeaderCsv(out);
+    out += ",runs\n";
+    return out;
+  }
+
+  // One record per solution; a refused case (RESULT null) gets one.
+  void append(std::string& out, const Case& c, const SolveResult* result) const {
+    if (result == nullptr) {
+      appendOne(out, c, nullptr, {}, 0);
+      return;
+    }
+    const bool twoPaths = result->solutions.size() == 2;
+    for (std::size_t i = 0; i < result->solutions.size(); ++i)
+      appendOne(out, c, &result->solutions[i], twoPaths ? (i == 0 ? "low" : "high") : "",
+                result->runs);
+  }
+
+ private:
+  void appendOne(std::string& out, const Case& c, const Solution* s, std::string_view path,
+                 long runs) const {
+    const bool ran = s != nullptr && (s->status == SolveStatus::solved ||
+                                      s->status == SolveStatus::unresolved);
+    const float value = ran ? s->value : NAN;
+    const float limitValue = s != nullptr ? s->limitValue : NAN;
+    const float limitRange = s != nullptr ? s->limitRange : NAN;
+    const std::string_view solution = s != nullptr ? statusName(s->status) : "";
+    const std::string_view unknown = entryNameOf(settings_.unknown);
+    if (jsonl_) {
+      out += '{';
+      writer_.appendCarriedJson(out, c);
+      RecordWriter::appendEntriesJson(out, c);
+      appendJsonMember(out, "solve_for", unknown);
+      appendJsonMember(out, "target", settings_.target);
+      if (path.empty()) {
+        out += "\"path\":null,";
+      } else {
+        appendJsonMember(out, "path", path);
+      }
+      nullOrNumber(out, "value", value);
+      if (s == nullptr) {
+        out += "\"solution\":null,";
+      } else {
+        appendJsonMember(out, "solution", solution);
+      }
+      nullOrNumber(out, "limit_value", limitValue);
+      nullOrNumber(out, "limit_range", limitRange);
+      if (ran) {
+        RecordWriter::appendResultsJson(out, &s->outcome);
+        out += ',';
+        RecordWriter::appendReportJson(out, &s->outcome);
+      } else {
+        appendNoResultsJson(out, s == nullptr ? "refused" : "");
+      }
+      out += ",\"runs\":" + std::to_string(runs) + "}\n";
+      return;
+    }
+    writer_.appendCarriedCsv(out, c);
+    RecordWriter::appendEntriesCsv(out, c);
+    out += unknown;
+    out += ',';
+    appendNumber(out, settings_.target);
+    out += ',';
+    out += path;
+    out += ',';
+    emptyOrNumber(out, value);
+    out += solution;
+    out += ',';
+    emptyOrNumber(out, limitValue);
+    emptyOrNumber(out, limitRange);
+    if (ran) {
+      RecordWriter::appendResultsCsv(out, &s->outcome);
+    } else {
+      appendNoResultsCsv(out, s == nullptr ? "refused" : "");
+    }
+    out += ',' + std::to_string(runs) + '\n';
+  }
+
+  // A value that is not there (NaN here) is an empty field or null.
+  static void emptyOrNumber(std::string& out, float value) {
+    if (!std::isnan(value)) appendNumber(out, value);
+    out += ',';
+  }
+  static void nullOrNumber(std::string& out, std::string_view name, float value) {
+    if (std::isnan(value)) {
+      appendJsonString(out, name);
+      out += ":null,";
+    } else {
+      appendJsonMember(out, name, value);
+    }
+  }
+
+  bool jsonl_;
+  RecordWriter writer_;
+  SolveSettings settings_;
+};
+
+int runSolve(const SolveOptions& options) {
+  if (!std::isfinite(options.range)) throw CaseInputError("--range must be a finite distance in m");
+  SolveSettings settings;
+  settings.unknown = *parseSolveFor(options.unknown);
+  settings.target = options.range;
+  settings.tolerance = options.tolerance;
+  settings.bracket = parseBracket(options.bracket);
+  settings.policy = faultPolicy(options.cases);
+  const std::unique_ptr<CaseReader> reader = openCases(options.cases);
+  const SolveRecords records(options.format == "jsonl", reader->carriedNames(), settings);
+  OutputSink sink(STDOUT_FILENO);
+  sink.write(records.header());
+  const RunSummary summary = runCasesInOrder(
+      *reader, sink, runnerOptions(options.cases, "solve"), [&](const Case& c, std::string& out) {
+        if (c.refused()) {
+          records.append(out, c, nullptr);
+          return true;
+        }
+        const SolveResult result = solveForRange(c.values, settings);
+        records.append(out, c, &result);
+        bool unsolved = false;
+        for (const Solution& s : result.solutions) unsolved |= s.status != SolveStatus::solved;
+        return unsolved;
+      });
+  return summary.failed > 0 ? exitSomeRefused : exitDone;
+}
+
+}  // namespace
+
+void registerSolveCommand(CommandSet& commands) {
+  auto options = std::make_shared<SolveOptions>();
+  CLI::App* solve = commands.add(
+      "solve", "For each case, the speed, angle, form coefficient or mass that gives a range",
+      [options] { return runSolve(*options); });
+  addCaseOptions(*solve, options->cases);
+  solve->add_option("--range", options->range, "The range to meet, m")->required();
+  solve->add_option("--for", options->unknown, "The entry to solve for")
+      ->required()
+      ->check(CLI::IsMember({"speed", "angle", "form_coefficient", "mass"}));
+  solve->add_option("--bracket", options->bracket,
+                    "Search between these values (default: grown from the case's value; for "
+                    "angle, 0:90)")
+      ->type_name("LO:HI");
+  solve->add_option("--tolerance", options->tolerance, "Meet the range to within this, m (default 0.01)")
+      ->check(CLI::PositiveNumber);
+  solve->add_option("--format", options->format, "csv (default) or jsonl")
+      ->check(CLI::IsMember({"csv", "jsonl"}));
+  solve->footer(
+      "The range must change one way over the bracket; then Brent's root finder. For angle\n"
+      "two records, the low and the high path on each side of the maximum range.\n"
+      "solution: solved, out_of_reach (limit_value and limit_range name the nearest\n"
+      "reachable), not_monotonic, unresolved (the range jumps over the target; value is the\n"
+      "nearest tried) or no_landing. The value found is a single, as typed.\n"
+      "Columns: the carried-through columns, the fourteen entries, solve_for, target, path,\n"
+      "value, solution, limit_value, limit_range, the batch result fields at value, runs.\n"
+      "Example: fragtraj solve --for speed --range 600 --case \"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1\"");
+}
+
+}  // namespace fragtraj

@@ -1,0 +1,132 @@
+// Grid cases, ordered side files and empty result fields.
+#include "commands/worstcase_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fragtraj {
+
+void setEntry(Case& c, std::size_t entry, float value) {
+  c.values[entry] = value;
+  c.texts[entry].clear();
+  appendNumber(c.texts[entry], value);
+}
+
+GridCaseReader::GridCaseReader(std::unique_ptr<CaseReader> inner, std::vector<GridAxis> axes)
+    : inner_(std::move(inner)), axes_(std::move(axes)), points_(gridPointCount(axes_)) {
+  carriedNames_ = std::make_shared<const std::vector<std::string>>(inner_->carriedNames());
+  totalBytes_ = inner_->totalBytes();
+}
+
+std::optional<Case> GridCaseReader::next() {
+  if (!current_ || nextPoint_ == points_) {
+    current_ = inner_->next();
+    nextPoint_ = 0;
+    bytesRead_.store(inner_->bytesRead(), std::memory_order_relaxed);
+    if (!current_) return std::nullopt;
+    if (current_->refused()) {
+      Case refused = std::move(*current_);
+      current_.reset();
+      refused.number = ++records_;
+      return refused;
+    }
+  }
+  Case point = *current_;
+  point.number = ++records_;
+  const EntryValues values = gridPoint(current_->values, axes_, nextPoint_++);
+  for (const GridAxis& axis : axes_) setEntry(point, axis.entry, values[axis.entry]);
+  return point;
+}
+
+OrderedFile::OrderedFile(const std::string& path, std::string_view header) : path_(path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0)
+    throw OutputError("cannot write " + quotedForMessage(path) + ": " + std::strerror(errno));
+  sink_ = std::make_unique<OutputSink>(fd_);
+  sink_->write(header);
+}
+
+OrderedFile::~OrderedFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void OrderedFile::put(long record, std::string rows) {
+  const std::lock_guard lock(mutex_);
+  waiting_.emplace(record, std::move(rows));
+  for (auto first = waiting_.begin(); first != waiting_.end() && first->first == next_;
+       first = waiting_.begin()) {
+    sink_->write(first->second);
+    waiting_.erase(first);
+    ++next_;
+  }
+}
+
+void OrderedFile::finish() {
+  const std::lock_guard lock(mutex_);
+  for (const auto& [record, rows] : waiting_) sink_->write(rows);  // only after a failed run
+  waiting_.clear();
+  try {
+    sink_->flush();
+  } catch (const OutputClosed&) {
+    throw OutputError("cannot write " + quotedForMessage(path_));
+  }
+  if (::close(fd_) != 0) {
+    fd_ = -1;
+    throw OutputError("cannot write " + quotedForMessage(path_) + ": " + std::strerror(errno));
+  }
+  fd_ = -1;
+}
+
+void appendNoResultsCsv(std::string& out, std::string_view status) {
+  out.append(resultFieldNames.size() - 2, ',');  // the ten results and the steps
+  out += status;
+  out += ',';
+}
+
+void appendJsonMember(std::string& out, std::string_view name, double value) {
+  appendJsonString(out, name);
+  out += ':';
+  appendJsonNumber(out, value);
+  out += ',';
+}
+
+void appendJsonMember(std::string& out, std::string_view name, float value) {
+  appendJsonString(out, name);
+  out += ':';
+  appendJsonNumber(out, value);
+  out += ',';
+}
+
+void appendJsonMember(std::string& out, std::string_view name, long value) {
+  appendJsonString(out, name);
+  out += ':';
+  appendNumber(out, value);
+  out += ',';
+}
+
+void appendJsonMember(std::string& out, std::string_view name, std::string_view text) {
+  appendJsonString(out, name);
+  out += ':';
+  appendJsonString(out, text);
+  out += ',';
+}
+
+void appendNoResultsJson(std::string& out, std::string_view status) {
+  for (const std::string_view name : resultFieldNames) {
+    if (name == "status" || name == "faults") continue;
+    appendJsonString(out, name);
+    out += ":null,";
+  }
+  out += "\"status\":";
+  if (status.empty()) {
+    out += "null";  // no run to give a status
+  } else {
+    appendJsonString(out, status);
+  }
+  out += ",\"faults\":[],\"report\":[]";
+}
+
+}  // namespace fragtraj

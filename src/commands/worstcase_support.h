@@ -1,0 +1,75 @@
+// What maxrange and solve share beyond the batch front: cases expanded over an
+// entry grid, files beside the main output written in record order from any
+// thread, and the result fields of a record that has no run to show.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cases/case_reader.h"
+#include "cases/record_writer.h"
+#include "commands/output_sink.h"
+#include "worstcase/entry_grid.h"
+
+namespace fragtraj {
+
+// The case with entry ENTRY set to VALUE; its text becomes the value's
+// shortest decimal, so the record shows what ran.
+void setEntry(Case& c, std::size_t entry, float value);
+
+// Every case of INNER once per point of the grid AXES (first axis slowest);
+// a refused case once, as it is. Each case it gives is numbered 1, 2, ... in
+// the order given: the number of its record in the output.
+class GridCaseReader final : public CaseReader {
+ public:
+  GridCaseReader(std::unique_ptr<CaseReader> inner, std::vector<GridAxis> axes);
+  std::optional<Case> next() override;
+
+ private:
+  std::unique_ptr<CaseReader> inner_;
+  std::vector<GridAxis> axes_;
+  std::size_t points_;
+  std::optional<Case> current_;  // the case whose grid points are being given
+  std::size_t nextPoint_ = 0;
+  long records_ = 0;
+};
+
+// A file written beside the main output: each record's rows handed in from
+// any thread, written in record order (1, 2, ...), so its bytes do not
+// depend on the threads. Every record number must be handed in once.
+class OrderedFile {
+ public:
+  // Creates or empties PATH and writes HEADER; throws OutputError naming it
+  // when it cannot.
+  OrderedFile(const std::string& path, std::string_view header);
+  ~OrderedFile();
+  void put(long record, std::string rows);
+  // Writes out what is left; throws OutputError.
+  void finish();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::unique_ptr<OutputSink> sink_;
+  std::mutex mutex_;
+  std::map<long, std::string> waiting_;
+  long next_ = 1;
+};
+
+// The result fields with no run behind them: empty in CSV (ending with the
+// faults field, no final comma), null in JSON, and STATUS as the status
+// (empty: no status, null in JSON).
+void appendNoResultsCsv(std::string& out, std::string_view status);
+void appendNoResultsJson(std::string& out, std::string_view status);  // ends with "report":[]
+
+// A JSON member "NAME":VALUE and a comma; non-finite numbers as strings.
+void appendJsonMember(std::string& out, std::string_view name, double value);
+void appendJsonMember(std::string& out, std::string_view name, float value);
+void appendJsonMember(std::string& out, std::string_view name, long value);
+void appendJsonMember(std::string& out, std::string_view name, std::string_view text);
+
+}  // namespace fragtraj

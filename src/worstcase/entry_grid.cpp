@@ -1,0 +1,98 @@
+// Grid axes: their text and their values.
+#include "worstcase/entry_grid.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace fragtraj {
+
+namespace {
+
+std::vector<std::string_view> splitAt(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+template <typename Number>
+std::optional<Number> parseWhole(std::string_view text) {
+  Number value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc{} || stop != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+float GridAxis::value(std::size_t i) const {
+  if (i == 0) return from;
+  if (i + 1 >= count) return to;
+  const double share = static_cast<double>(i) / static_cast<double>(count - 1);
+  if (logarithmic) {
+    const double lo = std::log(static_cast<double>(from));
+    const double hi = std::log(static_cast<double>(to));
+    return static_cast<float>(std::exp(lo + (hi - lo) * share));
+  }
+  return static_cast<float>(from + (static_cast<double>(to) - from) * share);
+}
+
+std::optional<GridAxis> parseGridAxis(std::string_view text, std::string& error) {
+  const std::string quoted = "'" + std::string(text) + "'";
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) {
+    error = "grid must be NAME=FROM:TO:COUNT[:log], got " + quoted;
+    return std::nullopt;
+  }
+  const std::string_view name = text.substr(0, equals);
+  const auto entry = entryIndex(name);
+  if (!entry) {
+    error = "grid names no entry: '" + std::string(name) + "'";
+    return std::nullopt;
+  }
+  const auto parts = splitAt(text.substr(equals + 1), ':');
+  if (parts.size() != 3 && !(parts.size() == 4 && parts[3] == "log")) {
+    error = "grid must be NAME=FROM:TO:COUNT[:log], got " + quoted;
+    return std::nullopt;
+  }
+  const auto from = parseWhole<float>(parts[0]);
+  const auto to = parseWhole<float>(parts[1]);
+  const auto count = parseWhole<std::size_t>(parts[2]);
+  if (!from || !to || !std::isfinite(*from) || !std::isfinite(*to)) {
+    error = "grid FROM and TO must be numbers, got " + quoted;
+    return std::nullopt;
+  }
+  if (!count || *count == 0) {
+    error = "grid COUNT must be a whole number of at least 1, got " + quoted;
+    return std::nullopt;
+  }
+  GridAxis axis{*entry, *from, *to, *count, parts.size() == 4};
+  if (axis.logarithmic && (*from <= 0 || *to <= 0)) {
+    error = "a log grid needs FROM and TO above 0, got " + quoted;
+    return std::nullopt;
+  }
+  return axis;
+}
+
+std::size_t gridPointCount(const std::vector<GridAxis>& axes) {
+  std::size_t points = 1;
+  for (const GridAxis& axis : axes) points *= axis.count;
+  return points;
+}
+
+EntryValues gridPoint(const EntryValues& base, const std::vector<GridAxis>& axes,
+                      std::size_t index) {
+  EntryValues entries = base;
+  // The last axis varies fastest.
+  for (std::size_t a = axes.size(); a-- > 0;) {
+    entries[axes[a].entry] = axes[a].value(index % axes[a].count);
+    index /= axes[a].count;
+  }
+  return entries;
+}
+
+}  // namespace fragtraj

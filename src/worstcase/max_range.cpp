@@ -1,0 +1,160 @@
+// The angle scan and its refinement.
+#include "worstcase/max_range.h"
+
+#include <charconv>
+#include <cmath>
+#include <mutex>
+
+#include <tbb/parallel_for.h>
+
+#include "worstcase/bounded_search.h"
+
+namespace fragtraj {
+
+namespace {
+
+const std::size_t angleEntry = *entryIndex("angle");
+const std::size_t massEntry = *entryIndex("mass");
+const std::size_t launchXEntry = *entryIndex("launch_x");
+const std::size_t launchYEntry = *entryIndex("launch_y");
+
+// The whole text as one number, read as the nearest single.
+std::optional<float> parseSingle(std::string_view text) {
+  float value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// The relative resolution of a single: a step in the angle smaller than this
+// share of it may not change the single at all.
+constexpr double singleResolution = 1.0 / (1 << 23);
+
+}  // namespace
+
+std::optional<AngleRange> parseAngleRange(std::string_view text, std::string& error) {
+  const std::size_t colon = text.find(':');
+  const auto from = colon == std::string_view::npos ? std::nullopt : parseSingle(text.substr(0, colon));
+  const auto to = colon == std::string_view::npos ? std::nullopt : parseSingle(text.substr(colon + 1));
+  if (!from || !to) {
+    error = "angles must be FROM:TO in degrees, got '" + std::string(text) + "'";
+    return std::nullopt;
+  }
+  if (*from > *to) {
+    error = "angles FROM:TO need FROM <= TO, got '" + std::string(text) + "'";
+    return std::nullopt;
+  }
+  if (static_cast<double>(*to) - *from > maxAngleSpan) {
+    error = "angles FROM:TO span at most 360 degrees, got '" + std::string(text) + "'";
+    return std::nullopt;
+  }
+  return AngleRange{*from, *to};
+}
+
+std::vector<float> scanAngles(const AngleRange& angles) {
+  std::vector<float> out;
+  const double span = static_cast<double>(angles.to) - angles.from;
+  if (!(span >= 0 && span <= maxAngleSpan)) return out;  // NaN too
+  const long whole = static_cast<long>(std::floor(span));
+  for (long i = 0; i <= whole; ++i) out.push_back(static_cast<float>(angles.from + static_cast<double>(i)));
+  if (out.back() < angles.to) out.push_back(angles.to);
+  return out;
+}
+
+bool rangeCounts(const RunOutcome& outcome) {
+  return outcome.status == RunStatus::landed && outcome.faults.empty() &&
+         std::isfinite(outcome.values.range);
+}
+
+CurvePoint curvePoint(float angle, float mass, const RunOutcome& outcome) {
+  CurvePoint point;
+  point.angle = angle;
+  point.status = outcome.status;
+  point.faults = outcome.faults.size();
+  point.range = outcome.values.range;
+  point.timeOfFlight = outcome.values.timeOfFlight;
+  point.terminalSpeed = outcome.values.terminalSpeed;
+  const double v = outcome.values.terminalSpeed;
+  point.impactEnergy = static_cast<float>(0.5 * static_cast<double>(mass) * v * v);
+  return point;
+}
+
+MaxRangeResult findMaxRange(const EntryValues& entries, const MaxRangeSettings& settings) {
+  MaxRangeResult result;
+  const std::vector<float> angles = scanAngles(settings.angles);
+  const std::size_t count = angles.size();
+  if (count == 0) return result;
+
+  // The scan: each angle's run is independent, so they may run in any order
+  // and on any thread; the results are placed by index. Each path's bins are
+  // merged as soon as it ends, so at most one path's bins per thread are alive.
+  // Only the runs that count are kept whole: a faulted one may carry
+  // millions of fault records.
+  std::vector<RunOutcome> outcomes(count);
+  result.curve.resize(count);
+  std::mutex envelopeLock;
+  auto runAngle = [&](std::size_t i) {
+    EntryValues at = entries;
+    at[angleEntry] = angles[i];
+    std::optional<SafetyEnvelope> path;
+    std::optional<EnvelopeObserver> observer;
+    if (settings.envelope != nullptr) {
+      path.emplace(settings.envelope->binWidth());
+      observer.emplace(*path, at[launchXEntry], at[launchYEntry]);
+    }
+    RunOutcome outcome = runCase(at, settings.policy, observer ? &*observer : nullptr);
+    result.curve[i] = curvePoint(angles[i], entries[massEntry], outcome);
+    // Only the paths that count: one that faulted or never landed is no path
+    // the fragment can take.
+    if (!rangeCounts(outcome)) return;
+    outcomes[i] = std::move(outcome);
+    if (!path) return;
+    // Merging by the greater height gives the same envelope in any order.
+    const std::lock_guard lock(envelopeLock);
+    settings.envelope->merge(*path);
+  };
+  if (settings.parallel) {
+    tbb::parallel_for(std::size_t{0}, count, runAngle);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) runAngle(i);
+  }
+  result.runs = static_cast<long>(count);
+
+  std::optional<std::size_t> bestIndex;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!rangeCounts(outcomes[i])) continue;
+    if (!bestIndex || outcomes[i].values.range > outcomes[*bestIndex].values.range) bestIndex = i;
+  }
+  if (!bestIndex) return result;
+  result.status = MaxRangeStatus::found;
+  result.bestAngle = angles[*bestIndex];
+  result.maxRange = outcomes[*bestIndex].values.range;
+  result.best = std::move(outcomes[*bestIndex]);
+
+  // The refinement, between the best scanned angle's neighbours: with a
+  // single maximum nearby, the true one lies there.
+  const std::size_t lo = *bestIndex == 0 ? 0 : *bestIndex - 1;
+  const std::size_t hi = *bestIndex + 1 == count ? count - 1 : *bestIndex + 1;
+  if (lo == hi) return result;
+  auto rangeAt = [&](double x) {
+    EntryValues at = entries;
+    const float angle = static_cast<float>(x);
+    at[angleEntry] = angle;
+    RunOutcome outcome = runCase(at, settings.policy);
+    ++result.runs;
+    if (!rangeCounts(outcome)) return std::nan("");
+    const float range = outcome.values.range;
+    // Never worse than the best run: only a strictly greater range replaces it.
+    if (range > result.maxRange) {
+      result.bestAngle = angle;
+      result.maxRange = range;
+      result.best = std::move(outcome);
+    }
+    return static_cast<double>(range);
+  };
+  maximizeInBracket(rangeAt, angles[lo], angles[hi], settings.tolerance, singleResolution);
+  return result;
+}
+
+}  // namespace fragtraj

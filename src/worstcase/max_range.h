@@ -1,0 +1,86 @@
+// The worst-case throw: the departure angle that carries a fragment farthest,
+// found by a scan at 1 degree and a bracketed refinement, with the range curve
+// and the safety envelope of the scanned paths. Every run is runCase's; the
+// angle is a single, as typed. No I/O here.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/entries.h"
+#include "model/run_case.h"
+#include "worstcase/safety_envelope.h"
+
+namespace fragtraj {
+
+// Departure angles in degrees, FROM <= TO.
+struct AngleRange {
+  float from = 0;
+  float to = 90;
+};
+
+// "FROM:TO" in degrees; nullopt with ERROR set for anything else.
+std::optional<AngleRange> parseAngleRange(std::string_view text, std::string& error);
+
+// The widest range of angles scanned: a full turn.
+inline constexpr double maxAngleSpan = 360;
+
+// FROM, FROM + 1, ... up to TO, and TO itself when the last whole step falls
+// short; nothing when FROM > TO or the span is wider than maxAngleSpan.
+std::vector<float> scanAngles(const AngleRange& angles);
+
+struct MaxRangeSettings {
+  AngleRange angles;
+  double tolerance = 0.01;  // degrees: the refinement's bracket at the end
+  FaultPolicy policy = FaultPolicy::continueRun;
+  bool parallel = true;               // the scan's runs on every core (oneTBB)
+  // When given, every scanned path whose range counts is added to it.
+  SafetyEnvelope* envelope = nullptr;
+};
+
+// One scanned angle: the run's range and what the fragment brings down.
+struct CurvePoint {
+  float angle = 0;
+  RunStatus status = RunStatus::stopped;
+  std::size_t faults = 0;  // faults met (and answered)
+  float range = 0;  // the report's horizontal range, m
+  float timeOfFlight = 0;
+  float terminalSpeed = 0;  // m/s, the report's whole number
+  // ½·m·v² from the mass entry and the terminal speed, J: worked out in
+  // double and rounded once to single, the precision of what it comes from.
+  float impactEnergy = 0;
+};
+
+CurvePoint curvePoint(float angle, float mass, const RunOutcome& outcome);
+
+// True for a run whose range counts: it landed, met no fault and has a range
+// that is a number. A fault answered Yes lets a run go on, but its path is no
+// longer one the model follows (near-vertical paths overflow by the million),
+// so its range is no candidate for a maximum or a solution.
+bool rangeCounts(const RunOutcome& outcome);
+
+enum class MaxRangeStatus {
+  found,      // best angle and range set
+  noLanding,  // no scanned angle gave a run whose range counts (or none was scanned)
+};
+
+struct MaxRangeResult {
+  MaxRangeStatus status = MaxRangeStatus::noLanding;
+  float bestAngle = std::numeric_limits<float>::quiet_NaN();
+  float maxRange = std::numeric_limits<float>::quiet_NaN();
+  RunOutcome best;                // the whole run at bestAngle
+  long runs = 0;                  // runCase calls, scan and refinement
+  std::vector<CurvePoint> curve;  // one per scanned angle, ascending
+};
+
+// The angle in SETTINGS.angles at which ENTRIES (their own angle aside) give
+// the greatest range. The refinement stays between the scanned neighbours of
+// the best scanned angle, and the result is the best run of all it made: on
+// ties, the first one met (the scan in ascending order, then the refinement).
+MaxRangeResult findMaxRange(const EntryValues& entries, const MaxRangeSettings& settings);
+
+}  // namespace fragtraj

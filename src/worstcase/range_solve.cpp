@@ -1,0 +1,306 @@
+// Solving for a range: brackets, the monotonic check and the root.
+#include "worstcase/range_solve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <tbb/parallel_for.h>
+
+#include "worstcase/bounded_search.h"
+
+namespace fragtraj {
+
+namespace {
+
+constexpr double singleResolution = 1.0 / (1 << 23);
+constexpr int maxExpansions = 60;   // factors of 2: far past any physical value
+constexpr int bracketSamples = 9;   // the ends and seven between, for the monotonic check
+constexpr double reportStep = 0.01;  // the report gives the range to 0.01 m
+
+// Runs of the case with one entry changed, each value run once.
+class Probe {
+ public:
+  Probe(const EntryValues& entries, std::size_t entry, FaultPolicy policy)
+      : entries_(entries), entry_(entry), policy_(policy) {}
+
+  const RunOutcome& outcome(float value) {
+    auto found = seen_.find(value);
+    if (found != seen_.end()) return found->second;
+    ++runs;
+    return seen_.emplace(value, run(value)).first->second;
+  }
+  // The range at VALUE; NaN when the run does not count.
+  double range(float value) {
+    const RunOutcome& run = outcome(value);
+    return rangeCounts(run) ? run.values.range : std::nan("");
+  }
+  // Runs the values not run yet, in parallel when asked; the results do not
+  // depend on the order.
+  void runAll(const std::vector<float>& values, bool parallel) {
+    std::vector<float> fresh;
+    for (float value : values)
+      if (!seen_.count(value) && std::find(fresh.begin(), fresh.end(), value) == fresh.end())
+        fresh.push_back(value);
+    std::vector<RunOutcome> outcomes(fresh.size());
+    auto one = [&](std::size_t i) { outcomes[i] = run(fresh[i]); };
+    if (parallel) tbb::parallel_for(std::size_t{0}, fresh.size(), one);
+    else for (std::size_t i = 0; i < fresh.size(); ++i) one(i);
+    for (std::size_t i = 0; i < fresh.size(); ++i) seen_.emplace(fresh[i], std::move(outcomes[i]));
+    runs += static_cast<long>(fresh.size());
+  }
+
+  long runs = 0;
+
+ private:
+  RunOutcome run(float value) const {
+    EntryValues at = entries_;
+    at[entry_] = value;
+    return runCase(at, policy_);
+  }
+
+  EntryValues entries_;
+  std::size_t entry_;
+  FaultPolicy policy_;
+  std::map<float, RunOutcome> seen_;
+};
+
+struct Sample {
+  float value;
+  double range;  // NaN: the run did not count
+};
+
+Solution solvedAt(Probe& probe, float value) {
+  Solution s;
+  s.status = SolveStatus::solved;
+  s.value = value;
+  s.outcome = probe.outcome(value);
+  s.range = s.outcome.values.range;
+  return s;
+}
+
+Solution outOfReach(const Sample& limit) {
+  Solution s;
+  s.status = SolveStatus::outOfReach;
+  s.limitValue = limit.value;
+  s.limitRange = static_cast<float>(limit.range);
+  return s;
+}
+
+Solution withStatus(SolveStatus status, float value = std::nanf("")) {
+  Solution s;
+  s.status = status;
+  s.value = value;
+  return s;
+}
+
+// True when the ranges, in the samples' order, never go against DIRECTION
+// (+1 rising, -1 falling) by more than ALLOWANCE: the report's rounding and
+// the jitter of single-precision integration are not a change of direction.
+bool changesOneWay(const std::vector<Sample>& samples, int direction, double allowance) {
+  double extreme = samples.front().range;
+  for (const Sample& s : samples) {
+    if (direction * (s.range - extreme) < -allowance) return false;
+    extreme = direction > 0 ? std::max(extreme, s.range) : std::min(extreme, s.range);
+  }
+  return true;
+}
+
+// The value between samples that change one way (DIRECTION) whose range is TARGET.
+Solution rootAmong(Probe& probe, const std::vector<Sample>& samples, int direction,
+                   const SolveSettings& settings) {
+  const double target = settings.target;
+  const double tolerance = settings.tolerance;
+  // A sample that already meets the target.
+  const Sample* nearest = &samples.front();
+  for (const Sample& s : samples)
+    if (std::fabs(s.range - target) < std::fabs(nearest->range - target)) nearest = &s;
+  if (std::fabs(nearest->range - target) <= tolerance) return solvedAt(probe, nearest->value);
+  const auto [low, high] = std::minmax_element(
+      samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.range < b.range; });
+  if (target < low->range) return outOfReach(*low);
+  if (target > high->range) return outOfReach(*high);
+  // The first pair of neighbours the target lies between.
+  std::size_t i = 0;
+  while (i + 2 < samples.size() &&
+         direction * (samples[i + 1].range - target) < 0)
+    ++i;
+  const Sample a = samples[i], b = samples[i + 1];
+  auto error = [&](double x) { return probe.range(static_cast<float>(x)) - target; };
+  const SearchPoint found = findRootInBracket(error, a.value, a.range - target, b.value,
+                                              b.range - target, tolerance, 0, singleResolution);
+  const float value = static_cast<float>(found.x);
+  if (std::fabs(found.value) <= tolerance) return solvedAt(probe, value);
+  Solution s = std::isnan(found.value) ? withStatus(SolveStatus::noLanding, value)
+                                       : withStatus(SolveStatus::unresolved, value);
+  s.outcome = probe.outcome(value);
+  s.range = s.outcome.values.range;
+  return s;
+}
+
+// The whole search over [LO, HI]: samples, their direction, the check, the root.
+Solution solveInBracket(Probe& probe, float lo, float hi, const SolveSettings& settings) {
+  std::vector<float> values;
+  for (int i = 0; i < bracketSamples; ++i) {
+    const double share = static_cast<double>(i) / (bracketSamples - 1);
+    values.push_back(i == 0 ? lo
+                     : i == bracketSamples - 1
+                         ? hi
+                         : static_cast<float>(lo + (static_cast<double>(hi) - lo) * share));
+  }
+  probe.runAll(values, settings.parallel);
+  std::vector<Sample> samples;
+  for (float value : values) {
+    const double range = probe.range(value);
+    if (std::isnan(range)) return withStatus(SolveStatus::noLanding, value);
+    samples.push_back({value, range});
+  }
+  const double rise = samples.back().range - samples.front().range;
+  const int direction = rise > 0 ? 1 : -1;
+  const double allowance = std::max(settings.tolerance, reportStep);
+  if (rise == 0 || !changesOneWay(samples, direction, allowance))
+    return withStatus(SolveStatus::notMonotonic);
+  return rootAmong(probe, samples, direction, settings);
+}
+
+// The case's own value, grown or shrunk by factors of 2 (the form coefficient
+// down to 0 at once) until the range passes the target; then the bracket search.
+Solution solveByExpanding(Probe& probe, float start, int direction, bool downToZero,
+                          const SolveSettings& settings) {
+  const double target = settings.target;
+  const double r0 = probe.range(start);
+  if (std::isnan(r0)) return withStatus(SolveStatus::noLanding, start);
+  if (std::fabs(r0 - target) <= settings.tolerance) return solvedAt(probe, start);
+  Sample nearest{start, r0};
+  const bool larger = (r0 < target) == (direction > 0);
+  // Each step must move the range towards the target; a turn (a step too
+  // coarse for a slow fragment, say) leaves no single answer.
+  const int towards = larger ? direction : -direction;
+  const double allowance = std::max(settings.tolerance, reportStep);
+  double previousRange = r0;
+  float previous = start;
+  for (int k = 0; k < maxExpansions; ++k) {
+    float next;
+    if (larger) next = previous == 0 ? 1.0f : previous * 2;
+    else if (downToZero) next = 0;
+    else next = previous / 2;
+    if (!std::isfinite(next) || next == previous) break;
+    const double r = probe.range(next);
+    if (std::isnan(r)) break;  // no farther: the reachable limit is the nearest so far
+    if (towards * (r - previousRange) < -allowance) return withStatus(SolveStatus::notMonotonic, next);
+    previousRange = r;
+    if (std::fabs(r - target) < std::fabs(nearest.range - target)) nearest = {next, r};
+    if ((r - target) * (r0 - target) <= 0)
+      return larger ? solveInBracket(probe, previous, next, settings)
+                    : solveInBracket(probe, next, previous, settings);
+    if (!larger && downToZero) break;
+    previous = next;
+  }
+  return outOfReach(nearest);
+}
+
+// The low and high paths on each side of the maximum range.
+std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
+                                    const SolveSettings& settings, long& runs) {
+  MaxRangeSettings search;
+  search.angles = settings.bracket ? AngleRange{settings.bracket->first, settings.bracket->second}
+                                   : settings.angles;
+  search.tolerance = settings.angleTolerance;
+  search.policy = settings.policy;
+  search.parallel = settings.parallel;
+  const MaxRangeResult best = findMaxRange(entries, search);
+  runs += best.runs;
+  if (best.status != MaxRangeStatus::found)
+    return {withStatus(SolveStatus::noLanding), withStatus(SolveStatus::noLanding)};
+  const Sample top{best.bestAngle, best.maxRange};
+  if (settings.target > top.range + settings.tolerance) return {outOfReach(top), outOfReach(top)};
+  if (std::fabs(top.range - settings.target) <= settings.tolerance) {
+    Solution at;
+    at.status = SolveStatus::solved;
+    at.value = best.bestAngle;
+    at.range = best.maxRange;
+    at.outcome = best.best;
+    return {at, at};
+  }
+  // Each side of the maximum: the scanned angles beyond the last run that
+  // did not count, joined to the maximum itself.
+  std::vector<Sample> low, high;
+  for (const CurvePoint& p : best.curve) {
+    const bool counts = p.status == RunStatus::landed && p.faults == 0 && std::isfinite(p.range);
+    const double range = counts ? p.range : std::nan("");
+    if (p.angle < top.value) {
+      if (std::isnan(range)) low.clear();
+      else low.push_back({p.angle, range});
+    } else if (p.angle > top.value) {
+      if (std::isnan(range)) break;
+      high.push_back({p.angle, range});
+    }
+  }
+  low.push_back(top);
+  high.insert(high.begin(), top);
+  const double allowance = std::max(settings.tolerance, reportStep);
+  auto side = [&](const std::vector<Sample>& samples, int direction) {
+    if (samples.size() < 2) return outOfReach(top);
+    if (!changesOneWay(samples, direction, allowance)) return withStatus(SolveStatus::notMonotonic);
+    return rootAmong(probe, samples, direction, settings);
+  };
+  return {side(low, 1), side(high, -1)};
+}
+
+}  // namespace
+
+std::optional<SolveFor> parseSolveFor(std::string_view name) {
+  if (name == "speed") return SolveFor::speed;
+  if (name == "angle") return SolveFor::angle;
+  if (name == "form_coefficient") return SolveFor::formCoefficient;
+  if (name == "mass") return SolveFor::mass;
+  return std::nullopt;
+}
+
+std::string_view entryNameOf(SolveFor unknown) {
+  switch (unknown) {
+    case SolveFor::speed: return "speed";
+    case SolveFor::angle: return "angle";
+    case SolveFor::formCoefficient: return "form_coefficient";
+    case SolveFor::mass: return "mass";
+  }
+  return "";
+}
+
+std::string_view statusName(SolveStatus status) {
+  switch (status) {
+    case SolveStatus::solved: return "solved";
+    case SolveStatus::outOfReach: return "out_of_reach";
+    case SolveStatus::notMonotonic: return "not_monotonic";
+    case SolveStatus::unresolved: return "unresolved";
+    case SolveStatus::noLanding: return "no_landing";
+  }
+  return "";
+}
+
+SolveResult solveForRange(const EntryValues& entries, const SolveSettings& settings) {
+  const std::size_t entry = *entryIndex(entryNameOf(settings.unknown));
+  Probe probe(entries, entry, settings.policy);
+  SolveResult result;
+  if (settings.unknown == SolveFor::angle) {
+    long searchRuns = 0;
+    result.solutions = solveForAngle(probe, entries, settings, searchRuns);
+    result.runs = searchRuns + probe.runs;
+    return result;
+  }
+  if (settings.bracket) {
+    const auto [lo, hi] = std::minmax(settings.bracket->first, settings.bracket->second);
+    result.solutions = {solveInBracket(probe, lo, hi, settings)};
+  } else {
+    // The range grows with speed and mass and falls with the form coefficient.
+    const bool form = settings.unknown == SolveFor::formCoefficient;
+    const float own = entries[entry];
+    const bool usable = std::isfinite(own) && (form ? own >= 0 : own > 0);
+    const float start = usable ? own : 1.0f;
+    result.solutions = {solveByExpanding(probe, start, form ? -1 : 1, form, settings)};
+  }
+  result.runs = probe.runs;
+  return result;
+}
+
+}  // namespace fragtraj

@@ -1,0 +1,193 @@
+// The maximum-range search against the vacuum's closed forms and against a
+// brute-force scan with drag.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <tbb/parallel_for.h>
+
+#include "worstcase/max_range.h"
+
+namespace fragtraj {
+namespace {
+
+constexpr double g = 9.80665;
+constexpr double degree = std::numbers::pi / 180;
+const std::size_t angleEntry = *entryIndex("angle");
+
+// 10 g of steel at 800 m/s from the standard site, step 1 m.
+constexpr EntryValues steel{0, 0, 45, 800, 15, 21, 760, 0.5f, 1, 0.01f, 7800, 0, 0, 1};
+
+EntryValues vacuum(float speed, float height) {
+  return {0, height, 45, speed, 15, 21, 760, 0.5f, 0, 0.01f, 7800, 0, 0, 1};
+}
+
+// The vacuum range from height H at angle THETA (radians).
+double vacuumRange(double v, double h, double theta) {
+  const double s = std::sin(theta);
+  return v * std::cos(theta) / g * (v * s + std::sqrt(v * v * s * s + 2 * g * h));
+}
+
+// The report gives the range to 0.01 m: the search cannot tell apart the
+// angles whose ranges round alike, so the best angle's true range may be up
+// to one such step below the true maximum. Single-precision integration adds
+// a little on top.
+constexpr double reportStep = 0.01;
+constexpr double integrationSlack = 0.002;
+
+TEST(MaxRange, VacuumMatchesTheClosedForms) {
+  struct Case {
+    double height, bestAngleDeg, maxRange;  // from the closed forms, worked out by hand
+  };
+  const Case cases[] = {
+      {0, 45, 100.0 * 100.0 / g},           // 1019.716 m
+      {10, 44.722, 1029.668},               // atan(v/sqrt(v²+2gh)), (v/g)·sqrt(v²+2gh)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("height " + std::to_string(c.height));
+    const double exact = 100 / g * std::sqrt(100.0 * 100.0 + 2 * g * c.height);
+    const double exactAngle = std::atan(100 / std::sqrt(100.0 * 100.0 + 2 * g * c.height)) / degree;
+    EXPECT_NEAR(exact, c.maxRange, 5e-4);
+    EXPECT_NEAR(exactAngle, c.bestAngleDeg, 5e-4);
+    const MaxRangeResult r = findMaxRange(vacuum(100, static_cast<float>(c.height)), {});
+    ASSERT_EQ(r.status, MaxRangeStatus::found);
+    EXPECT_NEAR(r.maxRange, exact, reportStep / 2 + integrationSlack);
+    EXPECT_GE(vacuumRange(100, c.height, r.bestAngle * degree), exact - reportStep - integrationSlack);
+    EXPECT_NEAR(r.bestAngle, exactAngle, 0.2);  // the angles that round alike span about ±0.13°
+  }
+}
+
+// The example: 45 degrees understates the worst case by 13 %.
+TEST(MaxRange, DragBringsTheBestAngleFarBelowFortyFive) {
+  EntryValues at45 = steel;
+  EXPECT_FLOAT_EQ(runCase(at45).values.range, 625.27f);
+  const MaxRangeResult r = findMaxRange(steel, {});
+  ASSERT_EQ(r.status, MaxRangeStatus::found);
+  EXPECT_NEAR(r.bestAngle, 23, 0.5);
+  EXPECT_NEAR(r.maxRange, 717.6, 0.05);
+  // The whole result is the entry point's own run at that angle.
+  EntryValues atBest = steel;
+  atBest[angleEntry] = r.bestAngle;
+  const RunOutcome again = runCase(atBest);
+  EXPECT_EQ(r.best.report, again.report);
+  EXPECT_EQ(r.best.steps, again.steps);
+  EXPECT_EQ(r.best.values.range, r.maxRange);
+  EXPECT_EQ(r.curve.size(), 91u);
+  EXPECT_GT(r.runs, 91);  // the scan, then the refinement
+  EXPECT_LT(r.runs, 91 + 40);
+}
+
+TEST(MaxRange, RefinementAgreesWithABruteForceScan) {
+  // Every angle from 0 to 80 at 0.01 degrees. (Beyond about 89.95 degrees the
+  // path, with x as the independent variable, overflows for millions of steps.)
+  const int count = 8001;
+  std::vector<float> ranges(count);
+  tbb::parallel_for(0, count, [&](int i) {
+    EntryValues at = steel;
+    at[angleEntry] = static_cast<float>(i / 100.0);
+    const RunOutcome run = runCase(at);
+    ranges[i] = rangeCounts(run) ? run.values.range : -1;
+  });
+  float bruteMax = -1;
+  for (float range : ranges) bruteMax = std::max(bruteMax, range);
+
+  const MaxRangeResult r = findMaxRange(steel, {});
+  ASSERT_EQ(r.status, MaxRangeStatus::found);
+  EXPECT_GE(r.maxRange, bruteMax);
+  // The brute-force angle next to the refined one reaches the same maximum,
+  // to the report's last digit.
+  const int nearest = static_cast<int>(std::lround(r.bestAngle * 100.0));
+  EXPECT_GE(ranges[nearest], bruteMax - reportStep);
+}
+
+TEST(MaxRange, NeverReportsWorseThanAnyRunItMade) {
+  // A narrow, offset window: the maximum is at its upper end.
+  MaxRangeSettings settings;
+  settings.angles = {3.5f, 10.25f};
+  const MaxRangeResult r = findMaxRange(steel, settings);
+  ASSERT_EQ(r.status, MaxRangeStatus::found);
+  ASSERT_EQ(r.curve.back().angle, 10.25f);
+  for (const CurvePoint& p : r.curve) EXPECT_GE(r.maxRange, p.range) << p.angle;
+  EXPECT_GE(r.bestAngle, 9.25f);
+  EXPECT_LE(r.bestAngle, 10.25f);
+}
+
+TEST(MaxRange, SameResultOnOneThreadAndMany) {
+  MaxRangeSettings serial;
+  serial.parallel = false;
+  const MaxRangeResult a = findMaxRange(steel, serial);
+  const MaxRangeResult b = findMaxRange(steel, {});
+  EXPECT_EQ(a.bestAngle, b.bestAngle);
+  EXPECT_EQ(a.maxRange, b.maxRange);
+  EXPECT_EQ(a.runs, b.runs);
+  ASSERT_EQ(a.curve.size(), b.curve.size());
+  for (std::size_t i = 0; i < a.curve.size(); ++i)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.curve[i].range), std::bit_cast<std::uint32_t>(b.curve[i].range));
+}
+
+TEST(MaxRange, NoLandingGivesNoAngle) {
+  EntryValues still = steel;
+  still[*entryIndex("speed")] = 0;  // no horizontal speed: the loop can never end on the ground
+  const MaxRangeResult r = findMaxRange(still, {});
+  EXPECT_EQ(r.status, MaxRangeStatus::noLanding);
+  EXPECT_TRUE(std::isnan(r.bestAngle));
+  EXPECT_EQ(r.runs, 91);
+}
+
+TEST(RangeCurve, ImpactEnergyIsHalfMassTimesTerminalSpeedSquared) {
+  const MaxRangeResult r = findMaxRange(steel, {});
+  const CurvePoint& p = r.curve[45];
+  EXPECT_EQ(p.angle, 45);
+  EXPECT_EQ(p.range, 625.27f);
+  EXPECT_GT(p.terminalSpeed, 0);
+  EXPECT_FLOAT_EQ(p.impactEnergy, 0.5f * 0.01f * p.terminalSpeed * p.terminalSpeed);
+}
+
+TEST(ScanAngles, WholeDegreesFromTheStartAndTheEndItself) {
+  struct Case {
+    AngleRange angles;
+    std::vector<float> expected;
+  };
+  const Case cases[] = {
+      {{0, 3}, {0, 1, 2, 3}},
+      {{0.5f, 2.75f}, {0.5f, 1.5f, 2.5f, 2.75f}},
+      {{-1, 0}, {-1, 0}},
+      {{7, 7}, {7}},
+      {{10, 5}, {}},
+      {{-1e30f, 1e30f}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scanAngles(c.angles), c.expected);
+}
+
+TEST(ParseAngleRange, FromToInDegrees) {
+  struct Case {
+    const char* text;
+    bool ok;
+    float from, to;
+  };
+  const Case cases[] = {
+      {"0:90", true, 0, 90},   {"10.5:30", true, 10.5f, 30}, {"-5:5", true, -5, 5},
+      {"30:10", false, 0, 0},  {"0:", false, 0, 0},          {"0-90", false, 0, 0},
+      {"a:b", false, 0, 0},    {"0:90:1", false, 0, 0},      {"0:inf", false, 0, 0},
+      {"-180:180", true, -180, 180}, {"-1:360", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto parsed = parseAngleRange(c.text, error);
+    EXPECT_EQ(parsed.has_value(), c.ok) << c.text;
+    if (parsed) {
+      EXPECT_EQ(parsed->from, c.from);
+      EXPECT_EQ(parsed->to, c.to);
+    } else {
+      EXPECT_NE(error.find(c.text), std::string::npos) << error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fragtraj

@@ -1,0 +1,182 @@
+// Solving for the entry that gives a range: recovering a forward run's
+// entry, both angles, and the targets no value can reach.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "worstcase/range_solve.h"
+
+namespace fragtraj {
+namespace {
+
+constexpr double g = 9.80665;
+
+// 10 g of steel at 800 m/s from the standard site, step 1 m.
+constexpr EntryValues steel{0, 0, 45, 800, 15, 21, 760, 0.5f, 1, 0.01f, 7800, 0, 0, 1};
+
+float rangeWith(EntryValues entries, std::string_view name, float value) {
+  entries[*entryIndex(name)] = value;
+  return runCase(entries).values.range;
+}
+
+// The forward run's range is the target; the search starts elsewhere (the
+// case's value changed, so the bracket has to be grown or shrunk) and must
+// come back to a value that gives the target within the tolerance, close to
+// the forward value by the range's slope there.
+TEST(SolveForRange, RecoversTheEntryOfAForwardRun) {
+  struct Case {
+    SolveFor unknown;
+    float truth;  // the forward run's value
+    float start;  // the case's value the search starts from
+  };
+  const Case cases[] = {
+      {SolveFor::speed, 800, 500},           {SolveFor::speed, 800, 3000},
+      {SolveFor::formCoefficient, 1, 2},     {SolveFor::formCoefficient, 1, 0.25f},
+      {SolveFor::formCoefficient, 1, 0},     {SolveFor::mass, 0.01f, 0.001f},
+      {SolveFor::mass, 0.01f, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string_view name = entryNameOf(c.unknown);
+    SCOPED_TRACE(std::string(name) + " from " + std::to_string(c.start));
+    const float target = rangeWith(steel, name, c.truth);
+    EntryValues start = steel;
+    start[*entryIndex(name)] = c.start;
+    SolveSettings settings;
+    settings.unknown = c.unknown;
+    settings.target = target;
+    const SolveResult r = solveForRange(start, settings);
+    ASSERT_EQ(r.solutions.size(), 1u);
+    const Solution& s = r.solutions[0];
+    ASSERT_EQ(s.status, SolveStatus::solved);
+    EXPECT_NEAR(s.range, target, settings.tolerance);
+    EXPECT_EQ(rangeWith(steel, name, s.value), s.range);  // the entry point's own run
+    EXPECT_EQ(s.outcome.values.range, s.range);
+    const float wider = c.truth * 1.01f, narrower = c.truth * 0.99f;
+    const double slope = (rangeWith(steel, name, wider) - rangeWith(steel, name, narrower)) /
+                         (static_cast<double>(wider) - narrower);
+    EXPECT_NEAR(s.value, c.truth, 2 * (settings.tolerance + 0.005) / std::fabs(slope));
+    EXPECT_GT(r.runs, 2);
+    EXPECT_LT(r.runs, 60);
+  }
+}
+
+TEST(SolveForRange, AngleGivesTheLowAndTheHighPath) {
+  for (const float truth : {10.0f, 60.0f}) {
+    SCOPED_TRACE(truth);
+    const float target = rangeWith(steel, "angle", truth);
+    SolveSettings settings;
+    settings.unknown = SolveFor::angle;
+    settings.target = target;
+    const SolveResult r = solveForRange(steel, settings);
+    ASSERT_EQ(r.solutions.size(), 2u);
+    const Solution& low = r.solutions[0];
+    const Solution& high = r.solutions[1];
+    ASSERT_EQ(low.status, SolveStatus::solved);
+    ASSERT_EQ(high.status, SolveStatus::solved);
+    EXPECT_NEAR(low.range, target, settings.tolerance);
+    EXPECT_NEAR(high.range, target, settings.tolerance);
+    EXPECT_LT(low.value, 23.0f);  // the maximum range's angle lies between them
+    EXPECT_GT(high.value, 24.0f);
+    const Solution& own = truth < 23 ? low : high;
+    EXPECT_NEAR(own.value, truth, 0.01);
+  }
+}
+
+TEST(SolveForRange, VacuumAnglesMatchTheClosedForm) {
+  // From the ground: R = v²·sin(2θ)/g, so θ and 90° - θ give the same range.
+  const EntryValues vacuum{0, 0, 45, 100, 15, 21, 760, 0.5f, 0, 0.01f, 7800, 0, 0, 1};
+  const double target = 100.0 * 100.0 / g * std::sin(2 * 30 * M_PI / 180);  // 883.1 m
+  SolveSettings settings;
+  settings.unknown = SolveFor::angle;
+  settings.target = target;
+  const SolveResult r = solveForRange(vacuum, settings);
+  ASSERT_EQ(r.solutions.size(), 2u);
+  ASSERT_EQ(r.solutions[0].status, SolveStatus::solved);
+  ASSERT_EQ(r.solutions[1].status, SolveStatus::solved);
+  // dR/dθ = 2·v²·cos(2θ)/g = 1019.7 m per radian at 30°: 0.015 m is 0.00084°.
+  EXPECT_NEAR(r.solutions[0].value, 30, 0.001);
+  EXPECT_NEAR(r.solutions[1].value, 60, 0.001);
+}
+
+TEST(SolveForRange, TargetsOutOfReachNameTheLimit) {
+  const EntryValues vacuum{0, 0, 45, 100, 15, 21, 760, 0.5f, 0, 0.01f, 7800, 0, 0, 1};
+  using Bracket = std::optional<std::pair<float, float>>;
+  struct Case {
+    const char* what;
+    EntryValues entries;
+    SolveFor unknown;
+    double target;
+    Bracket bracket;
+    std::size_t path;    // the solution looked at: 0, or 1 for the high path
+    float limitValue;    // NaN: not checked
+    float limitRange;    // within 0.01 m
+  };
+  const float any = NAN;
+  const Case cases[] = {
+      {"beyond the maximum range", steel, SolveFor::angle, 800, {}, 0, any, 717.63f},
+      {"the high path as well", steel, SolveFor::angle, 800, {}, 1, any, 717.63f},
+      {"short of level fire", steel, SolveFor::angle, 3, {}, 0, 0, rangeWith(steel, "angle", 0)},
+      {"beyond vacuum by the form", vacuum, SolveFor::formCoefficient, 1100, {}, 0, 0, 1019.72f},
+      {"beyond vacuum by the mass", vacuum, SolveFor::mass, 1100, {}, 0, any, 1019.72f},
+      {"beyond the bracket", steel, SolveFor::speed, 700, Bracket{{700, 900}}, 0, 900,
+       rangeWith(steel, "speed", 900)},
+      {"short of the bracket", steel, SolveFor::speed, 100, Bracket{{700, 900}}, 0, 700,
+       rangeWith(steel, "speed", 700)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SolveSettings settings;
+    settings.unknown = c.unknown;
+    settings.target = c.target;
+    settings.bracket = c.bracket;
+    const SolveResult r = solveForRange(c.entries, settings);
+    ASSERT_GT(r.solutions.size(), c.path);
+    const Solution& s = r.solutions[c.path];
+    EXPECT_EQ(s.status, SolveStatus::outOfReach);
+    EXPECT_TRUE(std::isnan(s.value));  // no made-up value
+    EXPECT_NEAR(s.limitRange, c.limitRange, 0.011);
+    if (!std::isnan(c.limitValue)) {
+      EXPECT_EQ(s.limitValue, c.limitValue);
+    }
+  }
+}
+
+// A step of 1 m is far too coarse for a fragment slower than about 12 m/s:
+// its range goes up and down with the speed, so no single speed answers.
+TEST(SolveForRange, NoSingleAnswerWhereTheRangeTurns) {
+  struct Case {
+    const char* what;
+    double target;
+    std::optional<std::pair<float, float>> bracket;
+  };
+  const Case cases[] = {
+      {"a bracket over the turns", 8, std::pair{2.0f, 12.0f}},
+      {"shrinking the speed into them", 3, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SolveSettings settings;
+    settings.unknown = SolveFor::speed;
+    settings.target = c.target;
+    settings.bracket = c.bracket;
+    const SolveResult r = solveForRange(steel, settings);
+    ASSERT_EQ(r.solutions.size(), 1u);
+    EXPECT_EQ(r.solutions[0].status, SolveStatus::notMonotonic);
+  }
+}
+
+TEST(SolveFor, NamesAreTheEntryNames) {
+  for (const SolveFor unknown : {SolveFor::speed, SolveFor::angle, SolveFor::formCoefficient,
+                                 SolveFor::mass}) {
+    EXPECT_TRUE(entryIndex(entryNameOf(unknown)).has_value());
+    EXPECT_EQ(parseSolveFor(entryNameOf(unknown)), unknown);
+  }
+  EXPECT_FALSE(parseSolveFor("density").has_value());
+  EXPECT_FALSE(parseSolveFor("Speed").has_value());
+}
+
+}  // namespace
+}  // namespace fragtraj
