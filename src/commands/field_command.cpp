@@ -1,0 +1,136 @@
+// fragtraj field: flies a field description's fragments and writes the
+// summary and rings, or one shard's partial result.
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "cases/case_reader.h"
+#include "commands/command_set.h"
+#include "commands/field_files.h"
+#include "commands/progress_line.h"
+#include "field/field_partial.h"
+#include "field/field_run.h"
+#include "field/field_summary.h"
+#include "field/impacts_file.h"
+
+#ifndef FRAGTRAJ_VERSION
+#define FRAGTRAJ_VERSION "unknown"
+#endif
+
+namespace fragtraj {
+namespace {
+
+struct FieldOptions {
+  std::string description;
+  std::string out = ".";
+  unsigned threads = 0;
+  std::string shard;  // I/N
+  std::string impacts;
+  bool quiet = false;
+};
+
+// "I/N" with 1 ≤ I ≤ N; nothing else.
+std::optional<field::ShardId> parseShard(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  field::ShardId id;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const auto a = std::from_chars(begin, begin + slash, id.shard);
+  const auto b = std::from_chars(begin + slash + 1, end, id.shards);
+  if (a.ec != std::errc{} || a.ptr != begin + slash || b.ec != std::errc{} || b.ptr != end ||
+      id.shard < 1 || id.shard > id.shards || id.shards > 1'000'000)
+    return std::nullopt;
+  return id;
+}
+
+field::FieldDescription loadDescription(const std::string& path) {
+  const std::string text = readWholeFile(path);
+  try {
+    return field::parseFieldDescription(field::readDescription(text));
+  } catch (const field::FieldDescriptionError& error) {
+    throw FieldFileError(printableText(path) + ": " + error.what());
+  }
+}
+
+class ProgressSink {
+ public:
+  ProgressSink(bool enabled, std::uint64_t total) : line_(enabled, "field"), total_(total) {}
+  void operator()(std::uint64_t done) { line_.update(static_cast<long>(done), done, total_); }
+
+ private:
+  ProgressLine line_;
+  std::uint64_t total_;
+};
+
+int runField(const FieldOptions& options) {
+  const auto shard = options.shard.empty() ? std::optional{field::ShardId{1, 1}} : parseShard(options.shard);
+  if (!shard) throw FieldFileError("--shard must be I/N with 1 <= I <= N <= 1000000, not " +
+                                   printableText(options.shard));
+  const field::FieldDescription description = loadDescription(options.description);
+  const std::filesystem::path folder = outputFolder(options.out);
+  const field::IndexRange range = field::shardRange(description.fragmentsFlown, shard->shard, shard->shards);
+
+  std::ofstream impactsFile;
+  std::unique_ptr<field::ImpactsCsv> impacts;
+  if (!options.impacts.empty()) {
+    impactsFile.open(options.impacts, std::ios::binary | std::ios::trunc);
+    if (!impactsFile) throw FieldFileError("cannot write " + printableText(options.impacts));
+    impacts = std::make_unique<field::ImpactsCsv>(impactsFile);
+  }
+  auto progress = std::make_shared<ProgressSink>(!options.quiet && standardErrorIsTerminal(),
+                                                 range.last - range.first);
+  const field::FieldTally tally = field::simulateField(
+      description, range,
+      {static_cast<int>(options.threads), impacts.get(), [progress](std::uint64_t done) { (*progress)(done); }});
+  progress.reset();  // takes the progress line away
+  if (impacts) {
+    impactsFile.flush();
+    if (!impactsFile) throw FieldFileError("cannot write " + printableText(options.impacts));
+  }
+  if (!options.shard.empty()) {
+    writeFileAtomically(folder / field::partialFileName(*shard),
+                        field::partialJson(description, tally, *shard, FRAGTRAJ_VERSION));
+  } else {
+    writeFileAtomically(folder / "rings.csv", field::ringsCsv(description, tally));
+    writeFileAtomically(folder / "summary.json", field::summaryJson(description, tally, FRAGTRAJ_VERSION));
+  }
+  return exitDone;
+}
+
+}  // namespace
+
+void registerFieldCommand(CommandSet& commands) {
+  auto options = std::make_shared<FieldOptions>();
+  CLI::App* field = commands.add(
+      "field", "Fly a fragment field and write its hazardous fragment distance, rings and counts",
+      [options] {
+        try {
+          return runField(*options);
+        } catch (const FieldFileError& error) {
+          std::fprintf(stderr, "fragtraj field: %s\n", error.what());
+          return exitUsage;
+        }
+      });
+  field->add_option("description", options->description, "The field description (JSON)")
+      ->required()
+      ->type_name("FIELD.json");
+  field->add_option("--out", options->out, "Folder for summary.json and rings.csv, or the partial (default: .)");
+  field->add_option("--threads", options->threads, "Threads (default: all cores)")
+      ->check(CLI::PositiveNumber);
+  field->add_option("--shard", options->shard,
+                    "Fly only shard I of N (contiguous fragment ranges); write part-I-of-N.json")
+      ->type_name("I/N");
+  field->add_option("--impacts", options->impacts,
+                    "Also write one CSV row per fragment, with entries that fragtraj batch reruns")
+      ->type_name("FILE");
+  field->add_flag("--quiet", options->quiet, "No progress line on standard error");
+  field->footer(
+      "Outputs: summary.json (HFD and its 95 % interval, distance percentiles, counts,\n"
+      "seed, version, description hash) and rings.csv, or with --shard the partial\n"
+      "part-I-of-N.json for fragtraj field-merge. The description's keys: README.md.\n"
+      "Example: fragtraj field examples/shell_field.json --out field-out");
+}
+
+}  // namespace fragtraj

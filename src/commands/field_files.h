@@ -1,0 +1,26 @@
+// Files of the field commands: reading a description or a partial whole,
+// and writing an output so that a reader never sees half of it.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace fragtraj {
+
+// A file could not be read or written: one line, status 2.
+class FieldFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string readWholeFile(const std::string& path);
+
+// Creates DIR when it is missing.
+std::filesystem::path outputFolder(const std::string& dir);
+
+// Writes TEXT to a temporary file beside PATH and renames it into place:
+// a job killed half-way leaves no half-written summary or partial.
+void writeFileAtomically(const std::filesystem::path& path, const std::string& text);
+
+}  // namespace fragtraj

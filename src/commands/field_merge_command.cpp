@@ -1,0 +1,62 @@
+// fragtraj field-merge: the partials of every shard into the outputs of one
+// unsplit run; a lost, repeated or foreign shard is named and nothing is written.
+#include <cstdio>
+#include <memory>
+
+#include "cases/case_reader.h"
+#include "commands/command_set.h"
+#include "commands/field_files.h"
+#include "field/field_partial.h"
+#include "field/field_summary.h"
+
+#ifndef FRAGTRAJ_VERSION
+#define FRAGTRAJ_VERSION "unknown"
+#endif
+
+namespace fragtraj {
+namespace {
+
+struct MergeOptions {
+  std::vector<std::string> parts;
+  std::string out = ".";
+};
+
+int runMerge(const MergeOptions& options) {
+  std::vector<field::PartialText> parts;
+  for (const std::string& path : options.parts) parts.push_back({printableText(path), readWholeFile(path)});
+  field::MergedField merged;
+  try {
+    merged = field::mergePartials(parts);
+  } catch (const field::FieldMergeError& error) {
+    throw FieldFileError(error.what());
+  }
+  // Another version may fly the same fragments differently.
+  if (merged.programVersion != FRAGTRAJ_VERSION)
+    throw FieldFileError(parts.front().name + ": written by fragtraj " + printableText(merged.programVersion) +
+                         ", this is " + FRAGTRAJ_VERSION);
+  const std::filesystem::path folder = outputFolder(options.out);
+  writeFileAtomically(folder / "rings.csv", field::ringsCsv(merged.description, merged.tally));
+  writeFileAtomically(folder / "summary.json",
+                      field::summaryJson(merged.description, merged.tally, merged.programVersion));
+  return exitDone;
+}
+
+}  // namespace
+
+void registerFieldMergeCommand(CommandSet& commands) {
+  auto options = std::make_shared<MergeOptions>();
+  CLI::App* merge = commands.add(
+      "field-merge", "Merge the partial results of every shard of a field", [options] {
+        try {
+          return runMerge(*options);
+        } catch (const FieldFileError& error) {
+          std::fprintf(stderr, "fragtraj field-merge: %s\n", error.what());
+          return exitUsage;
+        }
+      });
+  merge->add_option("parts", options->parts, "The part-I-of-N.json files of all N shards")->required();
+  merge->add_option("--out", options->out, "Folder for summary.json and rings.csv (default: .)");
+  merge->footer("Example: fragtraj field-merge out/part-*-of-4.json --out out");
+}
+
+}  // namespace fragtraj

@@ -1,0 +1,354 @@
+// Reading a field description: every key checked, the first fault named by
+// its key path in one line. Shared entries go through the form's checker.
+#include "field/field_description.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <set>
+#include <vector>
+#include <string_view>
+
+#include "console/entry_check.h"
+
+namespace fragtraj::field {
+
+const std::array<const char*, entryCount> defaultEntryTexts{
+    "0", "0", "45", "800", "15", "21", "760", ".5", "1", ".01", "7800", "0", "0", "1"};
+
+bool entrySetPerFragment(std::size_t entry) {
+  const std::string_view name = entryNames[entry];
+  return name == "angle" || name == "speed" || name == "mass" || name == "form_coefficient" ||
+         name == "range_wind" || name == "cross_wind";
+}
+
+std::string fnv1a64Hex(const std::string& text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const unsigned char c : text) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return digits;
+}
+
+namespace {
+
+using nlohmann::json;
+
+// Keys and texts from the file may hold anything: control bytes are shown escaped.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (const unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string child(const std::string& path, std::string_view key) {
+  return path.empty() ? printable(key) : path + "." + printable(key);
+}
+
+std::string element(const std::string& path, std::size_t index) {
+  return path + "[" + std::to_string(index) + "]";
+}
+
+[[noreturn]] void fail(const std::string& path, const std::string& message) {
+  throw FieldDescriptionError(path, message);
+}
+
+void requireObject(const json& value, const std::string& path) {
+  if (!value.is_object()) fail(path, "must be an object");
+}
+
+void onlyKeys(const json& object, const std::string& path,
+              std::initializer_list<std::string_view> allowed) {
+  for (const auto& [key, value] : object.items()) {
+    bool known = false;
+    for (const std::string_view name : allowed) known = known || key == name;
+    if (!known) fail(child(path, key), "unknown key");
+  }
+}
+
+const json& required(const json& object, std::string_view key, const std::string& path) {
+  const auto found = object.find(std::string(key));
+  if (found == object.end()) fail(child(path, key), "missing");
+  return *found;
+}
+
+std::string numberText(double x) {
+  char buffer[32];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr);
+}
+
+double number(const json& value, const std::string& path) {
+  if (!value.is_number()) fail(path, "must be a number");
+  return value.get<double>();
+}
+
+double numberAtLeast(const json& value, const std::string& path, double least, bool strict) {
+  const double x = number(value, path);
+  if (strict ? !(x > least) : !(x >= least)) {
+    if (least == 0) fail(path, strict ? "must be positive" : "must not be negative");
+    fail(path, std::string(strict ? "must exceed " : "must be at least ") + numberText(least));
+  }
+  return x;
+}
+
+std::uint64_t wholeNumber(const json& value, const std::string& path, std::uint64_t least,
+                          std::uint64_t most) {
+  if (value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
+    const auto n = value.get<std::uint64_t>();
+    if (n < least) fail(path, least == 1 ? "must be at least 1" : "too small");
+    if (n > most) fail(path, "must be at most " + std::to_string(most));
+    return n;
+  }
+  if (value.is_number_integer()) fail(path, "must not be negative");
+  if (value.is_number() && value.get<double>() < 0) fail(path, "must not be negative");
+  fail(path, "must be a whole number");
+}
+
+// What each quantity accepts: its kinds and the bounds of its values.
+struct Quantity {
+  std::string_view name;
+  std::initializer_list<std::string_view> kinds;
+  double least;        // smallest allowed value
+  bool leastStrict;    // the least value itself is refused
+  double most;         // largest allowed value (elevations)
+  bool bandAngles;     // from/to are an angle band (elevation) or a sector (azimuth)
+};
+
+double value(const json& j, const std::string& path, const Quantity& q) {
+  const double x = numberAtLeast(j, path, q.least, q.leastStrict);
+  if (x > q.most) fail(path, "must be at most " + numberText(q.most));
+  return x;
+}
+
+// from < to, both within the quantity's bounds; azimuth sectors span at most 360°.
+std::pair<double, double> band(const json& j, const std::string& path, const Quantity& q) {
+  requireObject(j, path);
+  onlyKeys(j, path, {"from", "to"});
+  const double from = value(required(j, "from", path), child(path, "from"), q);
+  const double to = value(required(j, "to", path), child(path, "to"), q);
+  if (!(to > from)) {
+    fail(path, std::string(q.name == "azimuth" ? "empty sector" : "empty band") +
+                   " (to must exceed from)");
+  }
+  if (q.name == "azimuth" && to - from > 360) fail(path, "a sector spans at most 360 degrees");
+  return {from, to};
+}
+
+BinTable table(const json& j, const std::string& path, const Quantity& q, bool isotropic) {
+  if (!j.is_array()) fail(path, "must be an array of [from, to, count]");
+  if (j.empty()) fail(path, "has no bins");
+  BinTable result;
+  result.isotropicWithin = isotropic;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const std::string at = element(path, i);
+    const json& row = j[i];
+    if (!row.is_array() || row.size() != 3) fail(at, "must be [from, to, count]");
+    // A bin's edges may touch the least value: what is drawn lies inside the bin.
+    const Quantity edges{q.name, q.kinds, q.least, false, q.most, q.bandAngles};
+    Bin bin;
+    bin.from = value(row[0], element(at, 0), edges);
+    bin.to = value(row[1], element(at, 1), edges);
+    if (!(bin.to > bin.from)) fail(at, "empty bin (to must exceed from)");
+    bin.count = wholeNumber(row[2], element(at, 2), 0, std::uint64_t{1} << 53);
+    result.total += bin.count;
+    if (result.total > (std::uint64_t{1} << 53)) fail(path, "counts too large");
+    result.bins.push_back(bin);
+  }
+  if (result.total == 0) fail(path, "every count is 0");
+  return result;
+}
+
+Distribution distribution(const json& j, const std::string& path, const Quantity& q) {
+  std::string kinds;
+  for (const std::string_view kind : q.kinds) kinds += (kinds.empty() ? "" : ", ") + std::string(kind);
+  if (!j.is_object() || j.size() != 1) fail(path, "must be an object with one key: " + kinds);
+  const std::string kind = j.begin().key();
+  const json& body = j.begin().value();
+  const std::string at = child(path, kind);
+  bool known = false;
+  for (const std::string_view k : q.kinds) known = known || kind == k;
+  if (!known) fail(at, "unknown kind (one of " + kinds + ")");
+
+  // Parameters of a spread (sd, sigma) are not values of the quantity.
+  const auto spread = [&](const char* key) {
+    return numberAtLeast(required(body, key, at), child(at, key), 0, false);
+  };
+  if (kind == "fixed") return Fixed{value(body, at, q)};
+  if (kind == "uniform") {
+    const auto [from, to] = band(body, at, q);
+    return Uniform{from, to};
+  }
+  if (kind == "isotropic") {
+    const auto [from, to] = band(body, at, q);
+    return Isotropic{from, to};
+  }
+  if (kind == "table" || kind == "zones") return table(body, at, q, kind == "zones");
+  requireObject(body, at);
+  if (kind == "mott") {
+    onlyKeys(body, at, {"mu", "from"});
+    const double mu = numberAtLeast(required(body, "mu", at), child(at, "mu"), 0, true);
+    const double from =
+        body.contains("from") ? numberAtLeast(body["from"], child(at, "from"), 0, false) : 0;
+    return Mott{mu, from};
+  }
+  if (kind == "lognormal") {
+    onlyKeys(body, at, {"median", "sigma"});
+    return Lognormal{numberAtLeast(required(body, "median", at), child(at, "median"), 0, true),
+                     spread("sigma")};
+  }
+  onlyKeys(body, at, {"mean", "sd"});  // normal
+  return Normal{number(required(body, "mean", at), child(at, "mean")), spread("sd")};
+}
+
+constexpr double unbounded = HUGE_VAL;
+
+const Quantity massQuantity{"mass", {"fixed", "mott", "lognormal", "table"}, 0, true, unbounded, false};
+const Quantity speedQuantity{"speed", {"fixed", "normal", "uniform"}, 0, false, unbounded, false};
+const Quantity elevationQuantity{
+    "elevation", {"fixed", "isotropic", "uniform", "zones"}, -90, false, 90, true};
+const Quantity azimuthQuantity{"azimuth", {"fixed", "uniform"}, -unbounded, false, unbounded, true};
+const Quantity formQuantity{
+    "form_coefficient", {"fixed", "uniform", "normal"}, 0, false, unbounded, false};
+
+void readEntries(const json& j, FieldDescription& description) {
+  for (std::size_t i = 0; i < entryCount; ++i) description.entries[i] = checkEntry(defaultEntryTexts[i]).value;
+  const std::string path = "entries";
+  requireObject(j, path);
+  for (const auto& [key, text] : j.items()) {
+    const std::string at = child(path, key);
+    const auto index = entryIndex(key);
+    if (!index) fail(at, "unknown entry");
+    if (entrySetPerFragment(*index)) {
+      const bool wind = key == "range_wind" || key == "cross_wind";
+      fail(at, wind ? "set for each fragment from \"wind\"" : "set for each fragment by \"" + key + "\"");
+    }
+    if (!text.is_string()) fail(at, "must be a string (the text as typed, e.g. \"760\")");
+    const EntryCheck check = checkEntry(text.get<std::string>());
+    if (!check.accepted) fail(at, "\"" + printable(text.get<std::string>()) + "\" is not a number");
+    description.entries[*index] = check.value;
+  }
+}
+
+void readRings(const json& j, FieldDescription& description) {
+  const std::string path = "rings";
+  requireObject(j, path);
+  onlyKeys(j, path, {"width", "to"});
+  description.rings.width = numberAtLeast(required(j, "width", path), "rings.width", 0, true);
+  description.rings.to = numberAtLeast(required(j, "to", path), "rings.to", 0, true);
+  const double count = std::ceil(description.rings.to / description.rings.width);
+  if (count > 1e6) fail(path, "more than 1000000 rings");
+  description.rings.count = static_cast<std::size_t>(count);
+  // A quotient a hair above a whole number must not add a sliver of a ring.
+  if (description.rings.count > 1 &&
+      static_cast<double>(description.rings.count - 1) * description.rings.width >= description.rings.to)
+    --description.rings.count;
+}
+
+// Where the parser is: the key path of each open object or array.
+struct Frame {
+  std::string path;
+  bool array = false;
+  std::size_t index = 0;         // next element of an array
+  std::set<std::string> keys;    // keys seen in an object
+  std::string key;               // the latest key of an object
+};
+
+std::string pathOfNext(const std::vector<Frame>& frames) {
+  if (frames.empty()) return "";
+  const Frame& top = frames.back();
+  return top.array ? element(top.path, top.index) : child(top.path, top.key);
+}
+
+}  // namespace
+
+json readDescription(const std::string& text) {
+  std::vector<Frame> frames;
+  const json::parser_callback_t watch = [&frames](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        frames.push_back(Frame{pathOfNext(frames), event == json::parse_event_t::array_start, 0, {}, {}});
+        break;
+      case json::parse_event_t::key: {
+        Frame& top = frames.back();
+        top.key = parsed.get<std::string>();
+        if (!top.keys.insert(top.key).second) fail(child(top.path, top.key), "given twice");
+        break;
+      }
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        frames.pop_back();
+        if (!frames.empty() && frames.back().array) ++frames.back().index;
+        break;
+      case json::parse_event_t::value:
+        if (!frames.empty() && frames.back().array) ++frames.back().index;
+        break;
+    }
+    return true;
+  };
+  try {
+    return json::parse(text, watch);
+  } catch (const json::parse_error& error) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..." without its tag.
+    std::string what = error.what();
+    const std::size_t at = what.find("at line");
+    fail("", "not JSON (" + printable(at == std::string::npos ? what : what.substr(at)) + ")");
+  }
+}
+
+FieldDescription parseFieldDescription(const json& given) {
+  requireObject(given, "");
+  onlyKeys(given, "",
+           {"note", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
+            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin"});
+  FieldDescription description;
+  readEntries(given.contains("entries") ? given["entries"] : json::object(), description);
+  if (given.contains("note") && !given["note"].is_string())
+    fail("note", "must be a string");
+  description.mass = distribution(required(given, "mass", ""), "mass", massQuantity);
+  description.speed = distribution(required(given, "speed", ""), "speed", speedQuantity);
+  description.elevation = distribution(required(given, "elevation", ""), "elevation", elevationQuantity);
+  description.azimuth = given.contains("azimuth")
+                     ? distribution(given["azimuth"], "azimuth", azimuthQuantity)
+                     : Distribution{Uniform{0, 360}};
+  description.formCoefficient =
+      given.contains("form_coefficient")
+          ? distribution(given["form_coefficient"], "form_coefficient", formQuantity)
+          : Distribution{Fixed{1}};
+  if (given.contains("wind")) {
+    const json& wind = given["wind"];
+    requireObject(wind, "wind");
+    onlyKeys(wind, "wind", {"speed", "direction"});
+    description.windSpeed = numberAtLeast(required(wind, "speed", "wind"), "wind.speed", 0, false);
+    description.windFromDeg = number(required(wind, "direction", "wind"), "wind.direction");
+  }
+  description.fragmentsReal =
+      numberAtLeast(required(given, "fragments_real", ""), "fragments_real", 0, true);
+  description.fragmentsFlown = wholeNumber(required(given, "fragments_flown", ""),
+                                    "fragments_flown", 1, 1'000'000'000'000ULL);
+  description.seed = wholeNumber(required(given, "seed", ""), "seed", 0, UINT64_MAX);
+  readRings(required(given, "rings", ""), description);
+  if (given.contains("sectors"))
+    description.sectors = static_cast<unsigned>(wholeNumber(given["sectors"], "sectors", 1, 3600));
+  if (static_cast<double>(description.rings.count) * description.sectors > 1e7)
+    fail("sectors", "rings × sectors exceeds 10000000 cells");
+  if (given.contains("range_bin"))
+    description.rangeBin = numberAtLeast(given["range_bin"], "range_bin", 0, true);
+  description.json = given;
+  description.hash = fnv1a64Hex(given.dump());
+  return description;
+}
+
+}  // namespace fragtraj::field

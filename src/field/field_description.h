@@ -1,0 +1,70 @@
+// A field description: the entries shared by every fragment, the
+// distributions drawn per fragment, the wind, the counts and the bins;
+// parsed from JSON with one error line naming the key path of any fault.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "field/distributions.h"
+#include "model/entries.h"
+
+namespace fragtraj::field {
+
+// A fault in a description: WHAT() is "key.path: what is wrong".
+class FieldDescriptionError : public std::runtime_error {
+ public:
+  FieldDescriptionError(const std::string& path, const std::string& message)
+      : std::runtime_error(path.empty() ? message : path + ": " + message) {}
+};
+
+struct RingBins {
+  double width = 0;       // m
+  double to = 0;          // outer radius of the last ring, m
+  std::size_t count = 0;  // rings; the last may be narrower than WIDTH
+};
+
+struct FieldDescription {
+  // The typed entries shared by all fragments, as singles; the angle, speed,
+  // mass, form coefficient and both winds are replaced per fragment.
+  EntryValues entries{};
+  Distribution mass, speed, elevation, azimuth, formCoefficient;
+  double windSpeed = 0;          // m/s
+  double windFromDeg = 0;        // where the wind blows from, degrees clockwise from north
+  double fragmentsReal = 0;      // thrown by the real source
+  std::uint64_t fragmentsFlown = 0;
+  std::uint64_t seed = 0;
+  RingBins rings;
+  unsigned sectors = 1;          // equal sectors, the first starting at north
+  double rangeBin = 1;           // m: resolution of the distance percentiles
+  nlohmann::json json;           // as given, for the partial results
+  std::string hash;              // of the canonical description, 16 hex digits
+
+  double weight() const { return fragmentsReal / static_cast<double>(fragmentsFlown); }
+};
+
+// The entries the field's distributions and wind set for each fragment;
+// a description may not give them as shared entries.
+bool entrySetPerFragment(std::size_t entry);
+
+// The shared entries a description may leave out, with the texts used then:
+// the calculator's typical case on a standard day.
+extern const std::array<const char*, entryCount> defaultEntryTexts;
+
+// Throws FieldDescriptionError for the first fault found.
+FieldDescription parseFieldDescription(const nlohmann::json& given);
+
+// The JSON of a description's TEXT; throws FieldDescriptionError for text that is not
+// JSON (with its line and column) and for a key given twice in one object,
+// which JSON readers would otherwise settle silently for the last.
+nlohmann::json readDescription(const std::string& text);
+
+// FNV-1a (64 bits) of TEXT as 16 lower-case hex digits: an identity for a
+// description, not a seal against tampering.
+std::string fnv1a64Hex(const std::string& text);
+
+}  // namespace fragtraj::field

@@ -1,0 +1,224 @@
+// Densities, the HFD and the percentiles from integer counts; the Poisson
+// intervals come from poisson_interval.
+#include "field/field_summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <numeric>
+#include <vector>
+
+#include "cases/record_writer.h"
+#include "field/poisson_interval.h"
+
+namespace fragtraj::field {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+double innerRadius(const FieldDescription& description, std::size_t ring) {
+  return static_cast<double>(ring) * description.rings.width;
+}
+
+double outerRadius(const FieldDescription& description, std::size_t ring) {
+  return std::min(static_cast<double>(ring + 1) * description.rings.width, description.rings.to);
+}
+
+double ringArea(const FieldDescription& description, std::size_t ring) {
+  const double inner = innerRadius(description, ring);
+  const double outer = outerRadius(description, ring);
+  return std::numbers::pi * (outer * outer - inner * inner);
+}
+
+// Weighted density of K flown fragments over AREA, and its interval.
+struct Density {
+  double value, low, high;
+};
+
+// Most cells share a handful of small counts: each count's interval is found once.
+class PoissonCache {
+ public:
+  const PoissonInterval& operator()(std::uint64_t k) {
+    auto found = intervals_.find(k);
+    if (found == intervals_.end()) found = intervals_.emplace(k, poissonInterval(k)).first;
+    return found->second;
+  }
+
+ private:
+  std::map<std::uint64_t, PoissonInterval> intervals_;
+};
+
+Density densityOf(const FieldDescription& description, std::uint64_t k, double area, PoissonCache& cache) {
+  const double w = description.weight();
+  const PoissonInterval& interval = cache(k);
+  return {w * static_cast<double>(k) / area, w * interval.low / area, w * interval.high / area};
+}
+
+Json percentiles(const FieldDescription& description, const FieldTally& tally) {
+  const std::uint64_t placed = tally.counts.landed - tally.counts.notPlaced;
+  Json out = Json::object();
+  for (const auto& [name, perMille] : {std::pair{"50", 500ULL}, {"90", 900ULL}, {"99", 990ULL}, {"99.9", 999ULL}}) {
+    if (placed == 0) {
+      out[name] = nullptr;
+      continue;
+    }
+    // The k-th smallest distance, k = ⌈p·n⌉, lies in the bin where the running count reaches k.
+    const auto rank = static_cast<std::uint64_t>(
+        (static_cast<unsigned __int128>(perMille) * placed + 999) / 1000);
+    std::uint64_t running = 0;
+    for (const auto& [bin, count] : tally.distanceBins) {
+      running += count;
+      if (running >= rank) {
+        out[name] = Json{{"from", static_cast<double>(bin) * description.rangeBin},
+                         {"to", static_cast<double>(bin + 1) * description.rangeBin}};
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+Json hfdJson(const FieldDescription& description, const HazardDistance& hfd, bool wholeRings) {
+  Json j{{"distance", hfd.distance}, {"low", hfd.low}, {"high", hfd.high}};
+  if (!hfd.set) {
+    j["set_by"] = nullptr;
+    return j;
+  }
+  Json by{{"ring_inner", innerRadius(description, hfd.ring)}, {"ring_outer", outerRadius(description, hfd.ring)}};
+  if (!wholeRings) by["sector"] = hfd.sector;
+  by["hazardous_flown"] = hfd.hazardousFlown;
+  j["set_by"] = by;
+  return j;
+}
+
+}  // namespace
+
+std::string shortestText(double value) {
+  std::string text;
+  appendNumber(text, value);
+  return text;
+}
+
+std::string shortestText(float value) {
+  std::string text;
+  appendNumber(text, value);
+  return text;
+}
+
+HazardDistance hazardDistance(const FieldDescription& description, const FieldTally& tally, bool wholeRings) {
+  HazardDistance hfd;
+  PoissonCache cache;
+  const std::size_t sectors = description.sectors;
+  const std::size_t groups = wholeRings ? 1 : sectors;
+  // Outermost first: the first cell at the limit found going inwards sets each figure.
+  bool lowSet = false, highSet = false;
+  for (std::size_t ring = description.rings.count; ring-- > 0 && !(hfd.set && lowSet && highSet);) {
+    const double area = ringArea(description, ring) / static_cast<double>(groups);
+    for (std::size_t group = 0; group < groups; ++group) {
+      const auto cells = tally.cellHazardous.begin() + static_cast<std::ptrdiff_t>(ring * sectors);
+      const std::uint64_t k =
+          wholeRings ? std::accumulate(cells, cells + static_cast<std::ptrdiff_t>(sectors), std::uint64_t{0})
+                     : cells[static_cast<std::ptrdiff_t>(group)];
+      const Density d = densityOf(description, k, area, cache);
+      if (!hfd.set && d.value >= hazardLimitPerM2) {
+        hfd.set = true;
+        hfd.distance = outerRadius(description, ring);
+        hfd.ring = ring;
+        hfd.sector = group;
+        hfd.hazardousFlown = k;
+      }
+      if (!lowSet && d.low >= hazardLimitPerM2) {
+        lowSet = true;
+        hfd.low = outerRadius(description, ring);
+      }
+      if (!highSet && d.high >= hazardLimitPerM2) {
+        highSet = true;
+        hfd.high = outerRadius(description, ring);
+      }
+    }
+  }
+  return hfd;
+}
+
+std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
+                        const std::string& programVersion) {
+  const FieldCounts& c = tally.counts;
+  const HazardDistance byCell = hazardDistance(description, tally, false);
+  const HazardDistance byRing = hazardDistance(description, tally, true);
+  Json warnings = Json::array();
+  if (byCell.set && byCell.hazardousFlown < 10)
+    warnings.push_back("the HFD is set by " + std::to_string(byCell.hazardousFlown) +
+                       " flown hazardous fragments (fewer than 10): fly more fragments");
+  if (c.hazardousBeyondRings > 0)
+    warnings.push_back(std::to_string(c.hazardousBeyondRings) +
+                       " hazardous fragments landed beyond rings.to: the HFD may lie further out");
+  if (byCell.high >= description.rings.to)
+    warnings.push_back("the upper end of the HFD interval reaches rings.to: widen the rings");
+  if (c.endedWithoutLanding > 0)
+    warnings.push_back(std::to_string(c.endedWithoutLanding) +
+                       " fragments ended without landing and are in no ring");
+  if (c.notPlaced > 0)
+    warnings.push_back(std::to_string(c.notPlaced) +
+                       " fragments landed at no finite point and are in no ring");
+
+  const Json counts{{"flown", c.flown},
+                    {"landed", c.landed},
+                    {"hazardous", c.hazardous},
+                    {"faulted", c.faulted},
+                    {"ended_without_landing", c.endedWithoutLanding},
+                    {"not_placed", c.notPlaced},
+                    {"beyond_rings", c.beyondRings},
+                    {"hazardous_beyond_rings", c.hazardousBeyondRings}};
+  Json j{{"seed", description.seed},
+         {"program_version", programVersion},
+         {"description_hash", description.hash},
+         {"fragments_real", description.fragmentsReal},
+         {"fragments_flown", description.fragmentsFlown},
+         {"weight", description.weight()},
+         {"hazard", Json{{"energy_J", hazardousEnergyJ},
+                         {"area_m2", hazardAreaM2},
+                         {"limit_per_m2", hazardLimitPerM2}}},
+         {"hfd", hfdJson(description, byCell, false)},
+         {"hfd_whole_rings", hfdJson(description, byRing, true)},
+         {"max_distance", tally.hasMaxDistance ? Json(tally.maxDistance) : Json(nullptr)},
+         {"distance_percentiles", percentiles(description, tally)},
+         {"counts", counts},
+         {"warnings", warnings}};
+  return j.dump(2) + "\n";
+}
+
+std::string ringsCsv(const FieldDescription& description, const FieldTally& tally) {
+  std::string out =
+      "inner,outer,sector,bearing_from,bearing_to,flown,weighted,hazardous,hazardous_weighted,"
+      "hazardous_density,density_low,density_high\n";
+  const double w = description.weight();
+  PoissonCache cache;
+  const double sectorWidth = 360.0 / description.sectors;
+  for (std::size_t ring = 0; ring < description.rings.count; ++ring) {
+    const double area = ringArea(description, ring) / description.sectors;
+    for (std::size_t s = 0; s < description.sectors; ++s) {
+      const std::uint64_t flown = tally.cellFlown[ring * description.sectors + s];
+      const std::uint64_t hazardous = tally.cellHazardous[ring * description.sectors + s];
+      const Density d = densityOf(description, hazardous, area, cache);
+      appendNumber(out, innerRadius(description, ring));
+      out += ',';
+      appendNumber(out, outerRadius(description, ring));
+      out += ',' + std::to_string(s) + ',';
+      appendNumber(out, static_cast<double>(s) * sectorWidth);
+      out += ',';
+      appendNumber(out, static_cast<double>(s + 1) * sectorWidth);
+      out += ',' + std::to_string(flown) + ',';
+      appendNumber(out, w * static_cast<double>(flown));
+      out += ',' + std::to_string(hazardous);
+      for (const double value : {w * static_cast<double>(hazardous), d.value, d.low, d.high}) {
+        out += ',';
+        appendNumber(out, value);
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+}  // namespace fragtraj::field

@@ -1,0 +1,36 @@
+// What a field's tally says: the hazardous fragment distance with its
+// interval, the distance percentiles and the counts (summary.json), and the
+// density of every ring and sector (rings.csv). Weights are applied here, once.
+#pragma once
+
+#include <string>
+
+#include "field/field_description.h"
+#include "field/field_tally.h"
+
+namespace fragtraj::field {
+
+// One hazardous fragment per 55.7 m².
+inline constexpr double hazardLimitPerM2 = 1 / hazardAreaM2;
+
+struct HazardDistance {
+  double distance = 0;  // outer radius of the outermost ring at or over the limit; 0 if none
+  double low = 0;       // the same from the lower ends of the densities' 95 % intervals
+  double high = 0;      // ... and from their upper ends
+  bool set = false;     // some ring reaches the limit
+  std::size_t ring = 0, sector = 0;  // the cell that sets DISTANCE
+  std::uint64_t hazardousFlown = 0;  // flown hazardous fragments in that cell (in that ring)
+};
+
+// By cells (each sector on its own: the worst direction) or by whole rings.
+HazardDistance hazardDistance(const FieldDescription& description, const FieldTally& tally, bool wholeRings);
+
+std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
+                        const std::string& programVersion);
+std::string ringsCsv(const FieldDescription& description, const FieldTally& tally);
+
+// The shortest decimal that reads back to VALUE; inf, -inf, nan otherwise.
+std::string shortestText(double value);
+std::string shortestText(float value);
+
+}  // namespace fragtraj::field

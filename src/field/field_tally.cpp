@@ -1,0 +1,70 @@
+// Counting impacts into cells and bins, and adding tallies.
+#include "field/field_tally.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fragtraj::field {
+
+FieldTally::FieldTally(const FieldDescription& description)
+    : cellFlown(description.rings.count * description.sectors, 0), cellHazardous(description.rings.count * description.sectors, 0) {}
+
+CellIndex cellOf(const FieldDescription& description, double distance, double bearingDeg) {
+  CellIndex cell;
+  cell.ring = distance >= description.rings.to
+                  ? description.rings.count
+                  : std::min(static_cast<std::size_t>(distance / description.rings.width), description.rings.count - 1);
+  const double sectorWidth = 360.0 / description.sectors;
+  cell.sector = std::min(static_cast<std::size_t>(bearingDeg / sectorWidth),
+                         static_cast<std::size_t>(description.sectors - 1));
+  return cell;
+}
+
+void FieldTally::add(const FieldDescription& description, const Impact& impact) {
+  ++counts.flown;
+  if (impact.faulted) ++counts.faulted;
+  if (impact.status == RunStatus::ended) ++counts.endedWithoutLanding;
+  if (impact.status != RunStatus::landed) return;
+  ++counts.landed;
+  if (!impact.placed) {
+    ++counts.notPlaced;
+    return;
+  }
+  if (impact.hazardous) ++counts.hazardous;
+  // Beyond 2^62 bins the distance is no longer a physical one; all share the last bin.
+  const double bin = std::floor(impact.distance / description.rangeBin);
+  ++distanceBins[bin < 0x1p62 ? static_cast<std::uint64_t>(bin) : std::uint64_t{1} << 62];
+  if (!hasMaxDistance || impact.distance > maxDistance) maxDistance = impact.distance;
+  hasMaxDistance = true;
+  const CellIndex cell = cellOf(description, impact.distance, impact.bearingDeg);
+  if (cell.ring == description.rings.count) {
+    ++counts.beyondRings;
+    if (impact.hazardous) ++counts.hazardousBeyondRings;
+    return;
+  }
+  const std::size_t at = cell.ring * description.sectors + cell.sector;
+  ++cellFlown[at];
+  if (impact.hazardous) ++cellHazardous[at];
+}
+
+void FieldTally::merge(const FieldTally& other) {
+  counts.flown += other.counts.flown;
+  counts.landed += other.counts.landed;
+  counts.endedWithoutLanding += other.counts.endedWithoutLanding;
+  counts.faulted += other.counts.faulted;
+  counts.hazardous += other.counts.hazardous;
+  counts.notPlaced += other.counts.notPlaced;
+  counts.beyondRings += other.counts.beyondRings;
+  counts.hazardousBeyondRings += other.counts.hazardousBeyondRings;
+  for (std::size_t i = 0; i < cellFlown.size() && i < other.cellFlown.size(); ++i) {
+    cellFlown[i] += other.cellFlown[i];
+    cellHazardous[i] += other.cellHazardous[i];
+  }
+  for (const auto& [bin, count] : other.distanceBins) distanceBins[bin] += count;
+  if (other.hasMaxDistance && (!hasMaxDistance || other.maxDistance > maxDistance)) {
+    maxDistance = other.maxDistance;
+    hasMaxDistance = true;
+  }
+}
+
+}  // namespace fragtraj::field

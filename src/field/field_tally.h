@@ -1,0 +1,50 @@
+// The integer counts a field's fragments leave: totals, ring × sector cells
+// and the distance histogram. Integer sums do not depend on the order in
+// which fragments are added, so every split and thread count adds up alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "field/field_description.h"
+#include "field/impact.h"
+
+namespace fragtraj::field {
+
+struct FieldCounts {
+  std::uint64_t flown = 0;
+  std::uint64_t landed = 0;
+  std::uint64_t endedWithoutLanding = 0;  // the loop could never stop
+  std::uint64_t faulted = 0;              // met a fault, answered Yes
+  std::uint64_t hazardous = 0;            // landed with at least 79 J
+  std::uint64_t notPlaced = 0;            // landed at an infinite or undefined point
+  std::uint64_t beyondRings = 0;          // landed at or past rings.to
+  std::uint64_t hazardousBeyondRings = 0;
+
+  bool operator==(const FieldCounts&) const = default;
+};
+
+struct FieldTally {
+  FieldCounts counts;
+  std::vector<std::uint64_t> cellFlown;      // ring-major: ring · sectors + sector
+  std::vector<std::uint64_t> cellHazardous;
+  std::map<std::uint64_t, std::uint64_t> distanceBins;  // bin → fragments, bins of range_bin
+  bool hasMaxDistance = false;
+  double maxDistance = 0;  // m, of the placed fragments
+
+  FieldTally() = default;
+  explicit FieldTally(const FieldDescription& description);
+
+  void add(const FieldDescription& description, const Impact& impact);
+  void merge(const FieldTally& other);
+
+  bool operator==(const FieldTally&) const = default;
+};
+
+// The ring and sector of a placed impact; ring == rings.count beyond the rings.
+struct CellIndex { std::size_t ring = 0; std::size_t sector = 0; };
+CellIndex cellOf(const FieldDescription& description, double distance, double bearingDeg);
+
+}  // namespace fragtraj::field

@@ -1,0 +1,37 @@
+// One fragment's drawn values and its fourteen entries. Its random words are
+// Philox4x32-10 of (key = seed, counter = fragment index and quantity), so a
+// fragment's draws depend on nothing else: not on threads, shards or order.
+#pragma once
+
+#include <cstdint>
+
+#include "field/field_description.h"
+#include "model/entries.h"
+
+namespace fragtraj::field {
+
+// Each quantity has its own counter, so changing one distribution leaves
+// every other quantity's draws as they were.
+enum class DrawnQuantity : std::uint32_t { mass = 0, speed, elevation, azimuth, formCoefficient };
+
+RandomWords fragmentWords(std::uint64_t seed, std::uint64_t index, DrawnQuantity quantity);
+
+// The wind as the model takes it for a fragment flying towards AZIMUTH.
+struct WindComponents {
+  double range = 0;  // along the line of fire: positive is a tail wind
+  double cross = 0;  // across it: positive blows towards the right of the line of fire
+};
+
+// WIND FROM is where the wind comes from (as weather reports give it); it
+// blows towards the opposite bearing. Bearings in degrees clockwise from north.
+WindComponents windFor(double speed, double windFromDeg, double azimuthDeg);
+
+struct FragmentDraw {
+  std::uint64_t index = 0;
+  EntryValues entries{};  // the drawn doubles rounded to the nearest single
+  double azimuthDeg = 0;  // bearing of the line of fire
+};
+
+FragmentDraw drawFragment(const FieldDescription& description, std::uint64_t index);
+
+}  // namespace fragtraj::field

@@ -1,0 +1,29 @@
+// The --impacts rows: each fragment's fourteen entries as texts the form's
+// checker reads back to the very singles flown, so `fragtraj batch` reruns
+// any fragment bit for bit, then where and how it came down.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "field/field_run.h"
+
+namespace fragtraj::field {
+
+// A text checkEntry reads back to VALUE bit for bit: the shortest decimal
+// when the checker takes it, else the same digits in the checker's
+// scientific form (no leading zero in the exponent), else those digits as a
+// whole number with an exponent (it takes at most eight digits with a fraction).
+std::string entryText(float value);
+
+class ImpactsCsv final : public FragmentSink {
+ public:
+  explicit ImpactsCsv(std::ostream& out);  // writes the header
+  void take(std::span<const FlownFragment> fragments) override;
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace fragtraj::field

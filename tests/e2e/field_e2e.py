@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""fragtraj field and field-merge through the real executable: bad descriptions
+and bad shard sets refused in one line with status 2, the same bytes for every
+thread count and split, and impacts that fragtraj batch reruns bit for bit."""
+
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PROGRAM = None
+
+# Drag, wind and every drawn kind; a coarse step keeps it quick.
+FIELD = {
+    "entries": {"launch_y": "1", "step": "5"},
+    "mass": {"mott": {"mu": 0.002, "from": 0.0005}},
+    "speed": {"normal": {"mean": 1000, "sd": 80}},
+    "elevation": {"zones": [[-10, 0, 1], [0, 20, 5], [20, 60, 3]]},
+    "azimuth": {"uniform": {"from": 0, "to": 360}},
+    "form_coefficient": {"normal": {"mean": 1.2, "sd": 0.1}},
+    "wind": {"speed": 4, "direction": 300},
+    "fragments_real": 3000, "fragments_flown": 503, "seed": 7,
+    "rings": {"width": 10, "to": 1500}, "sectors": 8,
+}
+
+
+def run(*args, cwd=None):
+    return subprocess.run([PROGRAM, *args], capture_output=True, timeout=600, cwd=cwd)
+
+
+class Field(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.field_file = self.write("field.json", json.dumps(FIELD))
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def path(self, *names):
+        return os.path.join(self.dir.name, *names)
+
+    def write(self, name, text):
+        with open(self.path(name), "w") as f:
+            f.write(text)
+        return self.path(name)
+
+    def read(self, *names):
+        with open(self.path(*names), "rb") as f:
+            return f.read()
+
+    def outputs(self, folder):
+        return self.read(folder, "summary.json"), self.read(folder, "rings.csv")
+
+    def field(self, *args, description=None):
+        result = run("field", description or self.field_file, "--quiet", *args)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr, b"")
+        return result
+
+    def test_same_bytes_for_one_and_eight_threads_and_for_four_shards_merged(self):
+        self.field("--out", self.path("one"), "--threads", "1")
+        self.field("--out", self.path("eight"), "--threads", "8")
+        one = self.outputs("one")
+        self.assertEqual(one, self.outputs("eight"))
+        for shard in range(1, 5):
+            self.field("--out", self.path("parts"), "--shard", f"{shard}/4", "--threads", "3")
+        self.assertEqual(sorted(os.listdir(self.path("parts"))),
+                         [f"part-{i}-of-4.json" for i in range(1, 5)])
+        parts = [self.path("parts", f"part-{i}-of-4.json") for i in (3, 1, 4, 2)]
+        merged = run("field-merge", *parts, "--out", self.path("merged"))
+        self.assertEqual(merged.returncode, 0, merged.stderr.decode())
+        self.assertEqual(self.outputs("merged"), one)
+        summary = json.loads(one[0])
+        self.assertEqual(summary["counts"]["flown"], 503)
+        self.assertEqual(summary["seed"], 7)
+
+    def test_the_current_folder_is_the_default_output(self):
+        result = run("field", self.field_file, "--quiet", cwd=self.dir.name)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertTrue(os.path.exists(self.path("summary.json")))
+        self.assertTrue(os.path.exists(self.path("rings.csv")))
+
+    def test_impacts_rerun_by_batch_bit_for_bit(self):
+        impacts = self.path("impacts.csv")
+        self.field("--out", self.path("out"), "--impacts", impacts)
+        rows = list(csv.DictReader(io.StringIO(self.read("impacts.csv").decode())))
+        self.assertEqual([int(r["fragment"]) for r in rows], list(range(503)))
+        batch = run("batch", impacts, "--quiet")
+        self.assertEqual(batch.returncode, 0, batch.stderr.decode())
+        records = list(csv.DictReader(io.StringIO(batch.stdout.decode())))
+        self.assertEqual(len(records), len(rows))
+        for row, record in zip(rows, records):
+            self.assertEqual(record["fragment"], row["fragment"])  # carried through
+            for mine, theirs in (("result_range", "range"), ("result_deflection", "deflection"),
+                                 ("result_terminal_speed", "terminal_speed")):
+                self.assertEqual(row[mine], record[theirs], f"fragment {row['fragment']} {theirs}")
+
+    def test_bad_descriptions_are_one_line_naming_the_key_and_status_2(self):
+        def changed(**keys):
+            d = json.loads(json.dumps(FIELD))
+            d.update(keys)
+            return json.dumps(d)
+
+        cases = [
+            (changed(colour=1), "colour: unknown key"),
+            (changed(fragments_flown=-3), "fragments_flown: must not be negative"),
+            (changed(mass={"lognormal": {"median": 0.01}}), "mass.lognormal.sigma: missing"),
+            (changed(azimuth={"uniform": {"from": 90, "to": 90}}),
+             "azimuth.uniform: empty sector (to must exceed from)"),
+            (changed(speed={"fixed": "fast"}), "speed.fixed: must be a number"),
+            ("{\"mass\": ", "not JSON (at line 1, column 10: syntax error while parsing value"
+                            " - unexpected end of input; expected '[', '{', or a literal)"),
+            ("{\"seed\": 1, \"seed\": 2}", "seed: given twice"),
+        ]
+        for text, error in cases:
+            description = self.write("bad.json", text)
+            result = run("field", description, "--out", self.path("bad"))
+            self.assertEqual(result.returncode, 2, text)
+            self.assertEqual(result.stderr.decode(), f"fragtraj field: {description}: {error}\n")
+            self.assertFalse(os.path.exists(self.path("bad", "summary.json")))
+        result = run("field", self.path("missing.json"))
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("cannot read", result.stderr.decode())
+        result = run("field", self.field_file, "--shard", "0/4")
+        self.assertEqual(result.returncode, 2)
+
+    def test_merge_names_a_missing_repeated_or_foreign_shard(self):
+        for shard in (1, 2, 3):
+            self.field("--out", self.path("parts"), "--shard", f"{shard}/3")
+        other = json.loads(json.dumps(FIELD))
+        other["seed"] = 8
+        self.field("--out", self.path("other"), "--shard", "2/3",
+                   description=self.write("other.json", json.dumps(other)))
+        part = lambda folder, i: self.path(folder, f"part-{i}-of-3.json")
+        cases = [
+            ([part("parts", 1), part("parts", 3)], "shard 2 of 3 missing"),
+            ([part("parts", 1), part("parts", 2), part("parts", 2), part("parts", 3)],
+             f"{part('parts', 2)}: shard 2 of 3 given twice (also {part('parts', 2)})"),
+            ([part("parts", 1), part("other", 2), part("parts", 3)],
+             f"{part('other', 2)}: from another field"),
+            ([self.field_file], f"{self.field_file}: not a partial field result"),
+        ]
+        for parts, error in cases:
+            result = run("field-merge", *parts, "--out", self.path("merged"))
+            self.assertEqual(result.returncode, 2, error)
+            line = result.stderr.decode()
+            self.assertTrue(line.startswith(f"fragtraj field-merge: {error}"), line)
+            self.assertEqual(line.count("\n"), 1, line)
+            self.assertFalse(os.path.exists(self.path("merged", "summary.json")))
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -1,0 +1,150 @@
+// Field descriptions: what a good one gives, and the one line a bad one gets.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "console/entry_check.h"
+#include "field/field_description.h"
+
+namespace fragtraj::field {
+namespace {
+
+using nlohmann::json;
+
+// A valid description to break one key at a time.
+json goodDescription() {
+  return json::parse(R"({
+    "entries": {"pressure": "750", "step": "2"},
+    "mass": {"mott": {"mu": 0.002}},
+    "speed": {"normal": {"mean": 1500, "sd": 50}},
+    "elevation": {"isotropic": {"from": 0, "to": 90}},
+    "azimuth": {"uniform": {"from": 0, "to": 360}},
+    "wind": {"speed": 3, "direction": 270},
+    "fragments_real": 3000, "fragments_flown": 100, "seed": 1,
+    "rings": {"width": 5, "to": 3000}, "sectors": 8})");
+}
+
+std::string errorOf(const json& description) {
+  try {
+    parseFieldDescription(description);
+  } catch (const FieldDescriptionError& error) {
+    return error.what();
+  }
+  return "(accepted)";
+}
+
+TEST(FieldDescription, GoodDescriptionTakesEntriesThroughTheFormsCheckerAndDefaultsTheRest) {
+  const FieldDescription description = parseFieldDescription(goodDescription());
+  const auto entry = [&](std::string_view name) { return description.entries[*entryIndex(name)]; };
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(entry("pressure")), std::bit_cast<std::uint32_t>(750.0f));
+  EXPECT_EQ(entry("step"), 2.0f);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(entry("humidity")),
+            std::bit_cast<std::uint32_t>(checkEntry(".5").value));
+  EXPECT_EQ(entry("density"), 7800.0f);
+  EXPECT_EQ(description.rings.count, 600u);
+  EXPECT_EQ(description.sectors, 8u);
+  EXPECT_EQ(description.weight(), 30.0);
+  EXPECT_EQ(std::get<Fixed>(description.formCoefficient).value, 1.0);
+  EXPECT_EQ(description.hash.size(), 16u);
+}
+
+TEST(FieldDescription, HashIgnoresLayoutAndKeyOrderButNotValues) {
+  const std::string a = parseFieldDescription(goodDescription()).hash;
+  json reordered = json::parse(goodDescription().dump(4));  // same content, other text
+  EXPECT_EQ(parseFieldDescription(reordered).hash, a);
+  reordered["seed"] = 2;
+  EXPECT_NE(parseFieldDescription(reordered).hash, a);
+}
+
+TEST(FieldDescription, RingsNeedNoSliverForAQuotientJustAboveWhole) {
+  json d = goodDescription();
+  d["rings"] = {{"width", 0.1}, {"to", 3}};  // 3 / 0.1 = 30.000000000000004
+  EXPECT_EQ(parseFieldDescription(d).rings.count, 30u);
+  d["rings"] = {{"width", 7}, {"to", 20}};  // the last ring is 6 m wide
+  EXPECT_EQ(parseFieldDescription(d).rings.count, 3u);
+}
+
+TEST(FieldDescription, EveryBadDescriptionNamesItsKeyPath) {
+  struct Case {
+    const char* pointer;  // JSON pointer to change
+    const char* value;    // JSON text to put there; "" removes the key
+    const char* error;
+  };
+  const Case cases[] = {
+      {"/colour", "1", "colour: unknown key"},
+      {"/mass/mott/nu", "1", "mass.mott.nu: unknown key"},
+      {"/entries/massive", "\"1\"", "entries.massive: unknown entry"},
+      {"/entries/mass", "\"1\"", "entries.mass: set for each fragment by \"mass\""},
+      {"/entries/cross_wind", "\"1\"", "entries.cross_wind: set for each fragment from \"wind\""},
+      {"/entries/pressure", "760", "entries.pressure: must be a string (the text as typed, e.g. \"760\")"},
+      {"/entries/pressure", "\"10g\"", "entries.pressure: \"10g\" is not a number"},
+      {"/entries/pressure", "\"1,5\"", "entries.pressure: \"1,5\" is not a number"},
+      {"/entries/pressure", "\"\\u0007+3\"", "entries.pressure: \"\\x07+3\" is not a number"},
+      {"/fragments_flown", "-5", "fragments_flown: must not be negative"},
+      {"/fragments_flown", "0", "fragments_flown: must be at least 1"},
+      {"/fragments_flown", "2.5", "fragments_flown: must be a whole number"},
+      {"/fragments_flown", "\"100\"", "fragments_flown: must be a whole number"},
+      {"/fragments_real", "0", "fragments_real: must be positive"},
+      {"/seed", "", "seed: missing"},
+      {"/mass/mott", "{}", "mass.mott.mu: missing"},
+      {"/mass/mott/mu", "\"0.002\"", "mass.mott.mu: must be a number"},
+      {"/mass/mott/mu", "-1", "mass.mott.mu: must be positive"},
+      {"/mass", "{\"lognormal\": {\"median\": 0.01}}", "mass.lognormal.sigma: missing"},
+      {"/mass", "{\"gauss\": {}}", "mass.gauss: unknown kind (one of fixed, mott, lognormal, table)"},
+      {"/mass", "{}", "mass: must be an object with one key: fixed, mott, lognormal, table"},
+      {"/mass", "{\"fixed\": 1, \"mott\": {\"mu\": 1}}",
+       "mass: must be an object with one key: fixed, mott, lognormal, table"},
+      {"/mass", "{\"table\": [[0, 0.01, 5], [0.01, 0.02, -1]]}", "mass.table[1][2]: must not be negative"},
+      {"/mass", "{\"table\": [[0, 0.01]]}", "mass.table[0]: must be [from, to, count]"},
+      {"/mass", "{\"table\": [[0.01, 0.01, 5]]}", "mass.table[0]: empty bin (to must exceed from)"},
+      {"/mass", "{\"table\": [[0, 0.01, 0]]}", "mass.table: every count is 0"},
+      {"/speed", "{\"normal\": {\"mean\": 1500, \"sd\": -1}}", "speed.normal.sd: must not be negative"},
+      {"/speed", "{\"normal\": {\"mean\": 1500}}", "speed.normal.sd: missing"},
+      {"/elevation/isotropic/to", "91", "elevation.isotropic.to: must be at most 90"},
+      {"/elevation/isotropic/to", "0", "elevation.isotropic: empty band (to must exceed from)"},
+      {"/elevation", "{\"zones\": [[0, 10, 3], [10, 20, 1.5]]}", "elevation.zones[1][2]: must be a whole number"},
+      {"/azimuth/uniform/to", "0", "azimuth.uniform: empty sector (to must exceed from)"},
+      {"/azimuth/uniform", "{\"from\": 0, \"to\": 400}", "azimuth.uniform: a sector spans at most 360 degrees"},
+      {"/wind", "{\"speed\": 3}", "wind.direction: missing"},
+      {"/wind/speed", "-3", "wind.speed: must not be negative"},
+      {"/rings/width", "0", "rings.width: must be positive"},
+      {"/rings", "[5, 3000]", "rings: must be an object"},
+      {"/sectors", "0", "sectors: must be at least 1"},
+  };
+  for (const Case& c : cases) {
+    json d = goodDescription();
+    const json::json_pointer at(c.pointer);
+    if (*c.value == '\0') {
+      d[at.parent_pointer()].erase(at.back());
+    } else {
+      d[at] = json::parse(c.value);
+    }
+    EXPECT_EQ(errorOf(d), c.error) << c.pointer << " = " << c.value;
+  }
+  EXPECT_EQ(errorOf(json::array()), "must be an object");
+}
+
+TEST(FieldDescription, TextWithAKeyGivenTwiceOrNotJsonIsRefusedWithWhere) {
+  struct Case { const char* text; const char* error; };
+  const Case cases[] = {
+      {R"({"seed": 1, "seed": 2})", "seed: given twice"},
+      {R"({"mass": {"mott": {"mu": 1, "mu": 2}}})", "mass.mott.mu: given twice"},
+      {R"({"elevation": {"zones": [[0, 1, 2], {"a": 1, "a": 2}]}})", "elevation.zones[1].a: given twice"},
+      {R"({"rings": {"width": 5, "to": 1}, "sectors": 8, "rings": 3})", "rings: given twice"},
+      {"{\"seed\": 1,\n \"mass\": }",
+       "not JSON (at line 2, column 10: syntax error while parsing value - unexpected '}'; "
+       "expected '[', '{', or a literal)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      readDescription(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const FieldDescriptionError& error) {
+      EXPECT_EQ(std::string(error.what()), c.error) << c.text;
+    }
+  }
+  EXPECT_EQ(readDescription(R"({"a": {"k": 1}, "b": {"k": 2}, "c": [{"k": 1}, {"k": 1}]})").size(), 3u);
+}
+
+}  // namespace
+}  // namespace fragtraj::field

@@ -1,0 +1,198 @@
+// Whole fields: the vacuum closed form, the same bytes for every thread
+// count and split, the merge's refusals, and impacts that rerun bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include "console/entry_check.h"
+#include "field/field_partial.h"
+#include "field/field_run.h"
+#include "field/field_summary.h"
+#include "field/impacts_file.h"
+#include "field/poisson_interval.h"
+
+namespace fragtraj::field {
+namespace {
+
+using nlohmann::json;
+
+FieldDescription descriptionFrom(const char* text) { return parseFieldDescription(json::parse(text)); }
+
+// In vacuum a fragment launched at θ with speed v from the ground lands at
+// R = (v²/g)·sin 2θ. Isotropic over the upper hemisphere, sin θ is uniform,
+// and R ≤ r for θ ≤ θ₁ or θ ≥ 90° − θ₁, θ₁ = ½·asin(r·g/v²):
+// P(R ≤ r) = sin θ₁ + 1 − cos θ₁.
+TEST(FieldRun, VacuumRingCountsFollowTheClosedForm) {
+  const FieldDescription description = descriptionFrom(R"({
+    "entries": {"launch_y": "0", "step": "5"},
+    "mass": {"fixed": 0.01}, "speed": {"fixed": 100},
+    "elevation": {"isotropic": {"from": 0, "to": 90}}, "form_coefficient": {"fixed": 0},
+    "fragments_real": 4000, "fragments_flown": 4000, "seed": 11,
+    "rings": {"width": 50, "to": 1100}})");
+  const FieldTally tally = simulateField(description, {0, description.fragmentsFlown});
+  ASSERT_EQ(tally.counts.landed, 4000u);
+  const double g = 9.80665, v = 100, reach = v * v / g;
+  const auto below = [&](double r) {
+    if (r >= reach) return 1.0;
+    const double theta1 = 0.5 * std::asin(r * g / (v * v));
+    return std::sin(theta1) + 1 - std::cos(theta1);
+  };
+  double chi2 = 0;
+  int used = 0;
+  for (std::size_t ring = 0; ring < description.rings.count; ++ring) {
+    const double expected = 4000 * (below((ring + 1) * 50.0) - below(ring * 50.0));
+    const double observed = static_cast<double>(tally.cellFlown[ring]);
+    if (expected == 0) {
+      EXPECT_EQ(observed, 0) << "ring " << ring << " lies beyond v²/g";
+      continue;
+    }
+    chi2 += (observed - expected) * (observed - expected) / expected;
+    ++used;
+  }
+  EXPECT_LT(chi2, chiSquareQuantile(0.999, used - 1)) << used << " rings";
+  EXPECT_LE(tally.maxDistance, reach + 1);
+  EXPECT_GT(tally.maxDistance, reach - 1);
+}
+
+// A field with drag, wind and every drawn kind, small enough to fly often.
+const char* const windyField = R"({
+  "entries": {"step": "5"},
+  "mass": {"mott": {"mu": 0.001}}, "speed": {"normal": {"mean": 900, "sd": 60}},
+  "elevation": {"zones": [[-10, 10, 3], [10, 40, 5], [40, 80, 2]]},
+  "azimuth": {"uniform": {"from": -30, "to": 200}},
+  "form_coefficient": {"uniform": {"from": 0.8, "to": 1.4}},
+  "wind": {"speed": 6, "direction": 250},
+  "fragments_real": 2500, "fragments_flown": 301, "seed": 42,
+  "rings": {"width": 20, "to": 600}, "sectors": 6, "range_bin": 2})";
+
+struct Outputs {
+  std::string summary, rings, impacts;
+};
+
+Outputs fly(const FieldDescription& description, int threads) {
+  std::ostringstream impacts;
+  ImpactsCsv csv(impacts);
+  const FieldTally tally = simulateField(description, {0, description.fragmentsFlown}, {threads, &csv, {}});
+  return {summaryJson(description, tally, "test"), ringsCsv(description, tally), impacts.str()};
+}
+
+TEST(FieldRun, SameBytesForOneAndEightThreads) {
+  const FieldDescription description = descriptionFrom(windyField);
+  const Outputs one = fly(description, 1);
+  const Outputs eight = fly(description, 8);
+  EXPECT_EQ(one.summary, eight.summary);
+  EXPECT_EQ(one.rings, eight.rings);
+  EXPECT_EQ(one.impacts, eight.impacts);
+  EXPECT_NE(one.summary.find("\"flown\": 301"), std::string::npos) << one.summary;
+}
+
+std::vector<PartialText> shardsOf(const FieldDescription& description, std::uint64_t shards, const std::string& version = "test") {
+  std::vector<PartialText> parts;
+  for (std::uint64_t s = 1; s <= shards; ++s) {
+    const FieldTally tally = simulateField(description, shardRange(description.fragmentsFlown, s, shards), {2, nullptr, {}});
+    parts.push_back({partialFileName({s, shards}), partialJson(description, tally, {s, shards}, version)});
+  }
+  return parts;
+}
+
+TEST(FieldRun, FourShardsMergedInAnyOrderGiveTheUnsplitBytes) {
+  const FieldDescription description = descriptionFrom(windyField);
+  const Outputs whole = fly(description, 4);
+  std::vector<PartialText> parts = shardsOf(description, 4);
+  std::swap(parts[0], parts[3]);
+  const MergedField merged = mergePartials(parts);
+  EXPECT_EQ(summaryJson(merged.description, merged.tally, merged.programVersion), whole.summary);
+  EXPECT_EQ(ringsCsv(merged.description, merged.tally), whole.rings);
+}
+
+TEST(FieldMerge, NamesLostRepeatedAndForeignShards) {
+  const FieldDescription description = descriptionFrom(windyField);
+  const std::vector<PartialText> parts = shardsOf(description, 4);
+  json otherSeed = json::parse(windyField);
+  otherSeed["seed"] = 43;
+  const std::vector<PartialText> foreign = shardsOf(parseFieldDescription(otherSeed), 4);
+  const std::vector<PartialText> halves = shardsOf(description, 2);
+  const std::vector<PartialText> newer = shardsOf(description, 4, "other");
+  PartialText damaged = parts[1];
+  damaged.text.resize(damaged.text.size() / 2);
+
+  struct Case {
+    std::vector<PartialText> given;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{parts[0], parts[1], parts[3]}, "shard 3 of 4 missing"},
+      {{parts[0]}, "shards 2, 3, 4 of 4 missing"},
+      {{parts[0], parts[1], {"copy.json", parts[1].text}, parts[2], parts[3]},
+       "copy.json: shard 2 of 4 given twice (also part-2-of-4.json)"},
+      {{parts[0], foreign[1], parts[2], parts[3]},
+       "part-2-of-4.json: from another field (description " + foreign[1].text.substr(0, 0) +
+           parseFieldDescription(otherSeed).hash + ", not " + description.hash + " as part-1-of-4.json)"},
+      {{parts[0], halves[1]}, "part-2-of-2.json: shard 2 of 2, not of 4 as part-1-of-4.json"},
+      {{parts[0], newer[1], parts[2], parts[3]},
+       "part-2-of-4.json: written by fragtraj other, part-1-of-4.json by test"},
+      {{parts[0], damaged}, "part-2-of-4.json: not a partial field result"},
+      {{{"notes.txt", "{\"a\": 1}"}}, "notes.txt: not a partial field result"},
+  };
+  for (const Case& c : cases) {
+    try {
+      mergePartials(c.given);
+      ADD_FAILURE() << "merged: " << c.error;
+    } catch (const FieldMergeError& error) {
+      EXPECT_EQ(error.what(), c.error);
+    }
+  }
+}
+
+// Reads the impacts file's entry texts back as the batch command would.
+TEST(Impacts, EveryRowRerunsToTheSameResultsBitForBit) {
+  const FieldDescription description = descriptionFrom(windyField);
+  const std::string impacts = fly(description, 4).impacts;
+  std::istringstream rows(impacts);
+  std::string line;
+  std::getline(rows, line);  // header
+  std::size_t checked = 0;
+  while (std::getline(rows, line)) {
+    std::vector<std::string> cells;
+    std::stringstream split(line);
+    for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+    EntryValues entries{};
+    for (std::size_t e = 0; e < entryCount; ++e) {
+      const EntryCheck check = checkEntry(cells[1 + e]);
+      ASSERT_TRUE(check.accepted) << cells[1 + e];
+      entries[e] = check.value;
+    }
+    const FlownFragment again = flyFragment(description, std::stoull(cells[0]));
+    for (std::size_t e = 0; e < entryCount; ++e)
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(entries[e]), std::bit_cast<std::uint32_t>(again.draw.entries[e]))
+          << "fragment " << cells[0] << " entry " << entryNames[e] << ": " << cells[1 + e];
+    const RunOutcome rerun = runCase(entries);
+    const std::size_t results = 1 + entryCount + 3;
+    EXPECT_EQ(shortestText(rerun.values.range), cells[results]);
+    EXPECT_EQ(shortestText(rerun.values.deflection), cells[results + 1]);
+    EXPECT_EQ(shortestText(rerun.values.terminalSpeed), cells[results + 2]);
+    ++checked;
+  }
+  EXPECT_EQ(checked, description.fragmentsFlown);
+}
+
+TEST(EntryText, ReadsBackThroughTheFormsCheckerBitForBit) {
+  const float values[] = {0.0f, -0.0f, 1.0f, 760.0f, 0.5f, 1.23456789f, 10.0000105f, 123456.789f, 1e-5f,
+                          3.4028235e38f, -1.17549435e-38f, 1.4e-45f, 0.00123456789f,
+                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  for (const float value : values) {
+    const std::string text = entryText(value);
+    const EntryCheck check = checkEntry(text);
+    EXPECT_TRUE(check.accepted) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(check.value), std::bit_cast<std::uint32_t>(value)) << text;
+  }
+  EXPECT_EQ(entryText(760.0f), "760");
+  EXPECT_EQ(entryText(2.4768211e-05f), "2.4768211E-5");
+  EXPECT_EQ(entryText(10.0000105f), "100000105E-7");  // nine digits: too many with a fraction
+}
+
+}  // namespace
+}  // namespace fragtraj::field
