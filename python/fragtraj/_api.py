@@ -1,0 +1,348 @@
+"""run, table and batch: argument handling around the compiled core.
+
+The core converts each entry and runs the model; this file only checks names,
+shapes and options, so that Python's own messages name what is wrong.
+"""
+
+from collections import namedtuple
+from collections.abc import Mapping
+
+import numpy as np
+
+from ._interpreter import load_core
+
+_core = load_core()
+
+ENTRY_NAMES = _core.entry_names
+"""The fourteen entries, in the order of the form and of ``--case``."""
+
+RESULT_NAMES = (
+    "range", "y_at_range", "departure_angle", "time_of_flight", "terminal_speed",
+    "terminal_angle", "deflection", "vertex_x", "vertex_y", "ballistic_coefficient",
+)
+"""The ten result values, in the order of the report and of ``fragtraj batch``."""
+
+_ENTRY_DOC = """\
+    launch_x, launch_y : float or str
+        Launch point: horizontal position and height, m.
+    angle : float or str
+        Departure angle, degrees above the horizontal.
+    speed : float or str
+        Departure speed, m/s (corrected for the propellant temperature).
+    air_temperature : float or str
+        Air temperature at the firing site, degrees C.
+    propellant_temperature : float or str
+        Propellant temperature, degrees C (21 is the standard).
+    pressure : float or str
+        Air pressure at the firing site, mm Hg (760 is the standard).
+    humidity : float or str
+        Relative humidity as a decimal fraction (0.5 for 50 %).
+    form_coefficient : float or str
+        Form coefficient of the fragment (0: no drag, the vacuum path).
+    mass : float or str
+        Fragment mass, kg.
+    density : float or str
+        Fragment density, kg/m^3 (7800 for steel).
+    range_wind : float or str
+        Range wind, m/s, positive along the line of fire.
+    cross_wind : float or str
+        Cross wind, m/s.
+    step : float or str
+        Integration step, m of horizontal distance (10, 1, 0.5 or 0.1 are usual).
+
+    A ``str`` is checked by the form's entry checker as a whole, exactly as a
+    cell of a case file: it gives exactly the single the form stores for the
+    same keys (``"&H1F"``, ``"-3E2"`` and ``'"12"'`` included); a text the form
+    refuses raises ``ValueError``. An ``int`` or ``float`` (NumPy's too) becomes
+    the nearest single; for a float typed as a decimal literal this can, in
+    rare cases of double rounding, differ in the last bit from the single the
+    same decimal text gives."""
+
+_FAULT_DOC = """\
+    on_fault : {"continue", "stop"}
+        The answer to every fault box: ``"continue"`` answers Yes (the run goes
+        on with 0 for the faulting operation), ``"stop"`` answers No (the run
+        ends with no results)."""
+
+
+def _stop(on_fault):
+    if on_fault == "continue":
+        return False
+    if on_fault == "stop":
+        return True
+    raise ValueError(f"on_fault must be 'continue' or 'stop', not {on_fault!r}")
+
+
+def run(*, launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
+        pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
+        step, on_fault="continue"):
+    return _core.run(
+        (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
+         pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
+         step),
+        _stop(on_fault))
+
+
+run.__doc__ = f"""Run one case, exactly as the calculator runs it.
+
+    Parameters
+    ----------
+{_ENTRY_DOC}
+{_FAULT_DOC}
+
+    Returns
+    -------
+    Result
+        ``range`` (m), ``y_at_range`` (m), ``departure_angle`` (degrees),
+        ``time_of_flight`` (s), ``terminal_speed`` (m/s), ``terminal_angle``
+        (degrees), ``deflection`` (m, a double), ``vertex_x``, ``vertex_y`` (m),
+        ``ballistic_coefficient``: each rounded as the report rounds it, single
+        values as ``numpy.float32`` (``None`` when stopped); ``steps``;
+        ``status`` (``"landed"``, ``"ended"`` or ``"stopped"``); ``faults``, a
+        list of ``(code, statement, step)``; ``report``, the nine rows as the
+        panel shows them; ``entries``, the stored singles.
+
+    Raises
+    ------
+    TypeError
+        An entry is missing, unknown, or neither a number nor a text.
+    ValueError
+        The form refuses an entry's text, or ``on_fault`` is neither choice.
+
+    Examples
+    --------
+    >>> r = fragtraj.run(**fragtraj.example_case())
+    >>> r.range, r.status
+    (625.27, 'landed')
+    """
+
+
+TableResult = namedtuple("TableResult", ["rows", "result"])
+TableResult.__doc__ = """The path of one run: ``rows``, a structured array, and the ``Result``."""
+
+
+def table(*, launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
+          pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
+          step, on_fault="continue", every=1):
+    if isinstance(every, bool) or not isinstance(every, (int, np.integer)):
+        raise TypeError(f"every must be an int, not {type(every).__name__}")
+    columns, result = _core.table(
+        (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
+         pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
+         step),
+        _stop(on_fault), int(every))
+    marks = columns.pop("mark")
+    rows = np.empty(len(marks), dtype=[(name, column.dtype) for name, column in columns.items()]
+                    + [("mark", "U11")])
+    for name, column in columns.items():
+        rows[name] = column
+    rows["mark"] = marks
+    return TableResult(rows, result)
+
+
+table.__doc__ = f"""Run one case and return its path, one row per integration step.
+
+    Parameters
+    ----------
+{_ENTRY_DOC}
+{_FAULT_DOC}
+    every : int, default 1
+        Keep every ``every``-th step, and always the first, the vertex and the
+        last.
+
+    Returns
+    -------
+    TableResult
+        ``rows``: a structured array with the step columns of ``fragtraj
+        table``, the state the loop left after each step, with no
+        interpolation: ``step_number``; ``x``, ``y`` (m), ``t`` (s), ``u``
+        (horizontal air-relative speed, m/s), ``p`` (the slope), ``path_speed``
+        (along the air-relative path, m/s) as ``float32``; ``path_angle``
+        (degrees, ``float64``); ``ground_x`` (m, range-wind drift included,
+        ``float32``); ``cross_deflection`` (m, to the mm, ``float64``); ``mark``
+        (``"vertex"`` on the step that recorded the vertex, ``"last"`` on the
+        last step, ``"vertex last"`` or ``""``). ``result``: the run's
+        ``Result``, the record that follows the rows.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``run``; ``every`` below 1 is a ``ValueError``.
+    """
+
+
+def _is_scalar(value):
+    return isinstance(value, (str, bytes)) or np.ndim(value) == 0
+
+
+def _columns_of(cases):
+    """The cases as (name, column-or-scalar) pairs, in the given order."""
+    if isinstance(cases, Mapping):
+        return list(cases.items())
+    frame_type = _frame_type()
+    if frame_type is not None and isinstance(cases, frame_type):
+        return [(str(name), cases[name].to_numpy()) for name in cases.columns]
+    if isinstance(cases, np.ndarray) and cases.dtype.names:
+        return [(name, cases[name]) for name in cases.dtype.names]
+    if isinstance(cases, (str, bytes)) or not hasattr(cases, "__iter__"):
+        raise TypeError("cases must be a mapping of entry names to columns or an "
+                        f"iterable of mappings, not {type(cases).__name__}")
+    rows = list(cases)
+    names = dict.fromkeys(ENTRY_NAMES) if not rows else {}
+    for index, row in enumerate(rows):
+        if not isinstance(row, Mapping):
+            raise TypeError(f"case {index} is a {type(row).__name__}, not a mapping")
+        for name in row:
+            names.setdefault(name, None)
+    for name in ENTRY_NAMES:
+        for index, row in enumerate(rows):
+            if name not in row:
+                raise TypeError(f"case {index} is missing entry '{name}'")
+    # An empty object array keeps every value as given; np.array would turn a
+    # mixed list of numbers and texts into texts.
+    def column(name):
+        values = np.empty(len(rows), dtype=object)
+        for index, row in enumerate(rows):
+            values[index] = row.get(name)
+        return values
+    return [(name, column(name)) for name in names]
+
+
+def _frame_type():
+    import sys
+    pandas = sys.modules.get("pandas")
+    return None if pandas is None else pandas.DataFrame
+
+
+def _case_count(columns):
+    lengths = {}
+    for name, value in columns:
+        if _is_scalar(value):
+            continue
+        shape = np.shape(value)
+        if len(shape) != 1:
+            raise ValueError(f"column '{name}' has shape {shape}: one value per case expected")
+        lengths[name] = shape[0]
+    if not lengths:
+        return 1
+    counts = set(lengths.values())
+    if len(counts) > 1:
+        listed = ", ".join(f"{name} has {n}" for name, n in lengths.items())
+        raise ValueError(f"the columns differ in length: {listed}")
+    return counts.pop()
+
+
+def _entry_column(index, value, count):
+    if _is_scalar(value):
+        return np.full(count, _core.entry_value(value, index), dtype=np.float32)
+    if isinstance(value, np.ndarray) and value.dtype.kind in "fiu":
+        return value.astype(np.float32)  # each to the nearest single, as the core rounds
+    if isinstance(value, np.ndarray) and value.dtype.kind == "b":
+        raise TypeError(f"entry '{ENTRY_NAMES[index]}': expected numbers or texts, got bool")
+    if isinstance(value, np.ndarray):
+        value = value.tolist()
+    return _core.convert_column(index, value)
+
+
+def _carried_column(value, count):
+    if _is_scalar(value):
+        column = np.empty(count, dtype=object) if isinstance(value, (str, bytes)) else None
+        if column is None:
+            return np.full(count, value)
+        column[:] = value
+        return column
+    return np.asarray(value) if not isinstance(value, np.ndarray) else value
+
+
+def _threads(threads):
+    if threads is None:
+        return 0
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
+        raise TypeError(f"threads must be an int or None, not {type(threads).__name__}")
+    if threads < 1:
+        raise ValueError(f"threads must be at least 1, not {threads}")
+    return int(threads)
+
+
+def batch(cases, threads=None, on_fault="continue", as_frame=False):
+    stop = _stop(on_fault)
+    thread_count = _threads(threads)
+    columns = _columns_of(cases)
+    given = dict(columns)
+    for name in ENTRY_NAMES:
+        if name not in given:
+            raise TypeError(f"cases are missing entry '{name}'")
+    count = _case_count(columns)
+    entries = np.empty((count, len(ENTRY_NAMES)), dtype=np.float32)
+    for index, name in enumerate(ENTRY_NAMES):
+        entries[:, index] = _entry_column(index, given[name], count)
+
+    results = _core.batch(entries, stop, thread_count)
+    out = {name: _carried_column(value, count)
+           for name, value in columns if name not in ENTRY_NAMES}
+    for index, name in enumerate(ENTRY_NAMES):
+        out[name] = entries[:, index].copy()
+    for name in RESULT_NAMES:
+        out[name] = results[name]
+    out["steps"] = results["steps"]
+    out["status"] = np.asarray(_core.status_names)[results["status"]]
+    faults = np.empty(count, dtype=object)
+    faults[:] = [()] * count if count else []
+    for index, met in results["faults"]:
+        faults[index] = met
+    out["faults"] = faults
+    if as_frame:
+        from ._frames import to_frame
+        return to_frame(out)
+    return out
+
+
+batch.__doc__ = f"""Run many cases in parallel and return their results as columns.
+
+    The cases run on oneTBB's threads with the interpreter's lock released;
+    the results do not depend on the number of threads or their order.
+
+    Parameters
+    ----------
+    cases : mapping, DataFrame, structured array, or iterable of mappings
+        Columnar: entry names to equal-length arrays or sequences, a scalar
+        standing for every case. Or one mapping per case. Each entry is
+        converted as ``run`` converts it (texts through the form's entry
+        checker, numbers to the nearest single). Other names (an ``id``, say)
+        are carried through to the output unchanged.
+    threads : int, optional
+        Threads to run on; all cores by default.
+{_FAULT_DOC}
+    as_frame : bool, default False
+        Return a pandas ``DataFrame`` instead of a dict (needs pandas).
+
+    Returns
+    -------
+    dict of numpy.ndarray, or pandas.DataFrame
+        In the order of ``fragtraj batch``: the carried-through columns, the
+        fourteen entries as stored (``float32``), the ten results (``float32``,
+        ``deflection`` ``float64``; NaN for a stopped run), ``steps``
+        (``int64``), ``status`` (``str``) and ``faults`` (a tuple of
+        ``(code, statement, step)`` per case).
+
+    Raises
+    ------
+    TypeError
+        An entry is missing, or a value is neither a number nor a text.
+    ValueError
+        A refused text (naming the entry, the case and the text), columns of
+        different lengths, or a bad ``threads`` or ``on_fault``.
+    """
+
+
+def example_case():
+    """The calculator's example case as the texts a user types: 10 g of steel
+    at 800 m/s and 45 degrees from the standard site, step 1 m.
+
+    Returns
+    -------
+    dict of str
+        The fourteen entries by name.
+    """
+    texts = "0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1".split()
+    return dict(zip(ENTRY_NAMES, texts))

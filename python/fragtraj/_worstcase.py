@@ -1,0 +1,216 @@
+"""maxrange, maxrange_grid and solve: the worst-case searches of the maxrange
+and solve commands, around the compiled core."""
+
+import math
+from collections import namedtuple
+
+import numpy as np
+
+from ._api import ENTRY_NAMES, _ENTRY_DOC, _FAULT_DOC, _stop
+from ._interpreter import load_core
+
+_core = load_core()
+
+MaxRangeResult = namedtuple(
+    "MaxRangeResult", ["status", "best_angle", "max_range", "result", "runs", "curve", "envelope"])
+MaxRangeResult.__doc__ = """The worst-case throw of one case.
+
+``status``: ``"found"`` or ``"no_landing"`` (no scanned angle landed with a
+range); ``best_angle`` (degrees) and ``max_range`` (m) as ``numpy.float32``
+(NaN when not found); ``result``: the ``Result`` at the best angle; ``runs``:
+the runs made; ``curve``: a structured array per scanned angle (``angle``,
+``range``, ``time_of_flight``, ``terminal_speed``, ``impact_energy`` in J,
+``status``, ``fault_count``; all singles but the last two); ``envelope``: bins ``from``, ``to``, ``height`` (m)
+when asked for, else ``None``."""
+
+Solution = namedtuple("Solution", ["path", "solution", "value", "range", "limit_value",
+                                   "limit_range", "result", "runs"])
+Solution.__doc__ = """One answer of ``solve``.
+
+``path``: ``"low"`` or ``"high"`` for an angle, else ``""``; ``solution``:
+``"solved"``, ``"out_of_reach"``, ``"not_monotonic"``, ``"unresolved"`` or
+``"no_landing"``; ``value`` and its ``range`` (NaN when there is none);
+``limit_value`` and ``limit_range``: the nearest reachable range and the value
+giving it, when out of reach; ``result``: the ``Result`` at ``value``."""
+
+
+def _values(entries, function, optional=()):
+    unknown = [name for name in entries if name not in ENTRY_NAMES]
+    if unknown:
+        raise TypeError(f"{function}() got an unexpected entry '{unknown[0]}'")
+    values = []
+    for name in ENTRY_NAMES:
+        if name in entries:
+            values.append(entries[name])
+        elif name in optional:
+            values.append(0)
+        else:
+            raise TypeError(f"{function}() missing entry '{name}'")
+    return values
+
+
+def _angles(angles):
+    low, high = (float(a) for a in angles)
+    if not (math.isfinite(low) and math.isfinite(high) and low <= high):
+        raise ValueError(f"angles must be (FROM, TO) with FROM <= TO, not {angles!r}")
+    return np.float32(low), np.float32(high)
+
+
+def _positive(name, value):
+    value = float(value)
+    if not (math.isfinite(value) and value > 0):
+        raise ValueError(f"{name} must be positive and finite, not {value!r}")
+    return value
+
+
+def _structured(columns, strings=("status",)):
+    names = list(columns)
+    count = len(columns[names[0]]) if names else 0
+    dtype = [(name, "U10" if name in strings else np.asarray(columns[name]).dtype)
+             for name in names]
+    out = np.empty(count, dtype=dtype)
+    for name in names:
+        out[name] = columns[name]
+    return out
+
+
+def _bin_width(entries, bin):
+    if bin is not None:
+        return _positive("bin", bin)
+    # By default the case's step, as the command does, when it is a usable width.
+    step = abs(float(_core.entry_value(entries["step"], ENTRY_NAMES.index("step"))))
+    return step if math.isfinite(step) and step > 0 else 1.0
+
+
+def maxrange(*, angles=(0, 90), tolerance=0.01, on_fault="continue", envelope=False,
+             bin=None, **entries):
+    stop = _stop(on_fault)
+    values = _values(entries, "maxrange", optional=("angle",))
+    low, high = _angles(angles)
+    width = _bin_width(entries, bin) if envelope else 0.0
+    out = _core.maxrange(values, low, high, _positive("tolerance", tolerance), stop, width)
+    return MaxRangeResult(out["status"], np.float32(out["best_angle"]),
+                          np.float32(out["max_range"]), out["result"], out["runs"],
+                          _structured(out["curve"]),
+                          None if out["envelope"] is None else _structured(out["envelope"]))
+
+
+maxrange.__doc__ = f"""The departure angle that carries the fragment farthest, and the run there.
+
+    A scan at 1 degree over ``angles`` (which also finds a maximum that is not
+    the only local one), then a bracketed refinement around the best scanned
+    angle to ``tolerance``; the result is never worse than the best run made.
+    Runs with a fault answered Yes do not count as candidates.
+
+    Parameters
+    ----------
+{_ENTRY_DOC}
+        The ``angle`` entry may be left out: the search sets it.
+    angles : (float, float), default (0, 90)
+        The departure angles searched, degrees.
+    tolerance : float, default 0.01
+        The refinement's final bracket, degrees.
+{_FAULT_DOC}
+    envelope : bool, default False
+        Also collect the safety envelope of the scanned paths.
+    bin : float, optional
+        The envelope's bin width in m of ground distance; the case's step by
+        default.
+
+    Returns
+    -------
+    MaxRangeResult
+    """
+
+
+def maxrange_grid(grid, *, angles=(0, 90), tolerance=0.01, on_fault="continue", **entries):
+    stop = _stop(on_fault)
+    if isinstance(grid, str):
+        grid = [grid]
+    axes = list(grid.items()) if isinstance(grid, dict) else list(grid)
+    texts = []
+    for axis in axes:
+        if isinstance(axis, str):
+            texts.append(axis)
+        else:
+            name, bounds = axis
+            texts.append(f"{name}=" + ":".join(str(part) for part in bounds))
+    grid_entries = {text.split("=", 1)[0] for text in texts}
+    values = _values(entries, "maxrange_grid", optional=("angle", *grid_entries))
+    low, high = _angles(angles)
+    out = _core.maxrange_grid(values, texts, low, high, _positive("tolerance", tolerance), stop)
+    out["status"] = np.asarray(out["status"])
+    return out
+
+
+maxrange_grid.__doc__ = f"""The maximum range at every point of a grid of entries.
+
+    Parameters
+    ----------
+    grid : str, list or dict
+        The axes, as ``maxrange --grid`` takes them: ``"mass=0.001:0.1:20:log"``
+        (COUNT values from FROM to TO, geometrically spaced with ``log``), or
+        ``{{"mass": (0.001, 0.1, 20, "log"), "speed": (200, 1200, 11)}}``. The
+        first axis varies slowest.
+{_ENTRY_DOC}
+        Entries set by the grid, and ``angle``, may be left out.
+    angles, tolerance, on_fault
+        As ``maxrange``.
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        One element per grid point: the grid's entries (``float32``),
+        ``best_angle``, ``max_range`` (``float32``, NaN where not found),
+        ``runs`` and ``status``.
+    """
+
+
+def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", **entries):
+    stop = _stop(on_fault)
+    optional = ("angle",) if for_ == "angle" else ()
+    values = _values(entries, "solve", optional=optional)
+    target = float(range)
+    if not math.isfinite(target):
+        raise ValueError(f"range must be a finite distance in m, not {range!r}")
+    if bracket is not None:
+        low, high = (np.float32(b) for b in bracket)
+        if not low < high:
+            raise ValueError(f"bracket must be (LO, HI) with LO < HI, not {bracket!r}")
+        bracket = (low, high)
+    answers = _core.solve(values, str(for_), target, _positive("tolerance", tolerance), bracket,
+                          stop)
+    two = for_ == "angle" and len(answers) == 2
+    return [Solution(("low", "high")[i] if two else "", a["solution"], np.float32(a["value"]),
+                     np.float32(a["range"]), np.float32(a["limit_value"]),
+                     np.float32(a["limit_range"]), a["result"], a["runs"])
+            for i, a in enumerate(answers)]
+
+
+solve.__doc__ = f"""The value of one entry for which the report's range is ``range``.
+
+    A bracket (``bracket``, or grown from the case's value), a check that the
+    range changes one way over it, then Brent's root finder. For ``angle``
+    there are in general two answers, the low and the high path.
+
+    Parameters
+    ----------
+    range : float
+        The range to meet, m.
+    for_ : {{"speed", "angle", "form_coefficient", "mass"}}
+        The entry to solve for.
+    tolerance : float, default 0.01
+        Meet the range to within this, m.
+    bracket : (float, float), optional
+        Search between these values of the entry.
+{_ENTRY_DOC}
+        For ``angle`` the angle entry may be left out.
+{_FAULT_DOC}
+
+    Returns
+    -------
+    list of Solution
+        One, or for ``angle`` the low and the high path. An out-of-reach
+        range is a ``Solution`` with ``solution == "out_of_reach"`` naming the
+        reachable limit; no value is made up.
+    """

@@ -1,0 +1,41 @@
+"""Fly a fragment field on a Dask cluster and write summary.json and rings.csv:
+a local cluster of N worker processes started and stopped here, or the
+scheduler of a running cluster (a Slurm-backed one, say)."""
+
+import sys
+
+from ._field import FieldError, field
+
+
+def add_arguments(parser):
+    parser.add_argument("description", metavar="FIELD.json", help="the field description (JSON)")
+    where = parser.add_mutually_exclusive_group(required=True)
+    where.add_argument("--local-cluster", type=int, metavar="N",
+                       help="start a local Dask cluster of N worker processes")
+    where.add_argument("--scheduler", metavar="ADDRESS",
+                       help="use the running Dask cluster whose scheduler is at ADDRESS")
+    parser.add_argument("--shards", type=int, help="shards (default: four per worker thread)")
+    parser.add_argument("--out", default=".", help="folder for the outputs (default: .)")
+    parser.add_argument("--executable", help="the fragtraj executable (default: "
+                        "$FRAGTRAJ_EXECUTABLE or fragtraj on PATH)")
+
+
+def main(args):
+    from distributed import Client, LocalCluster
+
+    try:
+        if args.local_cluster is not None:
+            if args.local_cluster < 1:
+                raise FieldError("--local-cluster needs at least 1 worker")
+            with LocalCluster(n_workers=args.local_cluster, threads_per_worker=1,
+                              processes=True, dashboard_address=None) as cluster, \
+                    Client(cluster) as client:
+                result = field(args.description, client, args.shards, executable=args.executable)
+        else:
+            with Client(args.scheduler) as client:
+                result = field(args.description, client, args.shards, executable=args.executable)
+        result.write(args.out)
+    except FieldError as error:
+        print(f"python3 -m fragtraj field: {error}", file=sys.stderr)
+        return 2
+    return 0

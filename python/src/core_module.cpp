@@ -1,0 +1,128 @@
+// fragtraj._core: the model's one entry point, runCase, for Python. Argument
+// checking that Python does better lives in the package's Python files; the
+// runs themselves release the interpreter's lock.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch_runner.h"
+#include "entry_conversion.h"
+#include "path_table.h"
+#include "run_result.h"
+#include "worst_case.h"
+
+namespace py = pybind11;
+using namespace fragtraj;
+using namespace fragtraj::python;
+
+namespace {
+
+FaultPolicy policyFor(bool stop) { return stop ? FaultPolicy::stopRun : FaultPolicy::continueRun; }
+
+RunResult runOne(const py::sequence& values, bool stop, StepObserver* observer = nullptr) {
+  RunResult result;
+  result.entries = entryValues(values);
+  py::gil_scoped_release unlocked;
+  result.outcome = runCase(result.entries, policyFor(stop), observer);
+  return result;
+}
+
+// A column of entries, one Python object each, as singles.
+py::array_t<float> convertColumn(std::size_t entry, const py::sequence& values) {
+  const std::size_t count = values.size();
+  py::array_t<float> column(static_cast<py::ssize_t>(count));
+  float* out = column.mutable_data();
+  for (std::size_t i = 0; i < count; ++i)
+    out[i] = entryValue(values[i], entry, static_cast<long>(i));
+  return column;
+}
+
+template <typename T>
+T* columnData(py::dict& columns, const char* name, std::size_t count) {
+  py::array_t<T> column(static_cast<py::ssize_t>(count));
+  columns[name] = column;
+  return column.mutable_data();
+}
+
+py::dict runMany(const py::array_t<float, py::array::c_style | py::array::forcecast>& entries,
+                 bool stop, int threads) {
+  if (entries.ndim() != 2 || entries.shape(1) != static_cast<py::ssize_t>(entryCount))
+    throw py::value_error("expected an array of shape (cases, 14)");
+  const auto count = static_cast<std::size_t>(entries.shape(0));
+  std::vector<EntryValues> cases(count);
+  const float* in = entries.data();
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t e = 0; e < entryCount; ++e) cases[i][e] = in[i * entryCount + e];
+
+  py::dict out;
+  std::vector<std::vector<FaultRecord>> faults(count);
+  const ResultColumns columns{
+      columnData<float>(out, "range", count),
+      columnData<float>(out, "y_at_range", count),
+      columnData<float>(out, "departure_angle", count),
+      columnData<float>(out, "time_of_flight", count),
+      columnData<float>(out, "terminal_speed", count),
+      columnData<float>(out, "terminal_angle", count),
+      columnData<double>(out, "deflection", count),
+      columnData<float>(out, "vertex_x", count),
+      columnData<float>(out, "vertex_y", count),
+      columnData<float>(out, "ballistic_coefficient", count),
+      columnData<std::int64_t>(out, "steps", count),
+      columnData<std::uint8_t>(out, "status", count),
+      faults.data()};
+  {
+    py::gil_scoped_release unlocked;
+    runBatch(cases, policyFor(stop), threads, columns);
+  }
+  // Faults are rare: only the cases that met one are listed.
+  py::list faulted;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (faults[i].empty()) continue;
+    py::list met;
+    for (const FaultRecord& f : faults[i]) met.append(py::make_tuple(f.code, f.statement, f.step));
+    faulted.append(py::make_tuple(i, py::tuple(met)));
+  }
+  out["faults"] = faulted;
+  return out;
+}
+
+py::tuple tableOf(const py::sequence& values, bool stop, long every) {
+  if (every < 1) throw py::value_error("every must be at least 1");
+  PathRecorder recorder(every);
+  RunResult result = runOne(values, stop, &recorder);
+  return py::make_tuple(pathColumns(recorder.finish()), std::move(result));
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, module) {
+  module.doc() = "The compiled core of fragtraj; use the fragtraj package.";
+  const py::object float32 = py::module_::import("numpy").attr("float32");
+  bindRunResult(module, float32);
+  bindWorstCase(module, float32);
+
+  py::list names;
+  for (const auto name : entryNames) names.append(std::string(name));
+  module.attr("entry_names") = py::tuple(names);
+  py::list statuses;
+  for (const RunStatus s : {RunStatus::landed, RunStatus::ended, RunStatus::stopped})
+    statuses.append(std::string(statusName(s)));
+  module.attr("status_names") = py::tuple(statuses);
+
+  module.def("run", [](const py::sequence& values, bool stop) { return runOne(values, stop); },
+             py::arg("values"), py::arg("stop"),
+             "Runs the case of the fourteen entries VALUES (form order).");
+  module.def("table", &tableOf, py::arg("values"), py::arg("stop"), py::arg("every"),
+             "Runs the case and returns (path columns, Result).");
+  module.def("entry_value",
+             [](py::handle value, std::size_t entry) { return entryValue(value, entry); },
+             py::arg("value"), py::arg("entry"), "The single entry ENTRY stores for VALUE.");
+  module.def("convert_column", &convertColumn, py::arg("entry"), py::arg("values"),
+             "The singles entry ENTRY stores for each of VALUES.");
+  module.def("batch", &runMany, py::arg("entries"), py::arg("stop"), py::arg("threads"),
+             "Runs the cases of an (n, 14) float32 array; returns the result columns.");
+}

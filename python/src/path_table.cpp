@@ -1,0 +1,74 @@
+// The rows hold the state as the loop left it after each step; nothing is
+// interpolated.
+#include "path_table.h"
+
+#include <pybind11/numpy.h>
+
+#include <cstdint>
+
+#include "model/equations_of_motion.h"
+#include "model/results.h"
+
+namespace fragtraj::python {
+
+void PathRecorder::afterStep(const RunData& data, long step, bool vertex) {
+  latest_ = PathRow{step, data, vertex, false};
+  any_ = true;
+  latestKept_ = step == 1 || vertex || step % every_ == 0;
+  if (latestKept_) rows_.push_back(latest_);
+}
+
+std::vector<PathRow> PathRecorder::finish() {
+  if (any_) {
+    if (!latestKept_) rows_.push_back(latest_);
+    rows_.back().last = true;
+  }
+  return std::move(rows_);
+}
+
+namespace {
+
+template <typename T, typename Get>
+void addColumn(py::dict& columns, const char* name, const std::vector<PathRow>& rows, Get get) {
+  py::array_t<T> column(static_cast<py::ssize_t>(rows.size()));
+  T* out = column.mutable_data();
+  for (std::size_t i = 0; i < rows.size(); ++i) out[i] = get(rows[i]);
+  columns[name] = column;
+}
+
+}  // namespace
+
+py::dict pathColumns(const std::vector<PathRow>& rows) {
+  // The path speed is met with a whole exponent 2 and then a base of at least
+  // 1, so no fault can arise; the reporter only has to exist.
+  class NoReport final : public FaultReporter {
+   public:
+    bool stopRequested() const override { return false; }
+    BoxAnswer showMessageBox(const MessageBoxRequest&) override { return BoxAnswer::yes; }
+  } reporter;
+  FaultState faults(reporter);
+
+  py::dict columns;
+  addColumn<std::int64_t>(columns, "step_number", rows, [](const PathRow& r) { return r.step; });
+  addColumn<float>(columns, "x", rows, [](const PathRow& r) { return r.state.x; });
+  addColumn<float>(columns, "y", rows, [](const PathRow& r) { return r.state.y; });
+  addColumn<float>(columns, "t", rows, [](const PathRow& r) { return r.state.t; });
+  addColumn<float>(columns, "u", rows, [](const PathRow& r) { return r.state.u; });
+  addColumn<float>(columns, "p", rows, [](const PathRow& r) { return r.state.p; });
+  addColumn<float>(columns, "path_speed", rows, [&](const PathRow& r) {
+    return speedAlongPath(r.state.u, r.state.p, faults);
+  });
+  addColumn<double>(columns, "path_angle", rows,
+                    [](const PathRow& r) { return pathAngleDegrees(r.state); });
+  addColumn<float>(columns, "ground_x", rows,
+                   [](const PathRow& r) { return groundPosition(r.state); });
+  addColumn<double>(columns, "cross_deflection", rows,
+                    [](const PathRow& r) { return crossWindDeflection(r.state); });
+  py::list marks;
+  for (const PathRow& r : rows)
+    marks.append(r.vertex && r.last ? "vertex last" : r.vertex ? "vertex" : r.last ? "last" : "");
+  columns["mark"] = marks;
+  return columns;
+}
+
+}  // namespace fragtraj::python

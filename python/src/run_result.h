@@ -1,0 +1,22 @@
+// The result object of one run, as Python sees it. Python code only here.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string_view>
+
+#include "model/run_case.h"
+
+namespace fragtraj::python {
+
+namespace py = pybind11;
+
+struct RunResult {
+  EntryValues entries{};  // the singles the run stored
+  RunOutcome outcome;
+};
+
+// Binds fragtraj.Result; FLOAT32 is numpy.float32, the type of single values.
+void bindRunResult(py::module_& module, py::object float32);
+
+}  // namespace fragtraj::python

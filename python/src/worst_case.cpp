@@ -1,0 +1,193 @@
+// Records are dicts of NumPy columns or plain values, named as the maxrange
+// and solve commands name their fields; the package's Python side shapes them.
+#include "worst_case.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <tbb/parallel_for.h>
+
+#include "entry_conversion.h"
+#include "run_result.h"
+#include "worstcase/entry_grid.h"
+#include "worstcase/max_range.h"
+#include "worstcase/range_solve.h"
+#include "worstcase/safety_envelope.h"
+
+namespace fragtraj::python {
+
+namespace {
+
+FaultPolicy policyFor(bool stop) { return stop ? FaultPolicy::stopRun : FaultPolicy::continueRun; }
+
+template <typename T, typename Items, typename Get>
+py::array_t<T> column(const Items& items, Get get) {
+  py::array_t<T> out(static_cast<py::ssize_t>(items.size()));
+  T* data = out.mutable_data();
+  for (std::size_t i = 0; i < items.size(); ++i) data[i] = get(items[i]);
+  return out;
+}
+
+py::dict curveColumns(const std::vector<CurvePoint>& curve) {
+  py::dict out;
+  out["angle"] = column<float>(curve, [](const CurvePoint& p) { return p.angle; });
+  out["range"] = column<float>(curve, [](const CurvePoint& p) { return p.range; });
+  out["time_of_flight"] = column<float>(curve, [](const CurvePoint& p) { return p.timeOfFlight; });
+  out["terminal_speed"] = column<float>(curve, [](const CurvePoint& p) { return p.terminalSpeed; });
+  out["impact_energy"] = column<float>(curve, [](const CurvePoint& p) { return p.impactEnergy; });
+  py::list status;
+  for (const CurvePoint& p : curve) status.append(std::string(statusName(p.status)));
+  out["status"] = status;
+  out["fault_count"] =
+      column<std::int64_t>(curve, [](const CurvePoint& p) { return static_cast<std::int64_t>(p.faults); });
+  return out;
+}
+
+py::dict envelopeColumns(const SafetyEnvelope& envelope) {
+  const std::vector<SafetyEnvelope::Bin> bins = envelope.bins();
+  py::dict out;
+  // The bin's ends as singles, as the command writes them.
+  out["from"] = column<float>(bins, [](const auto& b) { return static_cast<float>(b.from); });
+  out["to"] = column<float>(bins, [](const auto& b) { return static_cast<float>(b.to); });
+  out["height"] = column<float>(bins, [](const auto& b) { return b.height; });
+  return out;
+}
+
+py::dict maxRange(const py::sequence& values, float from, float to, double tolerance, bool stop,
+                  double envelopeBin) {
+  RunResult best;
+  best.entries = entryValues(values);
+  MaxRangeSettings settings;
+  settings.angles = AngleRange{from, to};
+  settings.tolerance = tolerance;
+  settings.policy = policyFor(stop);
+  std::optional<SafetyEnvelope> envelope;
+  if (envelopeBin > 0) {
+    envelope.emplace(envelopeBin);
+    settings.envelope = &*envelope;
+  }
+  MaxRangeResult result;
+  {
+    py::gil_scoped_release unlocked;
+    result = findMaxRange(best.entries, settings);
+  }
+  const bool found = result.status == MaxRangeStatus::found;
+  py::dict out;
+  out["status"] = found ? "found" : "no_landing";
+  out["best_angle"] = result.bestAngle;
+  out["max_range"] = result.maxRange;
+  out["runs"] = result.runs;
+  if (found) {
+    best.entries[*entryIndex("angle")] = result.bestAngle;
+    best.outcome = std::move(result.best);
+    out["result"] = std::move(best);
+  } else {
+    out["result"] = py::none();
+  }
+  out["curve"] = curveColumns(result.curve);
+  out["envelope"] = envelope ? py::object(envelopeColumns(*envelope)) : py::object(py::none());
+  return out;
+}
+
+// Every grid point's maximum range, the points in parallel.
+py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>& axisTexts,
+                      float from, float to, double tolerance, bool stop) {
+  const EntryValues base = entryValues(values);
+  std::vector<GridAxis> axes;
+  for (const std::string& text : axisTexts) {
+    std::string error;
+    const auto axis = parseGridAxis(text, error);
+    if (!axis) throw py::value_error(error);
+    axes.push_back(*axis);
+  }
+  const std::size_t count = gridPointCount(axes);
+  std::vector<EntryValues> points(count);
+  std::vector<MaxRangeResult> results(count);
+  MaxRangeSettings settings;
+  settings.angles = AngleRange{from, to};
+  settings.tolerance = tolerance;
+  settings.policy = policyFor(stop);
+  {
+    py::gil_scoped_release unlocked;
+    tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+      points[i] = gridPoint(base, axes, i);
+      results[i] = findMaxRange(points[i], settings);
+    });
+  }
+  py::dict out;
+  for (const GridAxis& axis : axes) {
+    const std::size_t entry = axis.entry;
+    out[py::str(std::string(entryNames[entry]))] =
+        column<float>(points, [entry](const EntryValues& p) { return p[entry]; });
+  }
+  out["best_angle"] = column<float>(results, [](const MaxRangeResult& r) { return r.bestAngle; });
+  out["max_range"] = column<float>(results, [](const MaxRangeResult& r) { return r.maxRange; });
+  out["runs"] = column<std::int64_t>(results, [](const MaxRangeResult& r) { return r.runs; });
+  py::list status;
+  for (const MaxRangeResult& r : results)
+    status.append(r.status == MaxRangeStatus::found ? "found" : "no_landing");
+  out["status"] = status;
+  return out;
+}
+
+py::list solve(const py::sequence& values, const std::string& unknown, double target,
+               double tolerance, std::optional<std::pair<float, float>> bracket, bool stop) {
+  const EntryValues entries = entryValues(values);
+  const auto solveFor = parseSolveFor(unknown);
+  if (!solveFor)
+    throw py::value_error("for_ must be 'speed', 'angle', 'form_coefficient' or 'mass', not '" +
+                          unknown + "'");
+  SolveSettings settings;
+  settings.unknown = *solveFor;
+  settings.target = target;
+  settings.tolerance = tolerance;
+  settings.bracket = bracket;
+  settings.policy = policyFor(stop);
+  SolveResult result;
+  {
+    py::gil_scoped_release unlocked;
+    result = solveForRange(entries, settings);
+  }
+  py::list solutions;
+  const std::size_t entry = *entryIndex(entryNameOf(*solveFor));
+  for (Solution& s : result.solutions) {
+    py::dict one;
+    one["solution"] = std::string(statusName(s.status));
+    one["value"] = s.value;
+    one["range"] = s.range;
+    one["limit_value"] = s.limitValue;
+    one["limit_range"] = s.limitRange;
+    one["runs"] = result.runs;
+    if (s.status == SolveStatus::solved || s.status == SolveStatus::unresolved) {
+      RunResult run;
+      run.entries = entries;
+      run.entries[entry] = s.value;
+      run.outcome = std::move(s.outcome);
+      one["result"] = std::move(run);
+    } else {
+      one["result"] = py::none();
+    }
+    solutions.append(one);
+  }
+  return solutions;
+}
+
+}  // namespace
+
+void bindWorstCase(py::module_& module, py::object) {
+  module.def("maxrange", &maxRange, py::arg("values"), py::arg("from_angle"),
+             py::arg("to_angle"), py::arg("tolerance"), py::arg("stop"), py::arg("envelope_bin"),
+             "The maximum-range search of one case; envelope_bin 0 for no envelope.");
+  module.def("maxrange_grid", &maxRangeGrid, py::arg("values"), py::arg("axes"),
+             py::arg("from_angle"), py::arg("to_angle"), py::arg("tolerance"), py::arg("stop"),
+             "The maximum-range search at every point of a grid of entries.");
+  module.def("solve", &solve, py::arg("values"), py::arg("unknown"), py::arg("target"),
+             py::arg("tolerance"), py::arg("bracket"), py::arg("stop"),
+             "The values of UNKNOWN whose range is TARGET.");
+}
+
+}  // namespace fragtraj::python

@@ -1,0 +1,153 @@
+"""fragtraj.batch: the same results as one run per case, for every thread
+count and every way of giving the cases; the errors name what is wrong."""
+
+import threading
+
+import numpy as np
+import pytest
+
+import fragtraj
+from conftest import CASES, case
+
+SINGLE_RESULTS = [name for name in fragtraj.RESULT_NAMES if name != "deflection"]
+
+
+def varied_cases(count, seed=7):
+    """COUNT realistic cases, some of them faulting, as numeric columns."""
+    rng = np.random.default_rng(seed)
+    columns = {name: np.full(count, float(text)) for name, text in case().items()}
+    columns["angle"] = rng.uniform(-5, 89, count)
+    columns["speed"] = rng.uniform(50, 1200, count)
+    columns["mass"] = rng.choice([-0.01, 0.001, 0.01, 0.1, 1.0], count)
+    columns["launch_y"] = rng.uniform(0, 30, count)
+    columns["range_wind"] = rng.uniform(-10, 10, count)
+    columns["cross_wind"] = rng.uniform(-10, 10, count)
+    columns["step"] = rng.choice([1.0, 5.0, 10.0], count)
+    return columns
+
+
+def same_bits(a, b):
+    return np.asarray(a).tobytes() == np.asarray(b).tobytes()
+
+
+def assert_same_results(out, results):
+    """OUT (batch columns) holds exactly the RESULTS of single runs."""
+    for name in SINGLE_RESULTS:
+        expected = np.array([np.nan if r.status == "stopped" else getattr(r, name)
+                             for r in results], dtype=np.float32)
+        assert same_bits(out[name], expected), name
+    deflection = np.array([np.nan if r.status == "stopped" else r.deflection for r in results])
+    assert same_bits(out["deflection"], deflection)
+    assert list(out["steps"]) == [r.steps for r in results]
+    assert list(out["status"]) == [r.status for r in results]
+    assert [list(f) for f in out["faults"]] == [r.faults for r in results]
+
+
+@pytest.mark.parametrize("on_fault", ["continue", "stop"])
+def test_batch_is_one_run_per_case_for_any_thread_count(on_fault):
+    columns = varied_cases(600)
+    rows = [{name: columns[name][i] for name in columns} for i in range(600)]
+    results = [fragtraj.run(**row, on_fault=on_fault) for row in rows]
+    assert {r.status for r in results} >= {"landed"}
+    assert any(r.faults for r in results)
+    for threads in (1, 8, None):
+        assert_same_results(fragtraj.batch(columns, threads=threads, on_fault=on_fault), results)
+
+
+def test_the_cases_table_in_batch_equals_run():
+    for on_fault in ("continue", "stop"):
+        rows = [values for values, _ in CASES.values()]
+        out = fragtraj.batch(rows, threads=4, on_fault=on_fault)
+        assert_same_results(out, [fragtraj.run(**row, on_fault=on_fault) for row in rows])
+
+
+def test_every_form_of_cases_gives_the_same_columns():
+    texts = ["10", "30", "&H2D", '"60"']
+    columnar = {**case(), "angle": texts, "id": ["a", "b", "c", "d"]}
+    rows = [{**case(), "angle": angle, "id": name} for angle, name in zip(texts, "abcd")]
+    structured = np.array([(45.0 + i, 800.0) for i in range(3)],
+                          dtype=[("angle", "f8"), ("speed", "f4")])
+    from_rows = fragtraj.batch(rows)
+    for out in (fragtraj.batch(columnar), fragtraj.batch(columnar, as_frame=True)):
+        assert list(out.keys())[:2] == ["id", "launch_x"]
+        assert list(out.keys())[-3:] == ["steps", "status", "faults"]
+        assert list(out["id"]) == ["a", "b", "c", "d"]
+        assert same_bits(np.asarray(out["range"]), from_rows["range"])
+    assert list(from_rows["angle"]) == [10, 30, 45, 60]
+    frame_in = fragtraj.batch(fragtraj.batch(columnar, as_frame=True)[list(fragtraj.ENTRY_NAMES)])
+    assert same_bits(frame_in["range"], from_rows["range"])
+    base = {k: v for k, v in case().items() if k not in ("angle", "speed")}
+    out = fragtraj.batch({**base, **{name: structured[name] for name in ("angle", "speed")}})
+    assert same_bits(out["range"], fragtraj.batch(
+        {**base, "angle": [45, 46, 47], "speed": 800}, threads=1)["range"])
+
+
+def test_scalars_broadcast_and_a_lone_case_is_one_row():
+    out = fragtraj.batch(case())
+    assert len(out["range"]) == 1 and out["range"][0] == fragtraj.run(**case()).range
+    out = fragtraj.batch({**case(), "mass": np.array([0.01, 0.02])})
+    assert list(out["speed"]) == [800, 800] and len(out["status"]) == 2
+
+
+def test_no_cases_give_empty_columns():
+    for cases in ([], {**case(), "angle": []}):
+        out = fragtraj.batch(cases)
+        assert list(out)[-3:] == ["steps", "status", "faults"]
+        assert all(len(column) == 0 for column in out.values())
+
+
+@pytest.mark.parametrize("cases, error, words", [
+    ({**case(), "angle": [1, 2, 3], "speed": [1, 2]}, ValueError, ["angle has 3", "speed has 2"]),
+    ({**case(), "angle": np.zeros((2, 2))}, ValueError, ["angle", "shape"]),
+    ({**case(), "mass": ["0.01", "10g"]}, ValueError, ["mass", "case 1", "'10g'"]),
+    ({**case(), "mass": [0.01, None]}, TypeError, ["mass", "case 1", "NoneType"]),
+    ({**case(), "humidity": np.array([True])}, TypeError, ["humidity", "bool"]),
+    ({k: v for k, v in case().items() if k != "step"}, TypeError, ["step"]),
+    ([case(), {k: v for k, v in case().items() if k != "speed"}], TypeError, ["case 1", "speed"]),
+    ([case(), 3], TypeError, ["case 1", "int"]),
+    ("0 0 45", TypeError, ["mapping"]),
+])
+def test_bad_cases_are_named(cases, error, words):
+    with pytest.raises(error) as raised:
+        fragtraj.batch(cases)
+    for word in words:
+        assert word in str(raised.value)
+
+
+@pytest.mark.parametrize("threads, error", [(0, ValueError), (-2, ValueError),
+                                            (2.0, TypeError), (True, TypeError)])
+def test_bad_thread_counts_are_refused(threads, error):
+    with pytest.raises(error, match="threads"):
+        fragtraj.batch(case(), threads=threads)
+
+
+def test_eight_python_threads_at_once_give_the_serial_results():
+    columns = varied_cases(200, seed=11)
+    rows = [{name: columns[name][i] for name in columns} for i in range(200)]
+    serial_runs = [fragtraj.run(**row) for row in rows]
+    serial_batch = fragtraj.batch(columns, threads=1)
+    paths = fragtraj.table(**rows[0]).rows
+    barrier = threading.Barrier(8)
+    failures = []
+
+    def work(index):
+        try:
+            barrier.wait()
+            if index % 2:
+                out = fragtraj.batch(columns, threads=2)
+                for name in fragtraj.RESULT_NAMES:
+                    assert same_bits(out[name], serial_batch[name]), name
+            else:
+                for row, expected in zip(rows, serial_runs):
+                    got = fragtraj.run(**row)
+                    assert got.report == expected.report and got.faults == expected.faults
+                assert same_bits(fragtraj.table(**rows[0]).rows, paths)
+        except Exception as error:  # reported by the main thread
+            failures.append(error)
+
+    workers = [threading.Thread(target=work, args=(i,)) for i in range(8)]
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    assert failures == []

@@ -1,0 +1,97 @@
+"""fragtraj.field over a real Dask cluster: two worker processes started and
+stopped by the test, the same bytes as one unsplit fragtraj field run; the
+shell route; and a bad description's one line."""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+import pytest
+
+import fragtraj
+
+distributed = pytest.importorskip("distributed")
+
+DESCRIPTION = {
+    "entries": {"launch_y": "1", "step": "5"},
+    "mass": {"mott": {"mu": 0.002, "from": 0.0005}},
+    "speed": {"normal": {"mean": 1000, "sd": 80}},
+    "elevation": {"isotropic": {"from": -5, "to": 60}},
+    "form_coefficient": {"uniform": {"from": 1, "to": 1.4}},
+    "wind": {"speed": 4, "direction": 300},
+    "fragments_real": 3000, "fragments_flown": 401, "seed": 3,
+    "rings": {"width": 10, "to": 1500}, "sectors": 4,
+}
+
+
+@pytest.fixture(scope="module")
+def unsplit(executable, tmp_path_factory):
+    folder = tmp_path_factory.mktemp("unsplit")
+    path = folder / "field.json"
+    path.write_text(json.dumps(DESCRIPTION))
+    subprocess.run([executable, "field", str(path), "--quiet", "--out", str(folder)], check=True)
+    return (folder / "summary.json").read_text(), (folder / "rings.csv").read_text()
+
+
+@pytest.fixture
+def cluster_client():
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        client.wait_for_workers(2)
+        yield client
+
+
+def test_two_worker_processes_give_the_unsplit_bytes(executable, unsplit, cluster_client):
+    pids = cluster_client.run(os.getpid)
+    assert len(set(pids.values()) - {os.getpid()}) == 2
+    with distributed.get_task_stream(cluster_client) as stream:
+        start = stream.start
+        result = fragtraj.field(DESCRIPTION, client=cluster_client, shards=7, executable=executable)
+        # The scheduler records finished tasks on its own time: wait until
+        # all seven shards are in its task stream.
+        deadline = time.monotonic() + 60
+        while True:
+            shards = [t for t in cluster_client.get_task_stream(start=start)
+                      if "fragtraj-field" in str(t["key"])]
+            if len(shards) >= 7 or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+    assert (result.summary_json, result.rings_csv) == unsplit
+    assert result.summary["counts"]["flown"] == 401
+    # Every shard ran as a task on one of the cluster's workers.
+    assert len(shards) == 7
+    assert {t["worker"] for t in shards} <= set(pids)
+
+
+def test_without_a_client_shards_run_here_with_the_same_bytes(executable, unsplit, tmp_path):
+    assert (fragtraj.field(DESCRIPTION, executable=executable).summary_json,) == (unsplit[0],)
+    result = fragtraj.field(DESCRIPTION, shards=3, executable=executable)
+    result.write(tmp_path / "out")
+    assert (tmp_path / "out" / "summary.json").read_text() == unsplit[0]
+    assert (tmp_path / "out" / "rings.csv").read_text() == unsplit[1]
+    rings = result.rings()
+    assert list(rings.columns[:3]) == ["inner", "outer", "sector"]
+    assert int(rings["flown"].sum()) + result.summary["counts"]["beyond_rings"] == 401
+
+
+def test_shell_route_with_a_local_cluster(executable, unsplit, tmp_path):
+    path = tmp_path / "field.json"
+    path.write_text(json.dumps(DESCRIPTION, indent=2))
+    env = {**os.environ, "FRAGTRAJ_EXECUTABLE": executable}
+    done = subprocess.run([sys.executable, "-m", "fragtraj", "field", str(path),
+                           "--local-cluster", "2", "--shards", "5", "--out", str(tmp_path / "out")],
+                          capture_output=True, text=True, env=env, timeout=600)
+    assert done.returncode == 0, done.stderr
+    assert (tmp_path / "out" / "summary.json").read_text() == unsplit[0]
+    assert (tmp_path / "out" / "rings.csv").read_text() == unsplit[1]
+
+
+def test_a_bad_description_is_one_line_naming_its_key(executable):
+    bad = {**DESCRIPTION, "azimuth": {"uniform": {"from": 10, "to": 10}}}
+    with pytest.raises(fragtraj.FieldError, match=r"azimuth\.uniform: empty sector"):
+        fragtraj.field(bad, shards=2, executable=executable)
+    with pytest.raises(fragtraj.FieldError, match="shards must be"):
+        fragtraj.field(DESCRIPTION, shards=0, executable=executable)

@@ -1,0 +1,128 @@
+"""fragtraj.run: the same run as the calculator's, its entries converted as
+the form converts them, and the errors that name what is wrong."""
+
+import math
+
+import numpy as np
+import pytest
+
+import fragtraj
+from conftest import CASES, case, pipe_run
+
+ENTRY_ORDER = fragtraj.ENTRY_NAMES
+
+
+def typed_keys(values, answers, after_entry):
+    texts = [values[name] for name in ENTRY_ORDER]
+    keys = "".join(text + "\n" for text in texts[:after_entry])
+    keys += answers
+    return keys + "".join(text + "\n" for text in texts[after_entry:])
+
+
+@pytest.mark.parametrize("on_fault", ["continue", "stop"])
+@pytest.mark.parametrize("name", list(CASES))
+def test_result_is_the_calculator_screen(executable, name, on_fault):
+    values, fault_phase = CASES[name]
+    result = fragtraj.run(**values, on_fault=on_fault)
+    answer = "y" if on_fault == "continue" else "n"
+    answers = answer * len(result.faults)
+    output = pipe_run(executable, typed_keys(values, answers, fault_phase or 14))
+    boxes, screen = output.split("--- screen ---\n", 1)
+
+    shown = [(int(block.split("#", 1)[1].split("]", 1)[0]),
+              int(block.split("Line: ", 1)[1].split(" ", 1)[0]))
+             for block in boxes.split("\n[")[0:] if "Line: " in block]
+    assert shown == [(code, statement) for code, statement, _ in result.faults]
+
+    rows = screen.split("\n")
+    if result.status == "stopped":
+        assert result.report == [] and result.range is None
+        assert "RESULTS:" not in screen
+        return
+    assert len(result.report) == 9
+    for report_row, screen_row in zip(result.report, rows[10:19]):
+        text = screen_row[24:]
+        assert text.startswith(report_row), (report_row, screen_row)
+        assert text[len(report_row):].strip(" \u2551") == ""
+
+
+def test_values_are_what_the_report_rounds():
+    r = fragtraj.run(**case())
+    assert (r.status, r.steps, r.faults) == ("landed", 626, [])
+    assert r.range == np.float32("625.27") and type(r.range) is np.float32
+    assert r.time_of_flight == np.float32("17.59")
+    assert r.departure_angle == 45 and r.terminal_speed == 44
+    assert (r.vertex_x, r.vertex_y) == (np.float32("464"), np.float32("381.63"))
+    assert type(r.deflection) is float and r.deflection == 0.0
+    assert r.report[0] == "Horizontal Range [m]     =  625.27"
+    assert r.as_dict()["range"] == r.range and list(r.as_dict())[-3:] == ["steps", "status",
+                                                                          "faults"]
+
+
+def test_non_finite_results_are_nan_not_an_error():
+    r = fragtraj.run(**case(angle="90"))
+    assert r.status == "ended"
+    assert math.isnan(r.range) and math.isnan(r.deflection)
+    assert r.report[0] == "Horizontal Range [m]     =  NAN"
+
+
+def test_stop_answers_the_first_fault_no():
+    r = fragtraj.run(**case(mass="-.01"), on_fault="stop")
+    assert (r.status, r.faults, r.report, r.range) == ("stopped", [(5, 124, 0)], [], None)
+    assert "stopped" in repr(r)
+
+
+@pytest.mark.parametrize("given, stored", [
+    ("45", np.float32(45)),
+    ("&H2D", np.float32(45)),
+    ("&o55", np.float32(45)),
+    ('"45"', np.float32(45)),
+    ("-3E2", np.float32(-300)),
+    (".1", np.float32("0.1")),
+    ("", np.float32(0)),
+    (0.1, np.float32(0.1)),
+    (np.float32(0.1), np.float32(0.1)),
+    (np.float64(2.5), np.float32(2.5)),
+    (45, np.float32(45)),
+    (np.int16(-7), np.float32(-7)),
+    (16777217, np.float32(16777216)),        # one rounding from the integer, ties to even
+    # Beyond 64 bits through the nearest double, which here lies on a tie
+    # between two singles: the documented double rounding.
+    (2**64 + 2**40 + 1, np.float32(2.0**64)),
+    (float("inf"), np.float32("inf")),
+])
+def test_entries_are_stored_as_the_form_stores_them(given, stored):
+    r = fragtraj.run(**case(launch_y=given))
+    assert r.entries["launch_y"].tobytes() == stored.tobytes()
+
+
+@pytest.mark.parametrize("changes, error, words", [
+    ({"mass": "10g"}, ValueError, ["mass", "'10g'"]),
+    ({"angle": "1,5"}, ValueError, ["angle", "'1,5'"]),
+    ({"speed": "+3"}, ValueError, ["speed", "'+3'"]),
+    ({"step": "\x1b[2J"}, ValueError, ["step", "'\\x1b[2J'"]),
+    ({"angle": [45]}, TypeError, ["angle", "list"]),
+    ({"speed": b"800"}, TypeError, ["speed", "bytes"]),
+    ({"humidity": True}, TypeError, ["humidity", "bool"]),
+    ({"humidity": np.bool_(True)}, TypeError, ["humidity", "bool"]),
+    ({"pressure": None}, TypeError, ["pressure", "NoneType"]),
+    ({"speed": 10**400}, ValueError, ["speed", "too large"]),
+    ({"angel": "45"}, TypeError, ["angel"]),
+])
+def test_a_bad_entry_is_named(changes, error, words):
+    with pytest.raises(error) as raised:
+        fragtraj.run(**case(**changes))
+    for word in words:
+        assert word in str(raised.value)
+
+
+def test_a_missing_entry_is_named():
+    values = case()
+    del values["cross_wind"]
+    with pytest.raises(TypeError, match="cross_wind"):
+        fragtraj.run(**values)
+
+
+def test_an_unknown_fault_answer_is_refused():
+    with pytest.raises(ValueError, match="on_fault"):
+        fragtraj.run(**case(), on_fault="ignore")

@@ -1,0 +1,86 @@
+"""fragtraj.maxrange, maxrange_grid and solve: the closed forms in vacuum, the
+same runs as run and batch, and answers recovered from forward runs."""
+
+import math
+
+import numpy as np
+import pytest
+
+import fragtraj
+from conftest import case
+
+G = 9.80665
+
+
+@pytest.mark.parametrize("height, best, longest", [
+    (0, 45.0, 100**2 / G),
+    (10, math.degrees(math.atan(100 / math.sqrt(100**2 + 2 * G * 10))),
+     100 / G * math.sqrt(100**2 + 2 * G * 10)),
+])
+def test_vacuum_maximum_is_the_closed_form(height, best, longest):
+    m = fragtraj.maxrange(**case(form_coefficient="0", speed="100", launch_y=str(height)))
+    assert m.status == "found"
+    # The report rounds the range to 0.01 m, and near the top the range is so
+    # flat in the angle that the angles within about 0.13 degrees round alike.
+    assert abs(m.max_range - longest) <= 0.005 + 0.002
+    assert abs(m.best_angle - best) <= 0.2
+
+
+def test_best_run_is_run_at_the_best_angle_and_the_curve_is_batch():
+    m = fragtraj.maxrange(**case(), envelope=True)
+    assert m.best_angle < 45 and m.max_range > fragtraj.run(**case()).range
+    again = fragtraj.run(**case(angle=m.best_angle))
+    assert again.report == m.result.report and again.range == m.max_range
+    swept = fragtraj.batch({**case(), "angle": m.curve["angle"]})
+    assert m.curve["range"].tobytes() == swept["range"].tobytes()
+    assert list(m.curve["angle"]) == list(range(91))
+    assert np.all(m.curve["range"][np.isfinite(m.curve["range"])] <= m.max_range)
+    # The envelope lies above every scanned path, and touches the best one's vertex bin.
+    rows = fragtraj.table(**case(angle="30")).rows
+    bins = np.floor(rows["ground_x"] / m.envelope["to"][0]).astype(int)
+    by_bin = dict(zip(np.floor(m.envelope["from"]).astype(int), m.envelope["height"]))
+    assert all(by_bin[b] >= y for b, y in zip(bins, rows["y"]) if b in by_bin)
+
+
+def test_grid_points_are_maxrange_at_each_point():
+    grid = fragtraj.maxrange_grid({"mass": (0.005, 0.02, 2), "speed": (400, 800, 2)}, **case())
+    assert list(grid["mass"]) == [np.float32(0.005)] * 2 + [np.float32(0.02)] * 2
+    for i in range(4):
+        one = fragtraj.maxrange(**case(mass=grid["mass"][i], speed=grid["speed"][i]))
+        assert (one.best_angle, one.max_range) == (grid["best_angle"][i], grid["max_range"][i])
+
+
+@pytest.mark.parametrize("unknown, true_value", [("speed", "650"), ("form_coefficient", "1.3"),
+                                                 ("mass", ".02")])
+def test_solve_recovers_an_entry_from_its_range(unknown, true_value):
+    target = float(fragtraj.run(**case(**{unknown: true_value})).range)
+    (answer,) = fragtraj.solve(**case(), range=target, for_=unknown)
+    assert answer.solution == "solved" and abs(answer.range - target) <= 0.01
+    assert answer.result.range == answer.range
+    assert abs(answer.value - float(true_value)) <= 0.01 * float(true_value)
+
+
+def test_solve_for_angle_gives_both_paths_or_names_the_limit():
+    low, high = fragtraj.solve(**case(), range=600, for_="angle")
+    assert (low.path, high.path) == ("low", "high")
+    assert low.value < 23 < high.value and abs(low.range - 600) <= 0.01
+    m = fragtraj.maxrange(**case())
+    for far in fragtraj.solve(**case(), range=5000, for_="angle"):
+        assert far.solution == "out_of_reach" and math.isnan(far.value)
+        assert (far.limit_value, far.limit_range) == (m.best_angle, m.max_range)
+
+
+@pytest.mark.parametrize("call, error, words", [
+    (lambda: fragtraj.maxrange(**case(), angles=(50, 10)), ValueError, ["angles"]),
+    (lambda: fragtraj.maxrange(**case(), tolerance=0), ValueError, ["tolerance"]),
+    (lambda: fragtraj.solve(**case(), range=600, for_="density"), ValueError, ["for_"]),
+    (lambda: fragtraj.solve(**case(), range=600, for_="speed", bracket=(9, 1)), ValueError,
+     ["bracket"]),
+    (lambda: fragtraj.maxrange_grid("mass=1:2", **case()), ValueError, ["mass"]),
+    (lambda: fragtraj.maxrange(**{k: v for k, v in case().items() if k != "mass"}), TypeError,
+     ["mass"]),
+])
+def test_bad_arguments_are_named(call, error, words):
+    with pytest.raises(error) as raised:
+        call()
+    assert all(word in str(raised.value) for word in words)
