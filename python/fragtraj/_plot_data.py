@@ -1,0 +1,160 @@
+"""The inputs of the pictures: cases, the searches' results, and the files the
+commands write (a curve, a grid of records, a field summary and its rings),
+each read into plain columns. No drawing here."""
+
+import csv
+import io
+import json
+import math
+from collections.abc import Mapping
+
+import numpy as np
+
+from ._api import ENTRY_NAMES, TableResult, table
+from ._worstcase import MaxRangeResult, maxrange
+
+
+class PlotInputError(ValueError):
+    """An input a picture cannot be drawn from; the message is one line."""
+
+
+def split_case(case):
+    """(entries, label) of a case mapping: the fourteen entries and its id."""
+    if not isinstance(case, Mapping):
+        raise PlotInputError(f"a case must be a mapping of entries, not {type(case).__name__}")
+    entries = {name: case[name] for name in ENTRY_NAMES if name in case}
+    label = case.get("id")
+    return entries, None if label is None else str(label)
+
+
+def case_labels(cases):
+    """A label per case: its id, else the entries in which the cases differ."""
+    split = [split_case(c) for c in cases]
+    differing = [name for name in ENTRY_NAMES
+                 if len({str(entries.get(name)) for entries, _ in split}) > 1]
+    labels = []
+    for entries, label in split:
+        if label is None:
+            label = ", ".join(f"{name} {entries[name]}" for name in differing) or None
+        labels.append(label)
+    return labels
+
+
+def paths_of(cases, every):
+    """(entries, TableResult) per case; a TableResult is taken as it is."""
+    out = []
+    for case in cases:
+        if isinstance(case, TableResult):
+            out.append((None, case))
+            continue
+        entries, _ = split_case(case)
+        out.append((entries, table(**entries, every=every)))
+    return out
+
+
+def read_csv_columns(path, needed, what):
+    """The columns NEEDED of a CSV file (any order, others ignored) as texts."""
+    try:
+        with open(path, newline="", encoding="utf-8-sig") as f:
+            reader = csv.DictReader(f)
+            names = reader.fieldnames or []
+            missing = [name for name in needed if name not in names]
+            if missing:
+                raise PlotInputError(f"{path}: not {what}: no column "
+                                     + ", ".join(f"'{m}'" for m in missing))
+            rows = list(reader)
+    except OSError as error:
+        raise PlotInputError(f"{path}: {error.strerror}") from None
+    return {name: [row[name] for row in rows] for name in names}
+
+
+def numbers(texts):
+    """Texts of a record file as float64; an empty field is NaN."""
+    return np.array([float(t) if t not in ("", None) else math.nan for t in texts])
+
+
+def curve_of(source):
+    """(curve columns, best angle, maximum range) from a MaxRangeResult, a
+    case, a mapping or structured array of curve columns, or a CSV file."""
+    if isinstance(source, MaxRangeResult):
+        return source.curve, float(source.best_angle), float(source.max_range)
+    if isinstance(source, str):
+        columns = read_csv_columns(source, ("angle", "range"), "a maxrange --curve file")
+        curve = {name: numbers(columns[name]) for name in columns
+                 if name in ("angle", "range", "time_of_flight", "terminal_speed",
+                             "impact_energy")}
+        curve["status"] = np.array(columns.get("status", ["landed"] * len(curve["angle"])))
+        return curve, None, None
+    if isinstance(source, Mapping) and "angle" in source and "range" in source \
+            and np.ndim(source["range"]) == 1:
+        return source, None, None
+    if isinstance(source, np.ndarray) and source.dtype.names:
+        return source, None, None
+    if isinstance(source, Mapping):
+        entries, _ = split_case(source)
+        return curve_of(maxrange(**entries))
+    raise PlotInputError(f"cannot draw a range curve from a {type(source).__name__}")
+
+
+def grid_of(source, x, y, value):
+    """(x values, y values, 2-D values) of a maximum-range grid: a dict from
+    maxrange_grid or a CSV of maxrange --grid records."""
+    if isinstance(source, str):
+        columns = read_csv_columns(source, [name for name in (x, y, value) if name],
+                                   "a maxrange --grid file")
+        source = {name: numbers(columns[name]) for name in columns if name in (x, y, value)}
+    if not isinstance(source, Mapping):
+        raise PlotInputError(f"cannot draw a range table from a {type(source).__name__}")
+    missing = [name for name in (x, y, value) if name not in source]
+    if missing:
+        raise PlotInputError("the grid has no column " + ", ".join(f"'{m}'" for m in missing))
+    xs, ys = np.asarray(source[x], float), np.asarray(source[y], float)
+    vs = np.asarray(source[value], float)
+    x_values, y_values = np.unique(xs), np.unique(ys)
+    grid = np.full((len(y_values), len(x_values)), np.nan)
+    grid[np.searchsorted(y_values, ys), np.searchsorted(x_values, xs)] = vs
+    return x_values, y_values, grid
+
+
+def grid_axes(source):
+    """The two entries a maxrange_grid dict varies, in its order: the first
+    along x."""
+    names = [name for name in source if name in ENTRY_NAMES]
+    if len(names) != 2:
+        raise PlotInputError(f"a range table needs a grid of two entries, not {len(names)}")
+    return names
+
+
+def field_of(summary, rings):
+    """(summary dict, rings columns) from a FieldResult, or a summary (dict,
+    JSON text or path) and rings (columns, CSV text or path)."""
+    if rings is None and hasattr(summary, "summary") and hasattr(summary, "rings_csv"):
+        summary, rings = summary.summary, summary.rings_csv
+    if isinstance(summary, str):
+        try:
+            if summary.lstrip().startswith("{"):
+                summary = json.loads(summary)
+            else:
+                with open(summary, encoding="utf-8") as f:
+                    summary = json.load(f)
+        except OSError as error:
+            raise PlotInputError(f"{summary}: {error.strerror}") from None
+        except json.JSONDecodeError as error:
+            raise PlotInputError(f"the field summary is not JSON: {error.msg}") from None
+    if not isinstance(summary, Mapping) or "hfd" not in summary:
+        raise PlotInputError("not a field summary: no 'hfd'")
+    needed = ("inner", "outer", "bearing_from", "bearing_to", "hazardous_density")
+    if isinstance(rings, str):
+        if "\n" in rings:
+            reader = csv.DictReader(io.StringIO(rings))
+            missing = [n for n in needed if n not in (reader.fieldnames or [])]
+            if missing:
+                raise PlotInputError("not a rings file: no column "
+                                     + ", ".join(f"'{m}'" for m in missing))
+            rows = list(reader)
+            rings = {name: [row[name] for row in rows] for name in reader.fieldnames}
+        else:
+            rings = read_csv_columns(rings, needed, "a rings file")
+    if not isinstance(rings, Mapping) or any(n not in rings for n in needed):
+        raise PlotInputError("not rings: needs " + ", ".join(needed))
+    return summary, {name: numbers(rings[name]) for name in needed}

@@ -1,0 +1,144 @@
+"""Draw a picture into a file (.svg, .png or .pdf, by its name).
+
+Kinds and their inputs:
+  trajectory      --case (repeatable; --set NAME=TEXT changes every case)
+  range_vs_angle  --case, or --curve FILE from fragtraj maxrange --curve
+  envelope        --case
+  field_map       --field DIR (summary.json and rings.csv), or --summary and --rings;
+                  --extent M the radius shown
+  range_table     --case with two --grid NAME=FROM:TO:COUNT[:log], or --results FILE
+                  of maxrange --grid records with --x and --y
+Exit status: 0 written; 2 a usage error or an input the picture cannot be drawn from.
+"""
+
+import argparse
+import os
+import sys
+
+KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table")
+FORMATS = (".svg", ".png", ".pdf")
+
+
+class UsageError(Exception):
+    """One line for standard error; exit status 2."""
+
+
+def add_arguments(parser):
+    parser.formatter_class = argparse.RawDescriptionHelpFormatter
+    parser.error = lambda message: sys.exit(_refuse(message))  # one line, not the usage
+    parser.add_argument("kind", metavar="KIND", help=", ".join(KINDS))
+    parser.add_argument("-o", "--output", required=True, metavar="FILE",
+                        help="the picture: .svg, .png or .pdf")
+    parser.add_argument("--case", action="append", default=[], metavar="TEXTS",
+                        help='the fourteen entries in the form\'s order, "0 0 45 800 ..."')
+    parser.add_argument("--set", action="append", default=[], metavar="NAME=TEXT",
+                        help="replace an entry in every case")
+    parser.add_argument("--curve", metavar="FILE", help="a maxrange --curve CSV")
+    parser.add_argument("--grid", action="append", default=[], metavar="NAME=FROM:TO:COUNT[:log]")
+    parser.add_argument("--results", metavar="FILE", help="a CSV of maxrange --grid records")
+    parser.add_argument("--x", metavar="NAME", help="range_table: the entry along x")
+    parser.add_argument("--y", metavar="NAME", help="range_table: the entry along y")
+    parser.add_argument("--field", metavar="DIR", help="a folder with summary.json and rings.csv")
+    parser.add_argument("--summary", metavar="FILE")
+    parser.add_argument("--rings", metavar="FILE")
+    parser.add_argument("--extent", type=float, metavar="M",
+                        help="field_map: the radius shown, m (default: four times the HFD's "
+                             "upper end)")
+    parser.add_argument("--second", choices=("time_of_flight", "impact_energy", "terminal_speed"),
+                        help="range_vs_angle: a second quantity on the right")
+    parser.add_argument("--vacuum", action="store_true", help="envelope: the vacuum parabola too")
+    parser.add_argument("--equal-aspect", action="store_true", help="trajectory: metres alike")
+    parser.add_argument("--every", type=int, default=1, help="trajectory: every N-th step")
+    parser.add_argument("--title")
+    parser.add_argument("--width", type=int, default=800, help="pixels (default 800)")
+    parser.add_argument("--height", type=int, default=500, help="pixels (default 500)")
+
+
+def _cases(args):
+    import fragtraj
+    overrides = {}
+    for item in args.set:
+        name, sep, text = item.partition("=")
+        if not sep or name not in fragtraj.ENTRY_NAMES:
+            raise UsageError(f"--set {item!r}: expected NAME=TEXT with an entry's name")
+        overrides[name] = text
+    cases = []
+    for line in args.case:
+        texts = line.split()
+        if len(texts) != len(fragtraj.ENTRY_NAMES):
+            raise UsageError(f"--case needs the fourteen entries, got {len(texts)}: {line!r}")
+        cases.append({**dict(zip(fragtraj.ENTRY_NAMES, texts)), **overrides})
+    return cases
+
+
+def _one_case(args, kind):
+    cases = _cases(args)
+    if len(cases) != 1:
+        raise UsageError(f"{kind} needs one --case")
+    return cases[0]
+
+
+def draw(args):
+    """The Figure for ARGS."""
+    import fragtraj
+    from fragtraj import plot
+
+    kind = args.kind.replace("-", "_")
+    if kind == "trajectory":
+        cases = _cases(args)
+        if not cases:
+            raise UsageError("trajectory needs a --case")
+        return plot.trajectory(cases, equal_aspect=args.equal_aspect, every=args.every,
+                               title=args.title)
+    if kind == "range_vs_angle":
+        source = args.curve if args.curve else _one_case(args, kind)
+        return plot.range_vs_angle(source, second=args.second, title=args.title)
+    if kind == "envelope":
+        return plot.envelope(_one_case(args, kind), vacuum=args.vacuum, title=args.title)
+    if kind == "field_map":
+        if args.field:
+            summary = os.path.join(args.field, "summary.json")
+            rings = os.path.join(args.field, "rings.csv")
+        elif args.summary and args.rings:
+            summary, rings = args.summary, args.rings
+        else:
+            raise UsageError("field_map needs --field DIR, or --summary and --rings")
+        return plot.field_map(summary, rings, extent=args.extent, title=args.title)
+    if kind == "range_table":
+        if args.results:
+            if not (args.x and args.y):
+                raise UsageError("range_table with --results needs --x and --y")
+            return plot.range_table(args.results, x=args.x, y=args.y, title=args.title)
+        if len(args.grid) != 2:
+            raise UsageError("range_table needs two --grid axes (or --results)")
+        case = _one_case(args, kind)
+        grid = fragtraj.maxrange_grid(args.grid, **case)
+        return plot.range_table(grid, title=args.title)
+    raise UsageError(f"unknown kind {args.kind!r}: one of {', '.join(KINDS)}")
+
+
+def main(args):
+    import matplotlib
+    matplotlib.use("Agg")  # files only: no display needed
+    extension = os.path.splitext(args.output)[1].lower()
+    try:
+        if extension not in FORMATS:
+            raise UsageError(f"-o {args.output!r}: the name must end in .svg, .png or .pdf")
+        if args.width < 50 or args.height < 50:
+            raise UsageError("--width and --height must be at least 50 pixels")
+        figure = draw(args)
+        figure.set_size_inches(args.width / 100, args.height / 100)
+        figure.savefig(args.output, dpi=100, format=extension[1:])
+    except UsageError as error:
+        return _refuse(str(error))
+    except (ValueError, TypeError) as error:  # PlotInputError, refused entries, bad grids
+        return _refuse(str(error).splitlines()[0] if str(error) else type(error).__name__)
+    except OSError as error:
+        return _refuse(f"{args.output}: {error.strerror}")
+    return 0
+
+
+def _refuse(message):
+    printable = "".join(c if c.isprintable() else "?" for c in message)
+    print(f"python3 -m fragtraj plot: {printable}", file=sys.stderr)
+    return 2

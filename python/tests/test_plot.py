@@ -1,0 +1,221 @@
+"""fragtraj.plot and `python3 -m fragtraj plot`: the plotted data read back
+from the artists equal the rows they came from; each file kind is written;
+bad inputs are one line and exit status 2."""
+
+import csv
+import json
+import os
+import struct
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+import matplotlib
+import numpy as np
+import pytest
+
+matplotlib.use("Agg")
+
+import fragtraj  # noqa: E402
+from fragtraj import plot  # noqa: E402
+from conftest import case  # noqa: E402
+
+CASE_LINE = "0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"
+
+
+def marked_points(ax):
+    return [(float(x), float(y)) for line in ax.lines if line.get_marker() == "o"
+            for x, y in zip(line.get_xdata(), line.get_ydata())]
+
+
+def by_gid(ax, gid):
+    return [line for line in ax.lines if line.get_gid() == gid]
+
+
+def test_trajectory_draws_the_table_rows_and_marks_vertex_and_impact():
+    cases = [{**case(angle=a), "id": f"{a} degrees"} for a in ("20", "45")]
+    figure = plot.trajectory(cases, every=10)
+    ax = figure.axes[0]
+    for index, c in enumerate(cases):
+        rows, result = fragtraj.table(**{k: v for k, v in c.items() if k != "id"}, every=10)
+        (line,) = by_gid(ax, f"path{index}")
+        assert (line.get_xdata()[0], line.get_ydata()[0]) == (0, 0)  # the launch point
+        assert np.array_equal(line.get_xdata()[1:], rows["ground_x"])
+        assert np.array_equal(line.get_ydata()[1:], rows["y"])
+        assert (float(result.vertex_x), float(result.vertex_y)) in marked_points(ax)
+        assert (float(result.range), 0.0) in marked_points(ax)
+        assert line.get_label().startswith(f"{c['id']}: range {result.range!s} m")
+    assert "ground distance [m]" == ax.get_xlabel() and "height [m]" == ax.get_ylabel()
+    single = plot.trajectory(case()).axes[0]
+    assert any("625.27 m" in text.get_text() for text in single.texts)
+
+
+def test_range_vs_angle_marks_the_maximum_that_maxrange_found():
+    search = fragtraj.maxrange(**case())
+    ax, second = plot.range_vs_angle(search, second="time_of_flight").axes
+    (curve,) = by_gid(ax, "range")
+    counted = (search.curve["status"] == "landed") & (search.curve["fault_count"] == 0)
+    assert np.array_equal(curve.get_xdata(), search.curve["angle"][counted])
+    assert np.array_equal(curve.get_ydata(), search.curve["range"][counted])
+    assert marked_points(ax) == [(float(search.best_angle), float(search.max_range))]
+    assert second.get_ylabel() == "time of flight [s]"
+
+
+def test_envelope_is_the_bins_and_the_vacuum_parabola_tops_it():
+    search = fragtraj.maxrange(**case(speed="300"), envelope=True)
+    ax = plot.envelope(search, vacuum=True, every=20).axes[0]
+    (bold,) = by_gid(ax, "envelope")
+    bins = search.envelope
+    assert np.array_equal(bold.get_xdata()[0::2], bins["from"])
+    assert np.array_equal(bold.get_xdata()[1::2], bins["to"])
+    assert np.array_equal(bold.get_ydata()[0::2], bins["height"])
+    assert len(by_gid(ax, "scanned")) == np.count_nonzero(search.curve["status"] == "landed")
+    (parabola,) = by_gid(ax, "vacuum")
+    assert abs(parabola.get_ydata().max() - 300**2 / (2 * 9.80665)) < 1e-6
+    assert np.nanmax(bins["height"]) < parabola.get_ydata().max()  # drag only takes height
+
+
+@pytest.fixture(scope="module")
+def field_outputs(executable, tmp_path_factory):
+    folder = tmp_path_factory.mktemp("field")
+    description = {"entries": {"launch_y": "1", "step": "5"},
+            "mass": {"mott": {"mu": 0.002, "from": 0.001}},
+            "speed": {"normal": {"mean": 1100, "sd": 100}},
+            "elevation": {"zones": [[-10, 0, 10], [0, 10, 30], [10, 40, 50], [40, 80, 10]]},
+            "azimuth": {"uniform": {"from": 0, "to": 360}},
+            "form_coefficient": {"fixed": 1.2},
+            "fragments_real": 6000, "fragments_flown": 2000, "seed": 3,
+            "rings": {"width": 10, "to": 2000}, "sectors": 8}
+    (folder / "field.json").write_text(json.dumps(description))
+    subprocess.run([executable, "field", str(folder / "field.json"), "--out", str(folder),
+                    "--quiet"], check=True)
+    return folder
+
+
+def patch_by_gid(ax, gid):
+    (patch,) = [p for p in ax.patches if p.get_gid() == gid]
+    return patch
+
+
+def test_field_map_draws_the_hfd_and_the_farthest_fragment(field_outputs):
+    summary = json.loads((field_outputs / "summary.json").read_text())
+    figure = plot.field_map(str(field_outputs / "summary.json"), str(field_outputs / "rings.csv"))
+    ax = figure.axes[0]
+    hfd = summary["hfd"]
+    assert 0 < hfd["low"] < hfd["high"]  # the fixture has a band to draw
+    circle = patch_by_gid(ax, "hfd")
+    assert circle.get_radius() == hfd["distance"] and tuple(circle.center) == (0, 0)
+    band = patch_by_gid(ax, "hfd_band")
+    assert band.get_radii() == (hfd["high"], hfd["high"]) and band.get_width() == \
+        hfd["high"] - hfd["low"]
+    assert patch_by_gid(ax, "max_distance").get_radius() == summary["max_distance"]
+    # One filled cell per ring and sector that holds a hazardous fragment, in
+    # the file's order, coloured by its density, spanning its ring and sector.
+    with open(field_outputs / "rings.csv", newline="") as f:
+        positive = [row for row in csv.DictReader(f) if float(row["hazardous_density"]) > 0]
+    (cells,) = [c for c in ax.collections if c.get_gid() == "density"]
+    assert np.array_equal(cells.get_array(), [float(r["hazardous_density"]) for r in positive])
+    assert list(cells.get_linewidths()) == [0]
+    for row, outline in zip(positive, cells.get_paths()):
+        east, north = outline.vertices.T
+        distance = np.hypot(east, north)
+        bearing = np.degrees(np.arctan2(east, north)) % 360
+        assert np.allclose([distance.min(), distance.max()],
+                           [float(row["inner"]), float(row["outer"])])
+        middle = (float(row["bearing_from"]) + float(row["bearing_to"])) / 2
+        off_middle = abs((bearing - middle + 180) % 360 - 180)[distance > 0]  # the source has none
+        assert off_middle.max() <= \
+            (float(row["bearing_to"]) - float(row["bearing_from"])) / 2 + 1e-9
+    (colour_bar,) = ax.child_axes
+    assert [line.get_ydata()[0] for line in colour_bar.lines] == [1 / 55.7]
+
+
+@pytest.mark.parametrize("change, extent, expected", [
+    ({}, None, "4 high"),  # the HFD, its band and the density beyond them
+    ({"hfd": {"distance": 0, "low": 0, "high": 0}}, None, "p99"),  # no HFD: most fragments
+    ({"max_distance": 300}, None, 315),  # never far beyond the farthest fragment
+    ({}, 250, 250),
+])
+def test_field_map_shows_the_hazard_by_default(field_outputs, change, extent, expected):
+    summary = {**json.loads((field_outputs / "summary.json").read_text()), **change}
+    expected = {"4 high": 4 * summary["hfd"]["high"],
+                "p99": summary["distance_percentiles"]["99"]["to"]}.get(expected, expected)
+    figure = plot.field_map(summary, str(field_outputs / "rings.csv"), extent=extent)
+    ax = figure.axes[0]
+    assert ax.get_xlim() == ax.get_ylim() == pytest.approx((-expected, expected))
+    # The farthest fragment is named even when its circle lies off the map.
+    (entry,) = [t.get_text() for t in figure.axes[1].get_legend().get_texts()
+                if t.get_text().startswith("farthest fragment")]
+    assert entry.endswith("beyond the map") == (summary["max_distance"] > expected)
+    notes = [t.get_text() for t in figure.axes[1].texts if t.get_gid() == "key_figures"]
+    assert f"{summary['counts']['hazardous']} of" in notes[0].replace("\u2009", "")
+
+
+def test_range_table_cells_are_the_grid():
+    grid = fragtraj.maxrange_grid({"mass": (0.005, 0.02, 3), "speed": (400, 800, 2)}, **case())
+    ax = plot.range_table(grid).axes[0]
+    (mesh,) = [c for c in ax.collections if c.get_gid() == "cells"]
+    # The first axis (mass) varies slowest; speed goes up the picture.
+    expected = np.asarray(grid["max_range"], float).reshape(3, 2).T
+    assert np.array_equal(np.asarray(mesh.get_array()).reshape(2, 3), expected)
+    assert ax.get_xlabel() == "mass [kg]" and ax.get_ylabel() == "departure speed [m/s]"
+
+
+def command(*args):
+    return subprocess.run([sys.executable, "-m", "fragtraj", "plot", *args],
+                          capture_output=True, text=True)
+
+
+@pytest.mark.parametrize("kind, inputs", [
+    ("trajectory", ["--case", CASE_LINE, "--set", "angle=30"]),
+    ("range_vs_angle", ["--case", CASE_LINE, "--second", "impact_energy"]),
+    ("envelope", ["--case", CASE_LINE.replace(" 1", " 10")]),
+    ("range_table", ["--case", CASE_LINE, "--grid", "mass=.001:.1:3:log",
+                     "--grid", "speed=200:1000:3"]),
+])
+def test_each_output_form_writes_that_kind(tmp_path, kind, inputs):
+    for extension in (".svg", ".png", ".pdf"):
+        path = tmp_path / f"{kind}{extension}"
+        result = command(kind, *inputs, "-o", str(path), "--width", "640", "--height", "400")
+        assert result.returncode == 0, result.stderr
+        content = path.read_bytes()
+        if extension == ".svg":
+            assert ElementTree.fromstring(content).tag.endswith("svg")
+        elif extension == ".png":
+            assert content[:8] == b"\x89PNG\r\n\x1a\n"
+            assert struct.unpack(">II", content[16:24]) == (640, 400)
+        else:
+            assert content.startswith(b"%PDF")
+
+
+@pytest.mark.parametrize("extra", [[], ["--extent", "300"]])
+def test_field_map_from_the_command_line(field_outputs, tmp_path, extra):
+    result = command("field_map", "--field", str(field_outputs), "-o", str(tmp_path / "m.png"),
+                     *extra)
+    assert result.returncode == 0, result.stderr
+
+
+@pytest.mark.parametrize("args, words", [
+    (["pie", "--case", CASE_LINE, "-o", "x.png"], "unknown kind 'pie'"),
+    (["trajectory", "--case", CASE_LINE, "-o", "x.gif"], ".svg, .png or .pdf"),
+    (["trajectory", "--case", "0 0 45"], "-o"),
+    (["trajectory", "--case", "0 0 45", "-o", "x.png"], "fourteen entries"),
+    (["trajectory", "--case", CASE_LINE.replace("800", "8OO"), "-o", "x.png"], "'8OO'"),
+    (["range_vs_angle", "--curve", "RESULTS", "-o", "x.png"], "no column 'angle'"),
+    (["range_table", "--results", "RESULTS", "--x", "mass", "--y", "speed", "-o", "x.png"],
+     "no column 'mass'"),
+    (["field_map", "--summary", "RESULTS", "--rings", "RESULTS", "-o", "x.png"], "not JSON"),
+    (["field_map", "--field", "FIELD", "--extent", "-5", "-o", "x.png"], "positive distance"),
+])
+def test_bad_inputs_are_one_line_and_status_2(tmp_path, args, words, request):
+    results = tmp_path / "results.csv"
+    results.write_text("id,range\na,1\n")
+    args = [str(results) if a == "RESULTS" else a for a in args]
+    if "FIELD" in args:
+        args = [str(request.getfixturevalue("field_outputs")) if a == "FIELD" else a
+                for a in args]
+    args = [str(tmp_path / a) if a in ("x.png", "x.gif") else a for a in args]
+    result = command(*args)
+    assert result.returncode == 2
+    assert result.stderr.count("\n") == 1 and words in result.stderr, result.stderr
+    assert not any(name.startswith("x.") for name in os.listdir(tmp_path))
