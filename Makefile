@@ -6,14 +6,21 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 
-RUN_PACKAGES = cmake make g++ libsdl2-dev
+RUN_PACKAGES = cmake make g++ libsdl2-dev libcli11-dev nlohmann-json3-dev libtbb-dev libcsv-dev \
+  librandom123-dev
 TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
-  xvfb xauth xdotool xtrace xfonts-base tmux python3 python3-xlib procps time
+  xvfb xauth xdotool xtrace xfonts-base tmux python3 python3-xlib procps time \
+  python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-matplotlib \
+  python3-distributed python3-pandas python3-scipy man-db
 
 .PHONY: run test build deps-run deps-test unit sanitize fuzz bench clean
 
-run: deps-run build
-	./$(BUILD)/fragtraj
+# Only the program and its window module, quietly: the build's talk goes to
+# a log that is shown when the build fails.
+run: deps-run
+	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD)/run.log 2>&1 || { cat $(BUILD)/run.log; exit 1; }
+	@cmake --build $(BUILD) -j$(JOBS) --target fragtraj fragtraj_window >> $(BUILD)/run.log 2>&1 || { cat $(BUILD)/run.log; exit 1; }
+	@"$(abspath $(BUILD))/fragtraj"
 
 test: deps-test build unit sanitize fuzz
 
