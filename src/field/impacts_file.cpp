@@ -10,6 +10,7 @@
 #include "cases/record_writer.h"
 #include "console/entry_check.h"
 #include "field/field_summary.h"
+#include "model/run_case.h"
 
 namespace fragtraj::field {
 namespace {
@@ -76,13 +77,10 @@ void ImpactsCsv::take(std::span<const FlownFragment> fragments) {
       rows += ',';
       rows += entryText(entry);
     }
-    const char* outcome = i.status == RunStatus::landed ? "landed"
-                          : i.status == RunStatus::ended ? "ended"
-                                                         : "stopped";
     rows += ',';
     appendNumber(rows, f.draw.azimuthDeg);
     rows += ',';
-    rows += outcome;
+    rows += statusName(i.status);
     rows += i.faulted ? ",1" : ",0";
     rows += ',';
     appendNumber(rows, i.range);
