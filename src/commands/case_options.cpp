@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
+
 namespace fragtraj {
 
 const CLI::Validator atLeastOne(
@@ -13,6 +16,16 @@ const CLI::Validator atLeastOne(
       return std::string();
     },
     "N>=1");
+
+const CLI::Validator aboveZero(
+    [](std::string& text) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0)
+        return std::string("expected a number above 0, not ") + text;
+      return std::string();
+    },
+    "X>0");
 
 void addCaseOptions(CLI::App& command, CaseOptions& options) {
   command.add_option("file", options.path,

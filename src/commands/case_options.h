@@ -25,6 +25,9 @@ struct CaseOptions {
 // Checks an option's text is a whole number from 1 up (for --threads, --every).
 extern const CLI::Validator atLeastOne;
 
+// Checks an option's text is a finite number above 0 (tolerances, bin widths).
+extern const CLI::Validator aboveZero;
+
 // Adds the file argument, --input, --case, --set, --on-fault, --threads and --quiet.
 void addCaseOptions(CLI::App& command, CaseOptions& options);
 

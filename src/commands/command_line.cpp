@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cases/case_reader.h"
 #include "commands/command_set.h"
@@ -45,6 +46,12 @@ std::string oneLine(std::string text) {
   return printableText(text);
 }
 
+// "fragtraj batch" once the command's name has been read, else "fragtraj".
+std::string commandName(CLI::App& app) {
+  const std::vector<CLI::App*> given = app.get_subcommands();
+  return given.empty() ? std::string("fragtraj") : "fragtraj " + given.front()->get_name();
+}
+
 }  // namespace
 
 int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
@@ -70,7 +77,9 @@ int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
-    std::fprintf(stderr, "fragtraj: %s (see fragtraj --help)\n", oneLine(error.what()).c_str());
+    const std::string name = commandName(app);
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", name.c_str(), oneLine(error.what()).c_str(),
+                 name.c_str());
     return exitUsage;
   }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cases/case_reader.h"
+#include "commands/case_options.h"
 #include "commands/command_set.h"
 #include "commands/field_files.h"
 #include "commands/progress_line.h"
@@ -118,7 +119,7 @@ void registerFieldCommand(CommandSet& commands) {
       ->type_name("FIELD.json");
   field->add_option("--out", options->out, "Folder for summary.json and rings.csv, or the partial (default: .)");
   field->add_option("--threads", options->threads, "Threads (default: all cores)")
-      ->check(CLI::PositiveNumber);
+      ->check(atLeastOne);
   field->add_option("--shard", options->shard,
                     "Fly only shard I of N (contiguous fragment ranges); write part-I-of-N.json")
       ->type_name("I/N");

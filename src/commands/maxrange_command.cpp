@@ -253,7 +253,7 @@ void registerMaxrangeCommand(CommandSet& commands) {
       ->type_name("FROM:TO");
   maxrange->add_option("--tolerance", options->tolerance,
                        "The best angle to within this, degrees (default 0.01)")
-      ->check(CLI::PositiveNumber);
+      ->check(aboveZero);
   maxrange->add_option("--curve", options->curve,
                        "Write range, time of flight, terminal speed and impact energy per scanned angle")
       ->type_name("FILE");
@@ -261,7 +261,7 @@ void registerMaxrangeCommand(CommandSet& commands) {
                        "Write the greatest height any scanned path reaches per ground-distance bin")
       ->type_name("FILE");
   maxrange->add_option("--bin", options->bin, "Envelope bin width, m (default: the case's step)")
-      ->check(CLI::PositiveNumber);
+      ->check(aboveZero);
   maxrange->add_option("--grid", options->grid,
                        "Run every point of a grid over entries (repeatable), e.g. mass=0.001:0.1:20:log")
       ->type_name("NAME=FROM:TO:COUNT[:log]");

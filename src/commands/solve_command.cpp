@@ -195,7 +195,7 @@ void registerSolveCommand(CommandSet& commands) {
                     "angle, 0:90)")
       ->type_name("LO:HI");
   solve->add_option("--tolerance", options->tolerance, "Meet the range to within this, m (default 0.01)")
-      ->check(CLI::PositiveNumber);
+      ->check(aboveZero);
   solve->add_option("--format", options->format, "csv (default) or jsonl")
       ->check(CLI::IsMember({"csv", "jsonl"}));
   solve->footer(

@@ -321,6 +321,8 @@ class ExitStatuses(unittest.TestCase):
                 (["batch", "--case", "0 0 45"], "3 texts"),
                 (["table", "--every", "0", "--case", STANDARD], "--every"),
                 (["batch", "--threads", "0", "--case", STANDARD], "--threads"),
+                (["maxrange", "--tolerance", "x", "--case", STANDARD],
+                 "--tolerance: expected a number above 0, not x"),
             ]
             for args, named in cases:
                 with self.subTest(args=args):
@@ -329,6 +331,10 @@ class ExitStatuses(unittest.TestCase):
                     self.assertEqual(out, "")
                     self.assertEqual(len(err.splitlines()), 1, err)
                     self.assertIn(named, err)
+                    # The line names the command whose options were wrong.
+                    command = "fragtraj " + args[0] if args[0] in ("batch", "table", "maxrange") \
+                        else "fragtraj"
+                    self.assertTrue(err.startswith(command + ": "), err)
 
     def test_stopped_case_is_status_1_and_ran_cases_0(self):
         negative_mass = STANDARD.replace(" .01 ", " -.01 ")
