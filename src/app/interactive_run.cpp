@@ -15,12 +15,7 @@ void runCalculation(Console& console) {
   RunOutcome outcome;
   RunData& data = outcome.final;
   faults.afterStatement(2);
-  data.equationCount = 4;
-  faults.afterStatement(3);
-  data.foregroundColour = 7;
-  faults.afterStatement(4);
-  data.backgroundColour = 0;
-  faults.afterStatement(5);
+  setEquationsAndColours(data, faults);
   console.clearScreen();
   faults.afterStatement(6);
   drawInitialDataPanel(console, data);

@@ -14,17 +14,14 @@ BoxAnswer HeadlessReporter::reportFault(unsigned code, StatementNumber statement
   return policy_ == FaultPolicy::continueRun ? BoxAnswer::yes : BoxAnswer::no;
 }
 
-namespace {
-
-// What the interactive run sets before its form (statements 3-5), for a run
-// without one: the four equations and the colours.
-void setUpWithoutScreen(RunData& data) {
+void setEquationsAndColours(RunData& data, FaultState& faults) {
   data.equationCount = 4;
+  faults.afterStatement(3);
   data.foregroundColour = 7;
+  faults.afterStatement(4);
   data.backgroundColour = 0;
+  faults.afterStatement(5);
 }
-
-}  // namespace
 
 std::string_view statusName(RunStatus status) {
   switch (status) {
@@ -56,7 +53,7 @@ void prepareRun(RunData& data, EntrySource& entries, FaultState& faults) {
 }
 
 void prepareRun(RunData& data, const EntryValues& entries, FaultState& faults) {
-  setUpWithoutScreen(data);
+  setEquationsAndColours(data, faults);
   GivenEntries given(entries, faults);
   prepareRun(data, given, faults);
 }
@@ -83,10 +80,10 @@ void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
 RunOutcome runCase(const EntryValues& entries, FaultPolicy policy, StepObserver* observer) {
   setUpFloatingPoint();
   RunOutcome outcome;
-  setUpWithoutScreen(outcome.final);
   HeadlessReporter reporter(policy, outcome.faults, outcome.steps);
   FaultState faults(reporter);
   try {
+    setEquationsAndColours(outcome.final, faults);
     GivenEntries given(entries, faults);
     runCase(given, faults, outcome, observer);
   } catch (const RunEnded& end) {

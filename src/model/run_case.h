@@ -90,6 +90,9 @@ class HeadlessReporter final : public FaultReporter {
   const long& step_;
 };
 
+// Statements 3-5, before the form: the four equations and the colours.
+void setEquationsAndColours(RunData& data, FaultState& faults);
+
 // Statements 50-98: the standard conditions, the entries, the fragment's
 // coefficients and the site and launch state: RunData up to the first step.
 void prepareRun(RunData& data, EntrySource& entries, FaultState& faults);
