@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "model/results.h"
+
 namespace fragtraj::field {
 
 Impact impactOf(const FragmentDraw& fragment, const RunOutcome& outcome) {
@@ -27,9 +29,7 @@ Impact impactOf(const FragmentDraw& fragment, const RunOutcome& outcome) {
   double bearing = std::fmod(fragment.azimuthDeg + std::atan2(across, along) / degree, 360.0);
   if (bearing < 0) bearing += 360;
   impact.bearingDeg = bearing >= 360 ? 0 : bearing;
-  const double mass = fragment.entries[*entryIndex("mass")];
-  const double speed = impact.terminalSpeed;
-  impact.energyJ = 0.5 * mass * speed * speed;
+  impact.energyJ = impactEnergy(fragment.entries[*entryIndex("mass")], impact.terminalSpeed);
   impact.placed = std::isfinite(impact.distance) && std::isfinite(impact.bearingDeg);
   impact.hazardous = impact.placed && impact.energyJ >= hazardousEnergyJ;
   return impact;

@@ -15,6 +15,11 @@ float groundPosition(const RunData& data) {
   return a + data.x;
 }
 
+double impactEnergy(float mass, float speed) {
+  const double v = speed;
+  return 0.5 * static_cast<double>(mass) * v * v;
+}
+
 // The single arctangent (atanf) and the single product with 180; then double,
 // with the double nearest to 3.141593 (not pi).
 double pathAngleDegrees(const RunData& data) {

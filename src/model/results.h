@@ -54,6 +54,8 @@ float groundPosition(const RunData& data);
 double pathAngleDegrees(const RunData& data);
 // The cross-wind deflection to 3 decimals, m.
 double crossWindDeflection(const RunData& data);
+// The kinetic energy ½·m·v² of MASS kg at SPEED m/s (the terminal speed), J, in double.
+double impactEnergy(float mass, float speed);
 
 // Works out row ROW's value into VALUES and returns the pieces its text is
 // written in after the label (each placed with fitText on the screen).

@@ -7,6 +7,8 @@
 
 #include <tbb/parallel_for.h>
 
+#include "model/results.h"
+
 #include "worstcase/bounded_search.h"
 
 namespace fragtraj {
@@ -75,8 +77,7 @@ CurvePoint curvePoint(float angle, float mass, const RunOutcome& outcome) {
   point.range = outcome.values.range;
   point.timeOfFlight = outcome.values.timeOfFlight;
   point.terminalSpeed = outcome.values.terminalSpeed;
-  const double v = outcome.values.terminalSpeed;
-  point.impactEnergy = static_cast<float>(0.5 * static_cast<double>(mass) * v * v);
+  point.impactEnergy = static_cast<float>(impactEnergy(mass, outcome.values.terminalSpeed));
   return point;
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/results.h"
+
 namespace fragtraj {
 
 namespace {
@@ -107,7 +109,7 @@ EnvelopeObserver::EnvelopeObserver(SafetyEnvelope& envelope, float launchX, floa
 }
 
 void EnvelopeObserver::afterStep(const RunData& data, long, bool) {
-  const float x = groundDistance(data);
+  const float x = groundPosition(data);  // as the vertex is placed
   envelope_.addSegment(lastX_, lastY_, x, data.y);
   lastX_ = x;
   lastY_ = data.y;

@@ -53,10 +53,6 @@ class SafetyEnvelope {
   std::size_t dropped_ = 0;
 };
 
-// The ground distance of the state: the range-wind drift, then the position,
-// each a single, as the vertex is placed.
-inline float groundDistance(const RunData& data) { return data.t * data.rangeWind + data.x; }
-
 // Adds each step of a run to an envelope, joined to the point before it.
 class EnvelopeObserver final : public StepObserver {
  public:
