@@ -39,15 +39,6 @@ void addColumn(py::dict& columns, const char* name, const std::vector<PathRow>& 
 }  // namespace
 
 py::dict pathColumns(const std::vector<PathRow>& rows) {
-  // The path speed is met with a whole exponent 2 and then a base of at least
-  // 1, so no fault can arise; the reporter only has to exist.
-  class NoReport final : public FaultReporter {
-   public:
-    bool stopRequested() const override { return false; }
-    BoxAnswer showMessageBox(const MessageBoxRequest&) override { return BoxAnswer::yes; }
-  } reporter;
-  FaultState faults(reporter);
-
   py::dict columns;
   addColumn<std::int64_t>(columns, "step_number", rows, [](const PathRow& r) { return r.step; });
   addColumn<float>(columns, "x", rows, [](const PathRow& r) { return r.state.x; });
@@ -55,9 +46,8 @@ py::dict pathColumns(const std::vector<PathRow>& rows) {
   addColumn<float>(columns, "t", rows, [](const PathRow& r) { return r.state.t; });
   addColumn<float>(columns, "u", rows, [](const PathRow& r) { return r.state.u; });
   addColumn<float>(columns, "p", rows, [](const PathRow& r) { return r.state.p; });
-  addColumn<float>(columns, "path_speed", rows, [&](const PathRow& r) {
-    return speedAlongPath(r.state.u, r.state.p, faults);
-  });
+  addColumn<float>(columns, "path_speed", rows,
+                   [](const PathRow& r) { return speedAlongPath(r.state.u, r.state.p); });
   addColumn<double>(columns, "path_angle", rows,
                     [](const PathRow& r) { return pathAngleDegrees(r.state); });
   addColumn<float>(columns, "ground_x", rows,

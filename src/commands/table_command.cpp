@@ -23,14 +23,6 @@ constexpr std::array<std::string_view, 11> stepFieldNames{
     "step_number", "x",        "y",        "t",          "u",    "p",
     "path_speed",  "path_angle", "ground_x", "cross_deflection", "mark"};
 
-// No fault can be met here (the square root of at least 1); a pending fault
-// would have nowhere to go and is dropped with the state.
-class NoReport final : public FaultReporter {
- public:
-  bool stopRequested() const override { return false; }
-  BoxAnswer showMessageBox(const MessageBoxRequest&) override { return BoxAnswer::yes; }
-};
-
 class TableWriter {
  public:
   TableWriter(RecordFormat format, const RecordWriter& records)
@@ -68,9 +60,7 @@ class TableWriter {
   // One row for the state after step STEP; PREFIX from stepPrefix.
   void appendStep(std::string& out, const std::string& prefix, const RunData& data, long step,
                   bool vertex, bool last) const {
-    NoReport reporter;
-    FaultState faults(reporter);
-    const float speed = speedAlongPath(data.u, data.p, faults);
+    const float speed = speedAlongPath(data.u, data.p);
     const char* mark = vertex && last ? "vertex last" : vertex ? "vertex" : last ? "last" : "";
     const bool csv = format_ == RecordFormat::csv;
     out += prefix;

@@ -36,9 +36,9 @@ constexpr long double tenToTheMinusFour = 1.0e-4L;
 }  // namespace
 
 // v = u * sqrt(p^2 + 1): the radicand in extended, rounded to double.
-float speedAlongPath(float u, float p, FaultState& faults) {
+float speedAlongPath(float u, float p) {
   return static_cast<float>(static_cast<double>(u) *
-                            mathSqrt(static_cast<double>(square(p) + 1.0L), faults));
+                            std::sqrt(static_cast<double>(square(p) + 1.0L)));
 }
 
 void computeDerivatives(RunData& data, FaultState& faults) {
@@ -46,7 +46,7 @@ void computeDerivatives(RunData& data, FaultState& faults) {
       static_cast<float>(squareRootAsPower(data.standardTempK / data.virtualTempK, faults));
   faults.afterStatement(194);
 
-  data.v = speedAlongPath(data.us, data.ps, faults);
+  data.v = speedAlongPath(data.us, data.ps);
   faults.afterStatement(195);
 
   // dudx = A * D^4.4 * 2.7189 * 10^-4 * v^2 / v, in extended, left to right,

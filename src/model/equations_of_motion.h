@@ -7,8 +7,9 @@
 namespace fragtraj {
 
 // The air-relative speed for a horizontal speed U and a slope P, as the
-// equations form v at each stage (the radicand is at least 1: no fault).
-float speedAlongPath(float u, float p, FaultState& faults);
+// equations form v at each stage. Its radicand is at least 1 (or NaN), so
+// the square root can meet no fault.
+float speedAlongPath(float u, float p);
 
 // Writes temperatureFactor, v, dudx, dpdx, dydx, dtdx at the StageState
 // (statements 194 and 197 may fault).
