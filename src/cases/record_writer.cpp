@@ -38,32 +38,34 @@ void appendLong(std::string& out, long value) {
   out.append(text, result.ptr);
 }
 
-// The results that are numbers, in output order.
-void appendValuesCsv(std::string& out, const ResultValues& v) {
-  for (const float value : {v.range, v.yAtRange, v.departureAngle, v.timeOfFlight,
-                            v.terminalSpeed, v.terminalAngle}) {
-    appendNumber(out, value);
-    out += ',';
-  }
-  appendNumber(out, v.deflection);
-  out += ',';
-  for (const float value : {v.vertexX, v.vertexY, v.ballisticCoefficient}) {
-    appendNumber(out, value);
-    out += ',';
-  }
+// VISIT(name, value) for the results that are numbers, in output order
+// (each in its own precision: the deflection is a double).
+template <typename Visit>
+void forEachResultValue(const ResultValues& v, Visit visit) {
+  const auto name = [](std::size_t i) { return resultFieldNames[i]; };
+  visit(name(0), v.range);
+  visit(name(1), v.yAtRange);
+  visit(name(2), v.departureAngle);
+  visit(name(3), v.timeOfFlight);
+  visit(name(4), v.terminalSpeed);
+  visit(name(5), v.terminalAngle);
+  visit(name(6), v.deflection);
+  visit(name(7), v.vertexX);
+  visit(name(8), v.vertexY);
+  visit(name(9), v.ballisticCoefficient);
 }
+constexpr std::size_t resultValueCount = 10;  // before steps, status and faults
 
 void appendFaultsCsv(std::string& out, const std::vector<FaultRecord>& faults) {
-  std::string list;
-  for (const FaultRecord& fault : faults) {
-    if (!list.empty()) list += ';';
-    appendLong(list, fault.code);
-    list += ':';
-    appendLong(list, fault.statement);
-    list += ':';
-    appendLong(list, fault.step);
+  // Digits, colons and semicolons: never quoted.
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    if (i > 0) out += ';';
+    appendLong(out, faults[i].code);
+    out += ':';
+    appendLong(out, faults[i].statement);
+    out += ':';
+    appendLong(out, faults[i].step);
   }
-  out += list;  // digits, colons and semicolons: never quoted
 }
 
 bool hasResults(const RunOutcome* outcome) {
@@ -94,14 +96,16 @@ void appendCsvField(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void appendJsonKey(std::string& out, std::string_view name) {
+  out += '"';
+  out += name;
+  out += "\":";
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
   // Invalid UTF-8 in a carried field is written as U+FFFD rather than refused.
   out += nlohmann::json(std::string(text)).dump(-1, ' ', false,
                                                 nlohmann::json::error_handler_t::replace);
-}
-
-std::string_view statusName(const RunOutcome* outcome) {
-  return outcome == nullptr ? "refused" : statusName(outcome->status);
 }
 
 RecordWriter::RecordWriter(RecordFormat format, std::vector<std::string> carried)
@@ -189,52 +193,53 @@ void RecordWriter::appendEntriesJson(std::string& out, const Case& c) {
   }
 }
 
-void RecordWriter::appendResultsCsv(std::string& out, const RunOutcome* outcome) {
+void RecordWriter::appendResultsCsv(std::string& out, const RunOutcome* outcome,
+                                    std::string_view noRunStatus) {
   if (hasResults(outcome)) {
-    appendValuesCsv(out, outcome->values);
+    forEachResultValue(outcome->values, [&](std::string_view, auto value) {
+      appendNumber(out, value);
+      out += ',';
+    });
   } else {
-    out.append(resultFieldNames.size() - 3, ',');  // all but steps, status and faults
+    out.append(resultValueCount, ',');
   }
   if (outcome != nullptr) appendLong(out, outcome->steps);
   out += ',';
-  out += statusName(outcome);
+  out += outcome != nullptr ? statusName(outcome->status) : noRunStatus;
   out += ',';
   if (outcome != nullptr) appendFaultsCsv(out, outcome->faults);
 }
 
-void RecordWriter::appendResultsJson(std::string& out, const RunOutcome* outcome) {
+void RecordWriter::appendResultsJson(std::string& out, const RunOutcome* outcome,
+                                     std::string_view noRunStatus) {
   const bool results = hasResults(outcome);
-  const ResultValues& v = results ? outcome->values : ResultValues{};
-  const auto member = [&](std::string_view name, auto value) {
-    out += '"';
-    out += name;
-    out += "\":";
-    if (results) {
-      appendJsonNumber(out, value);
-    } else {
-      out += "null";
-    }
-    out += ',';
-  };
-  member("range", v.range);
-  member("y_at_range", v.yAtRange);
-  member("departure_angle", v.departureAngle);
-  member("time_of_flight", v.timeOfFlight);
-  member("terminal_speed", v.terminalSpeed);
-  member("terminal_angle", v.terminalAngle);
-  member("deflection", v.deflection);
-  member("vertex_x", v.vertexX);
-  member("vertex_y", v.vertexY);
-  member("ballistic_coefficient", v.ballisticCoefficient);
-  out += "\"steps\":";
+  forEachResultValue(results ? outcome->values : ResultValues{},
+                     [&](std::string_view name, auto value) {
+                       appendJsonKey(out, name);
+                       if (results) {
+                         appendJsonNumber(out, value);
+                       } else {
+                         out += "null";
+                       }
+                       out += ',';
+                     });
+  appendJsonKey(out, "steps");
   if (outcome != nullptr) {
     appendLong(out, outcome->steps);
   } else {
     out += "null";
   }
-  out += ",\"status\":\"";
-  out += statusName(outcome);
-  out += "\",\"faults\":[";
+  out += ',';
+  appendJsonKey(out, "status");
+  const std::string_view status = outcome != nullptr ? statusName(outcome->status) : noRunStatus;
+  if (status.empty()) {
+    out += "null";  // no run to give a status
+  } else {
+    out += '"';
+    out += status;
+    out += '"';
+  }
+  out += ",\"faults\":[";
   if (outcome != nullptr) {
     for (std::size_t i = 0; i < outcome->faults.size(); ++i) {
       const FaultRecord& fault = outcome->faults[i];

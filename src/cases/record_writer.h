@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cases/case_reader.h"
@@ -34,9 +35,22 @@ void appendJsonString(std::string& out, std::string_view text);
 // A number as a JSON value: non-finite values as the strings "inf", "-inf", "nan".
 void appendJsonNumber(std::string& out, float value);
 void appendJsonNumber(std::string& out, double value);
-
-// landed, ended, stopped; "refused" for a case that did not run.
-std::string_view statusName(const RunOutcome* outcome);
+// "NAME": for NAME one of our own field names (letters, digits, underscores).
+void appendJsonKey(std::string& out, std::string_view name);
+// "NAME":VALUE and a comma: a number as appendJsonNumber writes it, a whole
+// number in digits, a text as a JSON string.
+template <typename Value>
+void appendJsonMember(std::string& out, std::string_view name, const Value& value) {
+  appendJsonKey(out, name);
+  if constexpr (std::is_floating_point_v<Value>) {
+    appendJsonNumber(out, value);
+  } else if constexpr (std::is_integral_v<Value>) {
+    appendNumber(out, static_cast<long>(value));
+  } else {
+    appendJsonString(out, value);
+  }
+  out += ',';
+}
 
 class RecordWriter {
  public:
@@ -58,9 +72,13 @@ class RecordWriter {
   static void appendEntryHeaderCsv(std::string& out);
   static void appendResultHeaderCsv(std::string& out);  // without a final comma
   static void appendEntriesCsv(std::string& out, const Case& c);
-  static void appendResultsCsv(std::string& out, const RunOutcome* outcome);  // no final comma
+  // The result fields, no final comma. With no OUTCOME they are empty (null
+  // in JSON) and the status is NO_RUN_STATUS (empty: none, null in JSON).
+  static void appendResultsCsv(std::string& out, const RunOutcome* outcome,
+                               std::string_view noRunStatus = "refused");
   static void appendEntriesJson(std::string& out, const Case& c);
-  static void appendResultsJson(std::string& out, const RunOutcome* outcome);  // no final comma
+  static void appendResultsJson(std::string& out, const RunOutcome* outcome,
+                                std::string_view noRunStatus = "refused");
   static void appendReportJson(std::string& out, const RunOutcome* outcome);   // "report":[...]
   static void appendReportText(std::string& out, const Case& c, const RunOutcome* outcome);
 

@@ -59,20 +59,19 @@ class MaxRangeRecords {
     const bool found = result != nullptr && result->status == MaxRangeStatus::found;
     const std::string_view missing = result == nullptr ? "refused" : "no_landing";
     const long runs = result != nullptr ? result->runs : 0;
+    const RunOutcome* best = found ? &result->best : nullptr;
     if (jsonl_) {
       out += '{';
       writer_.appendCarriedJson(out, c);
       RecordWriter::appendEntriesJson(out, c);
       appendJsonMember(out, "best_angle", found ? result->bestAngle : NAN);
       appendJsonMember(out, "max_range", found ? result->maxRange : NAN);
-      if (found) {
-        RecordWriter::appendResultsJson(out, &result->best);
-        out += ',';
-        RecordWriter::appendReportJson(out, &result->best);
-      } else {
-        appendNoResultsJson(out, missing);
-      }
-      out += ",\"runs\":" + std::to_string(runs) + "}\n";
+      RecordWriter::appendResultsJson(out, best, missing);
+      out += ',';
+      RecordWriter::appendReportJson(out, best);
+      out += ",\"runs\":";
+      appendNumber(out, runs);
+      out += "}\n";
       return;
     }
     writer_.appendCarriedCsv(out, c);
@@ -81,56 +80,59 @@ class MaxRangeRecords {
       appendNumber(out, result->bestAngle);
       out += ',';
       appendNumber(out, result->maxRange);
-      out += ',';
-      RecordWriter::appendResultsCsv(out, &result->best);
     } else {
-      out += ",,";
-      appendNoResultsCsv(out, missing);
+      out += ',';
     }
-    out += ',' + std::to_string(runs) + '\n';
+    out += ',';
+    RecordWriter::appendResultsCsv(out, best, missing);
+    out += ',';
+    appendNumber(out, runs);
+    out += '\n';
   }
 
   void appendCurve(std::string& out, const Case& c, const MaxRangeResult& result) const {
+    const std::string start = sideRowStart(c);
     for (const CurvePoint& p : result.curve) {
       const std::string_view status = statusName(p.status);
+      const long faults = static_cast<long>(p.faults);
+      out += start;
       if (jsonl_) {
-        sideJsonStart(out, c);
         appendJsonMember(out, "angle", p.angle);
         appendJsonMember(out, "range", p.range);
         appendJsonMember(out, "time_of_flight", p.timeOfFlight);
         appendJsonMember(out, "terminal_speed", p.terminalSpeed);
         appendJsonMember(out, "impact_energy", p.impactEnergy);
         appendJsonMember(out, "status", status);
-        out += "\"fault_count\":" + std::to_string(p.faults) + "}\n";
+        appendJsonKey(out, "fault_count");
+        appendNumber(out, faults);
+        out += "}\n";
         continue;
       }
-      sideCsvStart(out, c);
-      for (const float value : {p.angle, p.range, p.timeOfFlight, p.terminalSpeed}) {
+      for (const float value : {p.angle, p.range, p.timeOfFlight, p.terminalSpeed, p.impactEnergy}) {
         appendNumber(out, value);
         out += ',';
       }
-      appendNumber(out, p.impactEnergy);
-      out += ',';
       out += status;
-      out += ',' + std::to_string(p.faults) + '\n';
+      out += ',';
+      appendNumber(out, faults);
+      out += '\n';
     }
   }
 
   void appendEnvelope(std::string& out, const Case& c, const SafetyEnvelope& envelope) const {
+    const std::string start = sideRowStart(c);
     for (const SafetyEnvelope::Bin& bin : envelope.bins()) {
       // The bin's ends as singles: 0.3, not the double nearest 3 x 0.1.
       const float from = static_cast<float>(bin.from), to = static_cast<float>(bin.to);
+      out += start;
       if (jsonl_) {
-        sideJsonStart(out, c);
         appendJsonMember(out, "from", from);
         appendJsonMember(out, "to", to);
-        appendJsonString(out, "height");
-        out += ':';
+        appendJsonKey(out, "height");
         appendJsonNumber(out, bin.height);
         out += "}\n";
         continue;
       }
-      sideCsvStart(out, c);
       appendNumber(out, from);
       out += ',';
       appendNumber(out, to);
@@ -150,14 +152,20 @@ class MaxRangeRecords {
     out += '\n';
     return out;
   }
-  void sideCsvStart(std::string& out, const Case& c) const {
-    writer_.appendCarriedCsv(out, c);
-    out += std::to_string(c.number) + ',';
-  }
-  void sideJsonStart(std::string& out, const Case& c) const {
-    out += '{';
-    writer_.appendCarriedJson(out, c);
-    out += "\"record\":" + std::to_string(c.number) + ',';
+  // What every side-file row of case C begins with: its carried fields and
+  // its record number.
+  std::string sideRowStart(const Case& c) const {
+    std::string start;
+    if (jsonl_) {
+      start += '{';
+      writer_.appendCarriedJson(start, c);
+      appendJsonKey(start, "record");
+    } else {
+      writer_.appendCarriedCsv(start, c);
+    }
+    appendNumber(start, c.number);
+    start += ',';
+    return start;
   }
 
   bool jsonl_;

@@ -78,6 +78,8 @@ class SolveRecords {
     const bool ran = s != nullptr && (s->status == SolveStatus::solved ||
                                       s->status == SolveStatus::unresolved);
     const float value = ran ? s->value : NAN;
+    const RunOutcome* outcome = ran ? &s->outcome : nullptr;
+    const std::string_view noRunStatus = s == nullptr ? "refused" : "";
     const float limitValue = s != nullptr ? s->limitValue : NAN;
     const float limitRange = s != nullptr ? s->limitRange : NAN;
     const std::string_view solution = s != nullptr ? statusName(s->status) : "";
@@ -89,26 +91,26 @@ class SolveRecords {
       appendJsonMember(out, "solve_for", unknown);
       appendJsonMember(out, "target", settings_.target);
       if (path.empty()) {
-        out += "\"path\":null,";
+        appendJsonKey(out, "path");
+        out += "null,";
       } else {
         appendJsonMember(out, "path", path);
       }
       nullOrNumber(out, "value", value);
       if (s == nullptr) {
-        out += "\"solution\":null,";
+        appendJsonKey(out, "solution");
+        out += "null,";
       } else {
         appendJsonMember(out, "solution", solution);
       }
       nullOrNumber(out, "limit_value", limitValue);
       nullOrNumber(out, "limit_range", limitRange);
-      if (ran) {
-        RecordWriter::appendResultsJson(out, &s->outcome);
-        out += ',';
-        RecordWriter::appendReportJson(out, &s->outcome);
-      } else {
-        appendNoResultsJson(out, s == nullptr ? "refused" : "");
-      }
-      out += ",\"runs\":" + std::to_string(runs) + "}\n";
+      RecordWriter::appendResultsJson(out, outcome, noRunStatus);
+      out += ',';
+      RecordWriter::appendReportJson(out, outcome);
+      out += ",\"runs\":";
+      appendNumber(out, runs);
+      out += "}\n";
       return;
     }
     writer_.appendCarriedCsv(out, c);
@@ -124,12 +126,10 @@ class SolveRecords {
     out += ',';
     emptyOrNumber(out, limitValue);
     emptyOrNumber(out, limitRange);
-    if (ran) {
-      RecordWriter::appendResultsCsv(out, &s->outcome);
-    } else {
-      appendNoResultsCsv(out, s == nullptr ? "refused" : "");
-    }
-    out += ',' + std::to_string(runs) + '\n';
+    RecordWriter::appendResultsCsv(out, outcome, noRunStatus);
+    out += ',';
+    appendNumber(out, runs);
+    out += '\n';
   }
 
   // A value that is not there (NaN here) is an empty field or null.
@@ -139,8 +139,8 @@ class SolveRecords {
   }
   static void nullOrNumber(std::string& out, std::string_view name, float value) {
     if (std::isnan(value)) {
-      appendJsonString(out, name);
-      out += ":null,";
+      appendJsonKey(out, name);
+      out += "null,";
     } else {
       appendJsonMember(out, name, value);
     }

@@ -1,4 +1,4 @@
-// Grid cases, ordered side files and empty result fields.
+// Grid cases and ordered side files.
 #include "commands/worstcase_support.h"
 
 #include <fcntl.h>
@@ -78,55 +78,6 @@ void OrderedFile::finish() {
     throw OutputError("cannot write " + quotedForMessage(path_) + ": " + std::strerror(errno));
   }
   fd_ = -1;
-}
-
-void appendNoResultsCsv(std::string& out, std::string_view status) {
-  out.append(resultFieldNames.size() - 2, ',');  // the ten results and the steps
-  out += status;
-  out += ',';
-}
-
-void appendJsonMember(std::string& out, std::string_view name, double value) {
-  appendJsonString(out, name);
-  out += ':';
-  appendJsonNumber(out, value);
-  out += ',';
-}
-
-void appendJsonMember(std::string& out, std::string_view name, float value) {
-  appendJsonString(out, name);
-  out += ':';
-  appendJsonNumber(out, value);
-  out += ',';
-}
-
-void appendJsonMember(std::string& out, std::string_view name, long value) {
-  appendJsonString(out, name);
-  out += ':';
-  appendNumber(out, value);
-  out += ',';
-}
-
-void appendJsonMember(std::string& out, std::string_view name, std::string_view text) {
-  appendJsonString(out, name);
-  out += ':';
-  appendJsonString(out, text);
-  out += ',';
-}
-
-void appendNoResultsJson(std::string& out, std::string_view status) {
-  for (const std::string_view name : resultFieldNames) {
-    if (name == "status" || name == "faults") continue;
-    appendJsonString(out, name);
-    out += ":null,";
-  }
-  out += "\"status\":";
-  if (status.empty()) {
-    out += "null";  // no run to give a status
-  } else {
-    appendJsonString(out, status);
-  }
-  out += ",\"faults\":[],\"report\":[]";
 }
 
 }  // namespace fragtraj

@@ -1,6 +1,6 @@
 // What maxrange and solve share beyond the batch front: cases expanded over an
-// entry grid, files beside the main output written in record order from any
-// thread, and the result fields of a record that has no run to show.
+// entry grid, and files beside the main output written in record order from
+// any thread.
 #pragma once
 
 #include <map>
@@ -59,17 +59,5 @@ class OrderedFile {
   std::map<long, std::string> waiting_;
   long next_ = 1;
 };
-
-// The result fields with no run behind them: empty in CSV (ending with the
-// faults field, no final comma), null in JSON, and STATUS as the status
-// (empty: no status, null in JSON).
-void appendNoResultsCsv(std::string& out, std::string_view status);
-void appendNoResultsJson(std::string& out, std::string_view status);  // ends with "report":[]
-
-// A JSON member "NAME":VALUE and a comma; non-finite numbers as strings.
-void appendJsonMember(std::string& out, std::string_view name, double value);
-void appendJsonMember(std::string& out, std::string_view name, float value);
-void appendJsonMember(std::string& out, std::string_view name, long value);
-void appendJsonMember(std::string& out, std::string_view name, std::string_view text);
 
 }  // namespace fragtraj
