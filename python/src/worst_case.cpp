@@ -24,6 +24,14 @@ namespace {
 
 FaultPolicy policyFor(bool stop) { return stop ? FaultPolicy::stopRun : FaultPolicy::continueRun; }
 
+// The scan range, as the command checks it.
+AngleRange checkedAngles(float from, float to) {
+  const AngleRange angles{from, to};
+  if (const std::string_view problem = angleRangeProblem(angles); !problem.empty())
+    throw py::value_error("angles (FROM, TO) " + std::string(problem));
+  return angles;
+}
+
 template <typename T, typename Items, typename Get>
 py::array_t<T> column(const Items& items, Get get) {
   py::array_t<T> out(static_cast<py::ssize_t>(items.size()));
@@ -62,7 +70,7 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
   RunResult best;
   best.entries = entryValues(values);
   MaxRangeSettings settings;
-  settings.angles = AngleRange{from, to};
+  settings.angles = checkedAngles(from, to);
   settings.tolerance = tolerance;
   settings.policy = policyFor(stop);
   std::optional<SafetyEnvelope> envelope;
@@ -77,7 +85,7 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
   }
   const bool found = result.status == MaxRangeStatus::found;
   py::dict out;
-  out["status"] = found ? "found" : "no_landing";
+  out["status"] = statusName(result.status);
   out["best_angle"] = result.bestAngle;
   out["max_range"] = result.maxRange;
   out["runs"] = result.runs;
@@ -97,18 +105,15 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
 py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>& axisTexts,
                       float from, float to, double tolerance, bool stop) {
   const EntryValues base = entryValues(values);
-  std::vector<GridAxis> axes;
-  for (const std::string& text : axisTexts) {
-    std::string error;
-    const auto axis = parseGridAxis(text, error);
-    if (!axis) throw py::value_error(error);
-    axes.push_back(*axis);
-  }
+  std::string error;
+  const auto parsed = parseMaxRangeGrid(axisTexts, error);
+  if (!parsed) throw py::value_error(error);
+  const std::vector<GridAxis>& axes = *parsed;
   const std::size_t count = gridPointCount(axes);
   std::vector<EntryValues> points(count);
   std::vector<MaxRangeResult> results(count);
   MaxRangeSettings settings;
-  settings.angles = AngleRange{from, to};
+  settings.angles = checkedAngles(from, to);
   settings.tolerance = tolerance;
   settings.policy = policyFor(stop);
   {
@@ -129,7 +134,7 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
   out["runs"] = column<std::int64_t>(results, [](const MaxRangeResult& r) { return r.runs; });
   py::list status;
   for (const MaxRangeResult& r : results)
-    status.append(r.status == MaxRangeStatus::found ? "found" : "no_landing");
+    status.append(std::string(statusName(r.status)));
   out["status"] = status;
   return out;
 }

@@ -77,6 +77,12 @@ def test_solve_for_angle_gives_both_paths_or_names_the_limit():
     (lambda: fragtraj.solve(**case(), range=600, for_="speed", bracket=(9, 1)), ValueError,
      ["bracket"]),
     (lambda: fragtraj.maxrange_grid("mass=1:2", **case()), ValueError, ["mass"]),
+    # The command's own checks: a span over a full turn, the angle as an axis,
+    # a grid too large to count in a machine word.
+    (lambda: fragtraj.maxrange(**case(), angles=(0, 400)), ValueError, ["angles", "360"]),
+    (lambda: fragtraj.maxrange_grid("angle=10:80:3", **case()), ValueError, ["angle"]),
+    (lambda: fragtraj.maxrange_grid(["mass=1:2:4294967296", "speed=1:2:4294967296"], **case()),
+     ValueError, ["10^9"]),
     (lambda: fragtraj.maxrange(**{k: v for k, v in case().items() if k != "mass"}), TypeError,
      ["mass"]),
 ])

@@ -57,7 +57,7 @@ class MaxRangeRecords {
   // The case's record; RESULT is null for a refused case.
   void append(std::string& out, const Case& c, const MaxRangeResult* result) const {
     const bool found = result != nullptr && result->status == MaxRangeStatus::found;
-    const std::string_view missing = result == nullptr ? "refused" : "no_landing";
+    const std::string_view missing = result == nullptr ? "refused" : statusName(result->status);
     const long runs = result != nullptr ? result->runs : 0;
     const RunOutcome* best = found ? &result->best : nullptr;
     if (jsonl_) {
@@ -172,30 +172,14 @@ class MaxRangeRecords {
   RecordWriter writer_;
 };
 
-std::vector<GridAxis> gridAxes(const std::vector<std::string>& texts) {
-  std::vector<GridAxis> axes;
-  for (const std::string& text : texts) {
-    std::string error;
-    const auto axis = parseGridAxis(text, error);
-    if (!axis) throw CaseInputError("--grid: " + printableText(error));
-    if (axis->entry == *entryIndex("angle"))
-      throw CaseInputError("--grid: the angle is what maxrange chooses; grid other entries");
-    axes.push_back(*axis);
-  }
-  // Counted without overflow: beyond 10^9 points is no table anyone waits for.
-  double points = 1;
-  for (const GridAxis& axis : axes) points *= static_cast<double>(axis.count);
-  if (points > 1e9) throw CaseInputError("--grid: more than 10^9 points per case");
-  return axes;
-}
-
 int runMaxRange(const MaxRangeOptions& options) {
   std::string error;
   const auto angles = parseAngleRange(options.angles, error);
   if (!angles) throw CaseInputError("--angles: " + printableText(error));
-  const std::vector<GridAxis> axes = gridAxes(options.grid);
+  const auto axes = parseMaxRangeGrid(options.grid, error);
+  if (!axes) throw CaseInputError("--grid: " + printableText(error));
   std::unique_ptr<CaseReader> reader = openCases(options.cases);
-  if (!axes.empty()) reader = std::make_unique<GridCaseReader>(std::move(reader), axes);
+  if (!axes->empty()) reader = std::make_unique<GridCaseReader>(std::move(reader), *axes);
   const MaxRangeRecords records(options.format == "jsonl", reader->carriedNames());
   std::unique_ptr<OrderedFile> curve, envelope;
   if (!options.curve.empty()) {

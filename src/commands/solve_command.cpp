@@ -3,7 +3,6 @@
 // high path), or a status saying why there is none.
 #include <unistd.h>
 
-#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "commands/case_options.h"
 #include "commands/command_set.h"
 #include "commands/worstcase_support.h"
+#include "worstcase/max_range.h"
 #include "worstcase/range_solve.h"
 
 namespace fragtraj {
@@ -25,22 +25,12 @@ struct SolveOptions {
   double tolerance = 0.01;
 };
 
-std::optional<float> parseSingle(std::string_view text) {
-  float value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || stop != end || text.empty() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 std::optional<std::pair<float, float>> parseBracket(const std::string& text) {
   if (text.empty()) return std::nullopt;
-  const std::size_t colon = text.find(':');
-  const auto lo = colon == std::string::npos ? std::nullopt : parseSingle(std::string_view(text).substr(0, colon));
-  const auto hi = colon == std::string::npos ? std::nullopt : parseSingle(std::string_view(text).substr(colon + 1));
-  if (!lo || !hi || !(*lo < *hi))
+  const auto bracket = parseSinglePair(text);
+  if (!bracket || !(bracket->first < bracket->second))
     throw CaseInputError("--bracket must be LO:HI with LO < HI, got " + quotedForMessage(text));
-  return std::pair{*lo, *hi};
+  return bracket;
 }
 
 class SolveRecords {

@@ -20,7 +20,12 @@ const std::size_t massEntry = *entryIndex("mass");
 const std::size_t launchXEntry = *entryIndex("launch_x");
 const std::size_t launchYEntry = *entryIndex("launch_y");
 
-// The whole text as one number, read as the nearest single.
+// The relative resolution of a single: a step in the angle smaller than this
+// share of it may not change the single at all.
+constexpr double singleResolution = 1.0 / (1 << 23);
+
+}  // namespace
+
 std::optional<float> parseSingle(std::string_view text) {
   float value = 0;
   const char* end = text.data() + text.size();
@@ -29,29 +34,59 @@ std::optional<float> parseSingle(std::string_view text) {
   return value;
 }
 
-// The relative resolution of a single: a step in the angle smaller than this
-// share of it may not change the single at all.
-constexpr double singleResolution = 1.0 / (1 << 23);
+std::optional<std::pair<float, float>> parseSinglePair(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto a = parseSingle(text.substr(0, colon));
+  const auto b = parseSingle(text.substr(colon + 1));
+  if (!a || !b) return std::nullopt;
+  return std::pair{*a, *b};
+}
 
-}  // namespace
+std::string_view angleRangeProblem(const AngleRange& angles) {
+  if (angles.from > angles.to) return "need FROM <= TO";
+  if (static_cast<double>(angles.to) - angles.from > maxAngleSpan) return "span at most 360 degrees";
+  return {};
+}
 
 std::optional<AngleRange> parseAngleRange(std::string_view text, std::string& error) {
-  const std::size_t colon = text.find(':');
-  const auto from = colon == std::string_view::npos ? std::nullopt : parseSingle(text.substr(0, colon));
-  const auto to = colon == std::string_view::npos ? std::nullopt : parseSingle(text.substr(colon + 1));
-  if (!from || !to) {
+  const auto pair = parseSinglePair(text);
+  if (!pair) {
     error = "angles must be FROM:TO in degrees, got '" + std::string(text) + "'";
     return std::nullopt;
   }
-  if (*from > *to) {
-    error = "angles FROM:TO need FROM <= TO, got '" + std::string(text) + "'";
+  const AngleRange angles{pair->first, pair->second};
+  if (const std::string_view problem = angleRangeProblem(angles); !problem.empty()) {
+    error = "angles FROM:TO " + std::string(problem) + ", got '" + std::string(text) + "'";
     return std::nullopt;
   }
-  if (static_cast<double>(*to) - *from > maxAngleSpan) {
-    error = "angles FROM:TO span at most 360 degrees, got '" + std::string(text) + "'";
+  return angles;
+}
+
+std::optional<std::vector<GridAxis>> parseMaxRangeGrid(const std::vector<std::string>& texts,
+                                                       std::string& error) {
+  std::vector<GridAxis> axes;
+  for (const std::string& text : texts) {
+    const auto axis = parseGridAxis(text, error);
+    if (!axis) return std::nullopt;
+    if (axis->entry == angleEntry) {
+      error = "the angle is what maxrange chooses; grid other entries";
+      return std::nullopt;
+    }
+    axes.push_back(*axis);
+  }
+  // Counted without overflow: beyond 10^9 points is no table anyone waits for.
+  double points = 1;
+  for (const GridAxis& axis : axes) points *= static_cast<double>(axis.count);
+  if (points > 1e9) {
+    error = "more than 10^9 points per case";
     return std::nullopt;
   }
-  return AngleRange{*from, *to};
+  return axes;
+}
+
+std::string_view statusName(MaxRangeStatus status) {
+  return status == MaxRangeStatus::found ? "found" : "no_landing";
 }
 
 std::vector<float> scanAngles(const AngleRange& angles) {

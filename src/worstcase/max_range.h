@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/entries.h"
 #include "model/run_case.h"
+#include "worstcase/entry_grid.h"
 #include "worstcase/safety_envelope.h"
 
 namespace fragtraj {
@@ -23,11 +25,25 @@ struct AngleRange {
   float to = 90;
 };
 
+// The whole text as one finite number, read as the nearest single.
+std::optional<float> parseSingle(std::string_view text);
+// "A:B" as two such numbers.
+std::optional<std::pair<float, float>> parseSinglePair(std::string_view text);
+
 // "FROM:TO" in degrees; nullopt with ERROR set for anything else.
 std::optional<AngleRange> parseAngleRange(std::string_view text, std::string& error);
 
 // The widest range of angles scanned: a full turn.
 inline constexpr double maxAngleSpan = 360;
+
+// What keeps ANGLES from being scanned ("need FROM <= TO", "span at most 360
+// degrees"), or nothing.
+std::string_view angleRangeProblem(const AngleRange& angles);
+
+// The grid axes of a maximum-range table, NAME=FROM:TO:COUNT[:log] each; any
+// entry but the angle, at most 10^9 points. Nullopt with ERROR set otherwise.
+std::optional<std::vector<GridAxis>> parseMaxRangeGrid(const std::vector<std::string>& texts,
+                                                       std::string& error);
 
 // FROM, FROM + 1, ... up to TO, and TO itself when the last whole step falls
 // short; nothing when FROM > TO or the span is wider than maxAngleSpan.
@@ -67,6 +83,9 @@ enum class MaxRangeStatus {
   found,      // best angle and range set
   noLanding,  // no scanned angle gave a run whose range counts (or none was scanned)
 };
+
+// found, no_landing: as records and the Python module name it.
+std::string_view statusName(MaxRangeStatus status);
 
 struct MaxRangeResult {
   MaxRangeStatus status = MaxRangeStatus::noLanding;
