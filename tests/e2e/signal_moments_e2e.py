@@ -94,7 +94,29 @@ def drain(fd, data=b""):
         data += chunk
 
 
-class PipeDisplay(unittest.TestCase):
+class RandomSends:
+    """Sends every signal at every phase SENDS_PER_CASE times, in a random
+    order, some runs at once; the class gives try_send for one run."""
+
+    def one_send(self, sig, phase, rng):
+        """Returns None, or what went wrong."""
+        try:
+            return self.try_send(sig, phase, rng)
+        except AssertionError as waited_in_vain:
+            return str(waited_in_vain)[:300]
+
+    def send_all(self, workers):
+        seed, rng = seeded()
+        draws = [(sig, phase, random.Random(rng.random()))
+                 for sig in SIGNALS for phase in PHASES for _ in range(self.SENDS_PER_CASE)]
+        rng.shuffle(draws)
+        with ThreadPoolExecutor(workers) as pool:
+            ends = list(pool.map(lambda d: (d[0].name, d[1], self.one_send(*d)), draws))
+        problems = [end for end in ends if end[2]]
+        self.assertEqual(problems, [], f"{len(problems)} of {len(draws)} sends went wrong (seed {seed})")
+
+
+class PipeDisplay(RandomSends, unittest.TestCase):
     maxDiff = None
     SENDS_PER_CASE = 6
 
@@ -103,13 +125,6 @@ class PipeDisplay(unittest.TestCase):
         cls.env = clean_env()
         cls.expected = subprocess.run([PROGRAM], input=entries(STANDARD_RUN).encode(),
                                       capture_output=True, timeout=60, env=cls.env).stdout.decode()
-
-    def one_send(self, sig, phase, rng):
-        """Returns None, or what went wrong."""
-        try:
-            return self.try_send(sig, phase, rng)
-        except AssertionError as waited_in_vain:
-            return str(waited_in_vain)[:300]
 
     def try_send(self, sig, phase, rng):
         reader, writer = os.pipe()
@@ -180,9 +195,9 @@ class PipeDisplay(unittest.TestCase):
             return None  # ended by the signal, as any program is
         if errors:
             return f"standard error {errors[-200:]!r}"
-        if "--- screen ---\n" not in output:
+        if HEAD.decode() not in output:
             return "no final screen"
-        if len(output.split("--- screen ---\n", 1)[1].split("\n")) != 26:
+        if len(output.split(HEAD.decode(), 1)[1].split("\n")) != 26:
             return "the final screen is cut short"
         if phase in ("end wait", "after the end") and status == 0 and output != self.expected:
             return "the finished run's output differs"
@@ -191,25 +206,12 @@ class PipeDisplay(unittest.TestCase):
         return None
 
     def test_signals_at_random_moments_of_a_pipe_run(self):
-        seed, rng = seeded()
-        draws = [(sig, phase, random.Random(rng.random()))
-                 for sig in SIGNALS for phase in PHASES for _ in range(self.SENDS_PER_CASE)]
-        rng.shuffle(draws)
-        with ThreadPoolExecutor(8) as pool:
-            ends = list(pool.map(lambda d: (d[0].name, d[1], self.one_send(*d)), draws))
-        problems = [end for end in ends if end[2]]
-        self.assertEqual(problems, [], f"{len(problems)} of {len(draws)} sends went wrong (seed {seed})")
+        self.send_all(workers=8)
 
 
-class TerminalDisplay(unittest.TestCase):
+class TerminalDisplay(RandomSends, unittest.TestCase):
     maxDiff = None
     SENDS_PER_CASE = 2
-
-    def one_send(self, sig, phase, rng):
-        try:
-            return self.try_send(sig, phase, rng)
-        except AssertionError as waited_in_vain:
-            return str(waited_in_vain)[:300]
 
     def try_send(self, sig, phase, rng):
         pane = Pane(PROGRAM)
@@ -272,14 +274,7 @@ class TerminalDisplay(unittest.TestCase):
             pane.close()
 
     def test_signals_at_random_moments_of_a_terminal_run(self):
-        seed, rng = seeded()
-        draws = [(sig, phase, random.Random(rng.random()))
-                 for sig in SIGNALS for phase in PHASES for _ in range(self.SENDS_PER_CASE)]
-        rng.shuffle(draws)
-        with ThreadPoolExecutor(6) as pool:
-            ends = list(pool.map(lambda d: (d[0].name, d[1], self.one_send(*d)), draws))
-        problems = [end for end in ends if end[2]]
-        self.assertEqual(problems, [], f"{len(problems)} of {len(draws)} sends went wrong (seed {seed})")
+        self.send_all(workers=6)
 
 
 if __name__ == "__main__":
