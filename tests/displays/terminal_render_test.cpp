@@ -141,36 +141,35 @@ TEST(TerminalRender, TheCursorIsABlinkingUnderlineShownOnlyWhileVisible) {
   EXPECT_EQ(out, "\x1b[?25l");
 }
 
+// The SGR parameters the terminal is left with for one cell of this attribute.
+std::string coloursOfOneCell(ColourMode mode, std::uint8_t attribute) {
+  TerminalRenderer renderer(mode);
+  Frame picture = blankPicture();
+  picture.cells[0] = Cell{'x', attribute};
+  std::string out;
+  renderer.render(picture, out);
+  TinyTerminal terminal;
+  terminal.feed(out);
+  return terminal.at(1, 1).colours;
+}
+
+struct ColourCase { std::uint8_t attribute; const char* colours; };
+
 TEST(TerminalRender, ColoursTakeTheTerminalsSixteenInItsOwnOrder) {
   // Screen colours count blue, green, cyan, red; the terminal's red, green, yellow, blue.
-  struct Case { std::uint8_t attribute; const char* colours; };
-  for (const Case& c : {Case{0x07, "37;40"}, Case{0x70, "30;47"}, Case{0x1F, "97;44"},
-                        Case{0x4E, "93;41"}, Case{0x63, "36;43"}, Case{0x08, "90;40"},
-                        Case{0x59, "94;45"}, Case{0x87, "37;40"}}) {
-    TerminalRenderer renderer(ColourMode::sixteen);
-    Frame picture = blankPicture();
-    picture.cells[0] = Cell{'x', c.attribute};
-    std::string out;
-    renderer.render(picture, out);
-    TinyTerminal terminal;
-    terminal.feed(out);
-    EXPECT_EQ(terminal.at(1, 1).colours, c.colours) << int(c.attribute);
+  for (const ColourCase& c : {ColourCase{0x07, "37;40"}, ColourCase{0x70, "30;47"},
+                              ColourCase{0x1F, "97;44"}, ColourCase{0x4E, "93;41"},
+                              ColourCase{0x63, "36;43"}, ColourCase{0x08, "90;40"},
+                              ColourCase{0x59, "94;45"}, ColourCase{0x87, "37;40"}}) {
+    EXPECT_EQ(coloursOfOneCell(ColourMode::sixteen, c.attribute), c.colours) << int(c.attribute);
   }
 }
 
 TEST(TerminalRender, TrueColourSendsThePaletteItself) {
-  struct Case { std::uint8_t attribute; const char* colours; };
-  for (const Case& c : {Case{0x07, "38;2;170;170;170;48;2;0;0;0"},
-                        Case{0x16, "38;2;170;85;0;48;2;0;0;170"},
-                        Case{0x7D, "38;2;255;85;255;48;2;170;170;170"}}) {
-    TerminalRenderer renderer(ColourMode::trueColour);
-    Frame picture = blankPicture();
-    picture.cells[0] = Cell{'x', c.attribute};
-    std::string out;
-    renderer.render(picture, out);
-    TinyTerminal terminal;
-    terminal.feed(out);
-    EXPECT_EQ(terminal.at(1, 1).colours, c.colours) << int(c.attribute);
+  for (const ColourCase& c : {ColourCase{0x07, "38;2;170;170;170;48;2;0;0;0"},
+                              ColourCase{0x16, "38;2;170;85;0;48;2;0;0;170"},
+                              ColourCase{0x7D, "38;2;255;85;255;48;2;170;170;170"}}) {
+    EXPECT_EQ(coloursOfOneCell(ColourMode::trueColour, c.attribute), c.colours) << int(c.attribute);
   }
 }
 
