@@ -32,21 +32,30 @@ std::string_view statusName(RunStatus status) {
   return "stopped";
 }
 
-void GivenEntries::readEntries(RunData& data, std::size_t first, std::size_t last,
-                               StatementNumber firstStatement) {
-  for (std::size_t entry = first; entry <= last; ++entry) {
-    entryField(data, entry) = values_[entry];
-    faults_.afterStatement(firstStatement + 3 * static_cast<StatementNumber>(entry - first) + 2);
-  }
+void GivenEntries::readEntry(RunData& data, std::size_t entry, StatementNumber firstStatement) {
+  entryField(data, entry) = values_[entry];
+  faults_.afterStatement(firstStatement + 2);
 }
+
+namespace {
+
+// Entries FIRST..LAST, three statements each from FIRST_STATEMENT on.
+void readEntries(EntrySource& entries, RunData& data, std::size_t first, std::size_t last,
+                 StatementNumber firstStatement) {
+  for (std::size_t entry = first; entry <= last; ++entry)
+    entries.readEntry(data, entry,
+                      firstStatement + 3 * static_cast<StatementNumber>(entry - first));
+}
+
+}  // namespace
 
 void prepareRun(RunData& data, EntrySource& entries, FaultState& faults) {
   setStandardConditions(data, faults);
   entries.beginEntries(data);
-  entries.readEntries(data, 0, entriesBeforeFragment - 1, 55);
+  readEntries(entries, data, 0, entriesBeforeFragment - 1, 55);
   computeFragmentCoefficients(data, faults);
   faults.afterStatement(88);
-  entries.readEntries(data, entriesBeforeFragment, entryCount - 1, 89);
+  readEntries(entries, data, entriesBeforeFragment, entryCount - 1, 89);
   computeSiteAndLaunchState(data, faults);
   faults.afterStatement(98);
   entries.endEntries();

@@ -54,10 +54,9 @@ class EntrySource {
   virtual ~EntrySource() = default;
   // After the standard conditions, before the first entry.
   virtual void beginEntries(RunData&) {}
-  // Entries FIRST..LAST (0-based, the form's order) into their fields; three
-  // statements each from FIRST_STATEMENT on (the place, the prompt, the number).
-  virtual void readEntries(RunData& data, std::size_t first, std::size_t last,
-                           StatementNumber firstStatement) = 0;
+  // Entry ENTRY (0-based, the form's order) into its field: statements
+  // FIRST_STATEMENT to FIRST_STATEMENT + 2 (the place, the prompt, the number).
+  virtual void readEntry(RunData& data, std::size_t entry, StatementNumber firstStatement) = 0;
   // After the launch state.
   virtual void endEntries() {}
 };
@@ -66,8 +65,7 @@ class EntrySource {
 class GivenEntries final : public EntrySource {
  public:
   GivenEntries(const EntryValues& values, FaultState& faults) : values_(values), faults_(faults) {}
-  void readEntries(RunData& data, std::size_t first, std::size_t last,
-                   StatementNumber firstStatement) override;
+  void readEntry(RunData& data, std::size_t entry, StatementNumber firstStatement) override;
 
  private:
   const EntryValues& values_;

@@ -39,8 +39,8 @@ constexpr std::array<Prompt, entryCount> prompts{{
 
 // One entry is three statements: the cursor, the prompt with its "? ", the
 // number. They are numbered from firstStatement on.
-void readEntry(Console& console, const Prompt& prompt, float& field,
-               StatementNumber firstStatement) {
+void readPrompted(Console& console, const Prompt& prompt, float& field,
+                  StatementNumber firstStatement) {
   FaultState& faults = console.faults();
   console.placeCursor(prompt.row, promptColumn);
   faults.afterStatement(firstStatement);
@@ -67,12 +67,8 @@ void FormEntries::beginEntries(RunData& data) {
   console_.faults().afterStatement(54);
 }
 
-void FormEntries::readEntries(RunData& data, std::size_t first, std::size_t last,
-                              StatementNumber firstStatement) {
-  for (std::size_t entry = first; entry <= last; ++entry) {
-    const auto offset = static_cast<StatementNumber>(3 * (entry - first));
-    readEntry(console_, prompts[entry], entryField(data, entry), firstStatement + offset);
-  }
+void FormEntries::readEntry(RunData& data, std::size_t entry, StatementNumber firstStatement) {
+  readPrompted(console_, prompts[entry], entryField(data, entry), firstStatement);
 }
 
 // Blank while the trajectory is integrated.

@@ -12,8 +12,7 @@ class FormEntries final : public EntrySource {
  public:
   explicit FormEntries(Console& console);
   void beginEntries(RunData& data) override;
-  void readEntries(RunData& data, std::size_t first, std::size_t last,
-                   StatementNumber firstStatement) override;
+  void readEntry(RunData& data, std::size_t entry, StatementNumber firstStatement) override;
   void endEntries() override;
 
  private:
