@@ -9,6 +9,7 @@
 
 #include "cases/case_reader.h"
 #include "commands/command_set.h"
+#include "console/display_choice.h"
 
 #ifndef FRAGTRAJ_VERSION
 #define FRAGTRAJ_VERSION "unknown"
@@ -62,7 +63,7 @@ int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
   app.require_subcommand(0, 1);
   std::string display;
   app.add_option("--display", display, "The calculator's display")
-      ->check(CLI::IsMember({"window", "terminal", "pipe"}))
+      ->check(CLI::IsMember(std::vector<std::string>(displayNames.begin(), displayNames.end())))
       ->envname("FRAGTRAJ_DISPLAY");
 
   CommandSet commands(app);

@@ -2,6 +2,7 @@
 // --display (or FRAGTRAJ_DISPLAY). Shared by the command line and the displays.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -9,11 +10,14 @@ namespace fragtraj {
 
 enum class DisplayChoice { automatic, window, terminal, pipe };
 
-// The display NAME stands for (window, terminal, pipe); none for any other name.
+// The names a display can be chosen by, in the order of the choices after automatic.
+inline constexpr std::array<std::string_view, 3> displayNames{"window", "terminal", "pipe"};
+
+// The display NAME stands for; none for any other name.
 inline std::optional<DisplayChoice> displayNamed(std::string_view name) {
-  if (name == "window") return DisplayChoice::window;
-  if (name == "terminal") return DisplayChoice::terminal;
-  if (name == "pipe") return DisplayChoice::pipe;
+  for (std::size_t i = 0; i < displayNames.size(); ++i) {
+    if (name == displayNames[i]) return static_cast<DisplayChoice>(i + 1);
+  }
   return std::nullopt;
 }
 
