@@ -7,6 +7,10 @@
 
 namespace fragtraj {
 
+// The relative resolution of a single (2^-23): a step in x smaller than this
+// share of it may not change the single that is run. The searches' RELATIVE.
+inline constexpr double singleResolution = 1.0 / (1 << 23);
+
 // The greatest value the search saw and where.
 struct SearchPoint {
   double x = 0;

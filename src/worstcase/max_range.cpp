@@ -19,11 +19,6 @@ const std::size_t angleEntry = *entryIndex("angle");
 const std::size_t massEntry = *entryIndex("mass");
 const std::size_t launchXEntry = *entryIndex("launch_x");
 const std::size_t launchYEntry = *entryIndex("launch_y");
-
-// The relative resolution of a single: a step in the angle smaller than this
-// share of it may not change the single at all.
-constexpr double singleResolution = 1.0 / (1 << 23);
-
 }  // namespace
 
 std::optional<float> parseSingle(std::string_view text) {
@@ -102,6 +97,10 @@ std::vector<float> scanAngles(const AngleRange& angles) {
 bool rangeCounts(const RunOutcome& outcome) {
   return outcome.status == RunStatus::landed && outcome.faults.empty() &&
          std::isfinite(outcome.values.range);
+}
+
+bool rangeCounts(const CurvePoint& point) {
+  return point.status == RunStatus::landed && point.faults == 0 && std::isfinite(point.range);
 }
 
 CurvePoint curvePoint(float angle, float mass, const RunOutcome& outcome) {

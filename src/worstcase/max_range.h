@@ -78,6 +78,7 @@ CurvePoint curvePoint(float angle, float mass, const RunOutcome& outcome);
 // longer one the model follows (near-vertical paths overflow by the million),
 // so its range is no candidate for a maximum or a solution.
 bool rangeCounts(const RunOutcome& outcome);
+bool rangeCounts(const CurvePoint& point);  // the same, for a scanned angle
 
 enum class MaxRangeStatus {
   found,      // best angle and range set

@@ -13,10 +13,15 @@ namespace fragtraj {
 
 namespace {
 
-constexpr double singleResolution = 1.0 / (1 << 23);
 constexpr int maxExpansions = 60;   // factors of 2: far past any physical value
 constexpr int bracketSamples = 9;   // the ends and seven between, for the monotonic check
 constexpr double reportStep = 0.01;  // the report gives the range to 0.01 m
+
+// How far the range may go back against its direction and still count as
+// changing one way: the report's rounding, or the tolerance when coarser.
+double monotonicAllowance(const SolveSettings& settings) {
+  return std::max(settings.tolerance, reportStep);
+}
 
 // Runs of the case with one entry changed, each value run once.
 class Probe {
@@ -157,7 +162,7 @@ Solution solveInBracket(Probe& probe, float lo, float hi, const SolveSettings& s
   }
   const double rise = samples.back().range - samples.front().range;
   const int direction = rise > 0 ? 1 : -1;
-  const double allowance = std::max(settings.tolerance, reportStep);
+  const double allowance = monotonicAllowance(settings);
   if (rise == 0 || !changesOneWay(samples, direction, allowance))
     return withStatus(SolveStatus::notMonotonic);
   return rootAmong(probe, samples, direction, settings);
@@ -176,7 +181,7 @@ Solution solveByExpanding(Probe& probe, float start, int direction, bool downToZ
   // Each step must move the range towards the target; a turn (a step too
   // coarse for a slow fragment, say) leaves no single answer.
   const int towards = larger ? direction : -direction;
-  const double allowance = std::max(settings.tolerance, reportStep);
+  const double allowance = monotonicAllowance(settings);
   double previousRange = r0;
   float previous = start;
   for (int k = 0; k < maxExpansions; ++k) {
@@ -226,8 +231,7 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
   // did not count, joined to the maximum itself.
   std::vector<Sample> low, high;
   for (const CurvePoint& p : best.curve) {
-    const bool counts = p.status == RunStatus::landed && p.faults == 0 && std::isfinite(p.range);
-    const double range = counts ? p.range : std::nan("");
+    const double range = rangeCounts(p) ? p.range : std::nan("");
     if (p.angle < top.value) {
       if (std::isnan(range)) low.clear();
       else low.push_back({p.angle, range});
@@ -238,7 +242,7 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
   }
   low.push_back(top);
   high.insert(high.begin(), top);
-  const double allowance = std::max(settings.tolerance, reportStep);
+  const double allowance = monotonicAllowance(settings);
   auto side = [&](const std::vector<Sample>& samples, int direction) {
     if (samples.size() < 2) return outOfReach(top);
     if (!changesOneWay(samples, direction, allowance)) return withStatus(SolveStatus::notMonotonic);
