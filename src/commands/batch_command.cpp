@@ -16,12 +16,6 @@ struct BatchOptions {
   std::string format = "csv";
 };
 
-RecordFormat recordFormat(const std::string& name) {
-  if (name == "jsonl") return RecordFormat::jsonl;
-  if (name == "text") return RecordFormat::text;
-  return RecordFormat::csv;
-}
-
 }  // namespace
 
 CaseWork batchWork(const RecordWriter& writer, FaultPolicy policy) {

@@ -47,6 +47,17 @@ void addCaseOptions(CLI::App& command, CaseOptions& options) {
   command.add_flag("--quiet", options.quiet, "No progress line on standard error");
 }
 
+void addCsvOrJsonlOption(CLI::App& command, std::string& format) {
+  command.add_option("--format", format, "csv (default) or jsonl")
+      ->check(CLI::IsMember({"csv", "jsonl"}));
+}
+
+RecordFormat recordFormat(const std::string& name) {
+  if (name == "jsonl") return RecordFormat::jsonl;
+  if (name == "text") return RecordFormat::text;
+  return RecordFormat::csv;
+}
+
 std::unique_ptr<CaseReader> openCases(const CaseOptions& options) {
   CaseSource source;
   source.path = options.path;

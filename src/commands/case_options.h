@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cases/case_reader.h"
+#include "cases/record_writer.h"
 #include "commands/parallel_runner.h"
 #include "model/run_case.h"
 
@@ -30,6 +31,11 @@ extern const CLI::Validator aboveZero;
 
 // Adds the file argument, --input, --case, --set, --on-fault, --threads and --quiet.
 void addCaseOptions(CLI::App& command, CaseOptions& options);
+
+// Adds --format for a command that writes csv (the default) or jsonl.
+void addCsvOrJsonlOption(CLI::App& command, std::string& format);
+// The record format a --format text names (csv for anything else).
+RecordFormat recordFormat(const std::string& name);
 
 // Opens the cases; with neither a file nor --case, standard input when it is
 // not a terminal. Throws CaseInputError.

@@ -38,11 +38,11 @@ double binWidth(const MaxRangeOptions& options, const Case& c) {
 
 class MaxRangeRecords {
  public:
-  MaxRangeRecords(bool jsonl, const std::vector<std::string>& carried)
-      : jsonl_(jsonl), writer_(jsonl ? RecordFormat::jsonl : RecordFormat::csv, carried) {}
+  MaxRangeRecords(RecordFormat format, const std::vector<std::string>& carried)
+      : writer_(format, carried) {}
 
   std::string header() const {
-    if (jsonl_) return {};
+    if (jsonl()) return {};
     std::string out;
     writer_.appendCarriedHeaderCsv(out);
     RecordWriter::appendEntryHeaderCsv(out);
@@ -60,7 +60,7 @@ class MaxRangeRecords {
     const std::string_view missing = result == nullptr ? "refused" : statusName(result->status);
     const long runs = result != nullptr ? result->runs : 0;
     const RunOutcome* best = found ? &result->best : nullptr;
-    if (jsonl_) {
+    if (jsonl()) {
       out += '{';
       writer_.appendCarriedJson(out, c);
       RecordWriter::appendEntriesJson(out, c);
@@ -96,7 +96,7 @@ class MaxRangeRecords {
       const std::string_view status = statusName(p.status);
       const long faults = static_cast<long>(p.faults);
       out += start;
-      if (jsonl_) {
+      if (jsonl()) {
         appendJsonMember(out, "angle", p.angle);
         appendJsonMember(out, "range", p.range);
         appendJsonMember(out, "time_of_flight", p.timeOfFlight);
@@ -125,7 +125,7 @@ class MaxRangeRecords {
       // The bin's ends as singles: 0.3, not the double nearest 3 x 0.1.
       const float from = static_cast<float>(bin.from), to = static_cast<float>(bin.to);
       out += start;
-      if (jsonl_) {
+      if (jsonl()) {
         appendJsonMember(out, "from", from);
         appendJsonMember(out, "to", to);
         appendJsonKey(out, "height");
@@ -143,8 +143,9 @@ class MaxRangeRecords {
   }
 
  private:
+  bool jsonl() const { return writer_.format() == RecordFormat::jsonl; }
   std::string sideHeader(std::string_view columns) const {
-    if (jsonl_) return {};
+    if (jsonl()) return {};
     std::string out;
     writer_.appendCarriedHeaderCsv(out);
     out += "record,";
@@ -156,7 +157,7 @@ class MaxRangeRecords {
   // its record number.
   std::string sideRowStart(const Case& c) const {
     std::string start;
-    if (jsonl_) {
+    if (jsonl()) {
       start += '{';
       writer_.appendCarriedJson(start, c);
       appendJsonKey(start, "record");
@@ -168,7 +169,6 @@ class MaxRangeRecords {
     return start;
   }
 
-  bool jsonl_;
   RecordWriter writer_;
 };
 
@@ -180,7 +180,7 @@ int runMaxRange(const MaxRangeOptions& options) {
   if (!axes) throw CaseInputError("--grid: " + printableText(error));
   std::unique_ptr<CaseReader> reader = openCases(options.cases);
   if (!axes->empty()) reader = std::make_unique<GridCaseReader>(std::move(reader), *axes);
-  const MaxRangeRecords records(options.format == "jsonl", reader->carriedNames());
+  const MaxRangeRecords records(recordFormat(options.format), reader->carriedNames());
   std::unique_ptr<OrderedFile> curve, envelope;
   if (!options.curve.empty()) {
     curve = std::make_unique<OrderedFile>(options.curve, records.curveHeader());
@@ -239,8 +239,7 @@ void registerMaxrangeCommand(CommandSet& commands) {
       "maxrange", "For each case, the departure angle of the greatest range, and the result there",
       [options] { return runMaxRange(*options); });
   addCaseOptions(*maxrange, options->cases);
-  maxrange->add_option("--format", options->format, "csv (default) or jsonl")
-      ->check(CLI::IsMember({"csv", "jsonl"}));
+  addCsvOrJsonlOption(*maxrange, options->format);
   maxrange->add_option("--angles", options->angles, "Angles searched, degrees (default 0:90)")
       ->type_name("FROM:TO");
   maxrange->add_option("--tolerance", options->tolerance,

@@ -35,12 +35,12 @@ std::optional<std::pair<float, float>> parseBracket(const std::string& text) {
 
 class SolveRecords {
  public:
-  SolveRecords(bool jsonl, const std::vector<std::string>& carried, const SolveSettings& settings)
-      : jsonl_(jsonl), writer_(jsonl ? RecordFormat::jsonl : RecordFormat::csv, carried),
+  SolveRecords(RecordFormat format, const std::vector<std::string>& carried, const SolveSettings& settings)
+      : writer_(format, carried),
         settings_(settings) {}
 
   std::string header() const {
-    if (jsonl_) return {};
+    if (jsonl()) return {};
     std::string out;
     writer_.appendCarriedHeaderCsv(out);
     RecordWriter::appendEntryHeaderCsv(out);
@@ -63,6 +63,7 @@ class SolveRecords {
   }
 
  private:
+  bool jsonl() const { return writer_.format() == RecordFormat::jsonl; }
   void appendOne(std::string& out, const Case& c, const Solution* s, std::string_view path,
                  long runs) const {
     const bool ran = s != nullptr && (s->status == SolveStatus::solved ||
@@ -74,7 +75,7 @@ class SolveRecords {
     const float limitRange = s != nullptr ? s->limitRange : NAN;
     const std::string_view solution = s != nullptr ? statusName(s->status) : "";
     const std::string_view unknown = entryNameOf(settings_.unknown);
-    if (jsonl_) {
+    if (jsonl()) {
       out += '{';
       writer_.appendCarriedJson(out, c);
       RecordWriter::appendEntriesJson(out, c);
@@ -136,7 +137,6 @@ class SolveRecords {
     }
   }
 
-  bool jsonl_;
   RecordWriter writer_;
   SolveSettings settings_;
 };
@@ -150,7 +150,7 @@ int runSolve(const SolveOptions& options) {
   settings.bracket = parseBracket(options.bracket);
   settings.policy = faultPolicy(options.cases);
   const std::unique_ptr<CaseReader> reader = openCases(options.cases);
-  const SolveRecords records(options.format == "jsonl", reader->carriedNames(), settings);
+  const SolveRecords records(recordFormat(options.format), reader->carriedNames(), settings);
   OutputSink sink(STDOUT_FILENO);
   sink.write(records.header());
   const RunSummary summary = runCasesInOrder(
@@ -186,8 +186,7 @@ void registerSolveCommand(CommandSet& commands) {
       ->type_name("LO:HI");
   solve->add_option("--tolerance", options->tolerance, "Meet the range to within this, m (default 0.01)")
       ->check(aboveZero);
-  solve->add_option("--format", options->format, "csv (default) or jsonl")
-      ->check(CLI::IsMember({"csv", "jsonl"}));
+  addCsvOrJsonlOption(*solve, options->format);
   solve->footer(
       "The range must change one way over the bracket; then Brent's root finder. For angle\n"
       "two records, the low and the high path on each side of the maximum range.\n"

@@ -194,7 +194,7 @@ namespace {
 
 int runTable(const TableOptions& options) {
   const std::unique_ptr<CaseReader> reader = openCases(options.cases);
-  const RecordFormat format = options.format == "jsonl" ? RecordFormat::jsonl : RecordFormat::csv;
+  const RecordFormat format = recordFormat(options.format);
   const RecordWriter records(format, reader->carriedNames());
   OutputSink sink(STDOUT_FILENO);
   sink.write(tableHeader(format, records));
@@ -212,8 +212,7 @@ void registerTableCommand(CommandSet& commands) {
       "table", "Write the path of every case, one row per integration step, then its record",
       [options] { return runTable(*options); });
   addCaseOptions(*table, options->cases);
-  table->add_option("--format", options->format, "csv (default) or jsonl")
-      ->check(CLI::IsMember({"csv", "jsonl"}));
+  addCsvOrJsonlOption(*table, options->format);
   table->add_option("--every", options->every,
                     "Keep every N-th step (and always the first, the vertex and the last)")
       ->check(atLeastOne);
