@@ -60,9 +60,8 @@ class CsvCaseReader final : public CaseReader {
     c.number = ++count_;
     c.line = record.lines.front();
     c.carriedNames = carriedNames_;
-    const std::string where = input_->name() + ":" + std::to_string(c.line);
     if (record.fields.size() != columnCount_) {
-      c.refusal = where + ": " + std::to_string(record.fields.size()) + " fields where the header has " +
+      c.refusal = input_->name() + ":" + std::to_string(c.line) + ": " + std::to_string(record.fields.size()) + " fields where the header has " +
                   std::to_string(columnCount_);
     }
     c.carried.reserve(carriedColumns_.size());
