@@ -94,7 +94,7 @@ py::tuple tableOf(const py::sequence& values, bool stop, long every) {
   if (every < 1) throw py::value_error("every must be at least 1");
   PathRecorder recorder(every);
   RunResult result = runOne(values, stop, &recorder);
-  return py::make_tuple(pathColumns(recorder.finish()), std::move(result));
+  return py::make_tuple(pathColumns(recorder.rows()), std::move(result));
 }
 
 }  // namespace

@@ -11,18 +11,8 @@
 
 namespace fragtraj::python {
 
-void PathRecorder::afterStep(const RunData& data, long step, bool vertex) {
-  latest_ = PathRow{step, data, vertex, false};
-  any_ = true;
-  latestKept_ = step == 1 || vertex || step % every_ == 0;
-  if (latestKept_) rows_.push_back(latest_);
-}
-
-std::vector<PathRow> PathRecorder::finish() {
-  if (any_) {
-    if (!latestKept_) rows_.push_back(latest_);
-    rows_.back().last = true;
-  }
+std::vector<PathRow> PathRecorder::rows() {
+  finish();
   return std::move(rows_);
 }
 

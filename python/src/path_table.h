@@ -20,20 +20,19 @@ struct PathRow {
   bool last = false;
 };
 
-// Keeps every EVERY-th step, and always the first, the vertex and the last.
-class PathRecorder final : public StepObserver {
+// The kept steps of one run (the table command's), as rows.
+class PathRecorder final : public KeptSteps {
  public:
-  explicit PathRecorder(long every) : every_(every) {}
-  void afterStep(const RunData& data, long step, bool vertex) override;
+  explicit PathRecorder(long every) : KeptSteps(every) {}
   // The kept rows, the last one marked; the recorder is spent.
-  std::vector<PathRow> finish();
+  std::vector<PathRow> rows();
 
  private:
-  long every_;
+  void keep(const RunData& data, long step, bool vertex, bool last) override {
+    rows_.push_back(PathRow{step, data, vertex, last});
+  }
+
   std::vector<PathRow> rows_;
-  PathRow latest_;           // the latest step, kept or not
-  bool latestKept_ = false;  // whether rows_ ends with it
-  bool any_ = false;
 };
 
 // The rows as a dict of equal-length NumPy columns.

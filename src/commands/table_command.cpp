@@ -134,38 +134,20 @@ class TableWriter {
   const RecordWriter& records_;
 };
 
-// Keeps every EVERY-th step, the first, each step that recorded the vertex
-// and the last. A step is written when the next one arrives, so that the
-// last can carry its mark.
-class PathRows final : public StepObserver {
+// The kept steps of one case, each written as a row.
+class PathRows final : public KeptSteps {
  public:
   PathRows(const TableWriter& table, const Case& c, long every, std::string& out)
-      : table_(table), prefix_(table.stepPrefix(c)), every_(every), out_(out) {}
-
-  void afterStep(const RunData& data, long step, bool vertex) override {
-    if (held_ && keepHeld_) table_.appendStep(out_, prefix_, heldData_, heldStep_, heldVertex_, false);
-    heldData_ = data;
-    heldStep_ = step;
-    heldVertex_ = vertex;
-    keepHeld_ = step == 1 || step % every_ == 0 || vertex;
-    held_ = true;
-  }
-
-  void finish() {
-    if (held_) table_.appendStep(out_, prefix_, heldData_, heldStep_, heldVertex_, true);
-    held_ = false;
-  }
+      : KeptSteps(every), table_(table), prefix_(table.stepPrefix(c)), out_(out) {}
 
  private:
+  void keep(const RunData& data, long step, bool vertex, bool last) override {
+    table_.appendStep(out_, prefix_, data, step, vertex, last);
+  }
+
   const TableWriter& table_;
   std::string prefix_;
-  long every_;
   std::string& out_;
-  bool held_ = false;
-  bool keepHeld_ = false;
-  RunData heldData_{};
-  long heldStep_ = 0;
-  bool heldVertex_ = false;
 };
 
 }  // namespace

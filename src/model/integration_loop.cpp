@@ -47,4 +47,18 @@ LoopEnd integrateTrajectory(RunData& data, FaultState& faults, StepObserver* obs
   }
 }
 
+void KeptSteps::afterStep(const RunData& data, long step, bool vertex) {
+  if (held_ && keepHeld_) keep(heldData_, heldStep_, heldVertex_, false);
+  heldData_ = data;
+  heldStep_ = step;
+  heldVertex_ = vertex;
+  keepHeld_ = step == 1 || step % every_ == 0 || vertex;
+  held_ = true;
+}
+
+void KeptSteps::finish() {
+  if (held_) keep(heldData_, heldStep_, heldVertex_, true);
+  held_ = false;
+}
+
 }  // namespace fragtraj

@@ -15,6 +15,28 @@ class StepObserver {
   virtual void afterStep(const RunData& data, long step, bool vertex) = 0;
 };
 
+// The steps a trajectory table shows: the first, every EVERY-th, each that
+// recorded the vertex, and the last, marked as such. A step is passed on when
+// the next one arrives (or at finish), so that the last can carry its mark.
+class KeptSteps : public StepObserver {
+ public:
+  explicit KeptSteps(long every) : every_(every) {}
+  void afterStep(const RunData& data, long step, bool vertex) final;
+  // Passes on the last step; call once, after the run.
+  void finish();
+
+ protected:
+  virtual void keep(const RunData& data, long step, bool vertex, bool last) = 0;
+
+ private:
+  long every_;
+  bool held_ = false;
+  bool keepHeld_ = false;
+  RunData heldData_{};
+  long heldStep_ = 0;
+  bool heldVertex_ = false;
+};
+
 struct LoopEnd {
   long steps = 0;
   bool landed = false;  // the stop rule held; false: it could never hold
