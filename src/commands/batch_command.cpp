@@ -19,7 +19,7 @@ struct BatchOptions {
 }  // namespace
 
 CaseWork batchWork(const RecordWriter& writer, FaultPolicy policy) {
-  return [&writer, policy](const Case& c, std::string& out) {
+  return [&writer, policy](const Case& c, std::string& out, std::string&) {
     if (c.refused()) {
       writer.append(out, c, nullptr);
       return true;

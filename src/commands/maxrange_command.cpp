@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include "cases/record_writer.h"
@@ -197,7 +196,7 @@ int runMaxRange(const MaxRangeOptions& options) {
   sink.write(records.header());
   const RunSummary summary = runCasesInOrder(
       *reader, sink, runnerOptions(options.cases, "maxrange"),
-      [&](const Case& c, std::string& out) {
+      [&](const Case& c, std::string& out, std::string& messages) {
         if (c.refused()) {
           records.append(out, c, nullptr);
           if (curve) curve->put(c.number, {});
@@ -216,10 +215,10 @@ int runMaxRange(const MaxRangeOptions& options) {
         }
         if (envelope) {
           if (bins->droppedPoints() > 0)
-            std::fprintf(stderr,
-                         "fragtraj maxrange: record %ld: the envelope keeps %ld bins; %zu points "
-                         "beyond them passed over\n",
-                         c.number, SafetyEnvelope::maxBins, bins->droppedPoints());
+            messages += "fragtraj maxrange: record " + std::to_string(c.number) +
+                        ": the envelope keeps " + std::to_string(SafetyEnvelope::maxBins) +
+                        " bins; " + std::to_string(bins->droppedPoints()) +
+                        " points beyond them passed over\n";
           std::string rows;
           records.appendEnvelope(rows, c, *bins);
           envelope->put(c.number, std::move(rows));

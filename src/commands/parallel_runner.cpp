@@ -19,6 +19,7 @@ namespace {
 struct Slot {
   Case c;
   std::string out;
+  std::string messages;
   bool failed = false;
 };
 
@@ -49,18 +50,19 @@ RunSummary runCasesInOrder(CaseReader& reader, OutputSink& sink, const RunnerOpt
     nextSlot = (nextSlot + 1) % tokens;
     slot->c = std::move(*c);
     slot->out.clear();
+    slot->messages.clear();
     return slot;
   };
   const auto run = [&](Slot* slot) -> Slot* {
-    slot->failed = work(slot->c, slot->out);
+    slot->failed = work(slot->c, slot->out, slot->messages);
     return slot;
   };
   const auto write = [&](Slot* slot) {
-    if (slot->c.refused()) {
-      progress.clear();
+    if (slot->c.refused() || !slot->messages.empty()) progress.clear();
+    if (slot->c.refused())
       std::fprintf(options.messages, "fragtraj %s: %s\n", options.command.c_str(),
                    slot->c.refusal.c_str());
-    }
+    std::fputs(slot->messages.c_str(), options.messages);
     sink.write(slot->out);
     ++summary.cases;
     if (slot->failed) ++summary.failed;

@@ -21,10 +21,11 @@ struct RunnerOptions {
   std::FILE* messages = stderr;  // where the refusal lines go
 };
 
-// Does one case: appends its output to OUT (empty on entry) and returns true
-// when the case counts as failed (refused or stopped: exit status 1). Called
-// on any thread, for several cases at once.
-using CaseWork = std::function<bool(const Case& c, std::string& out)>;
+// Does one case: appends its output to OUT and any lines for standard error
+// to MESSAGES (both empty on entry), and returns true when the case counts as
+// failed (refused or stopped: exit status 1). Called on any thread, for
+// several cases at once.
+using CaseWork = std::function<bool(const Case& c, std::string& out, std::string& messages)>;
 
 struct RunSummary {
   long cases = 0;
@@ -32,7 +33,8 @@ struct RunSummary {
 };
 
 // Every case of READER through WORK, the outputs to SINK in input order. The
-// refusal line of a refused case goes to standard error, also in order.
+// refusal line of a refused case and the case's messages go to standard
+// error, also in order.
 // Throws what reading or writing throws (CaseInputError, OutputError, OutputClosed).
 RunSummary runCasesInOrder(CaseReader& reader, OutputSink& sink, const RunnerOptions& options,
                            const CaseWork& work);

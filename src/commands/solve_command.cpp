@@ -154,7 +154,7 @@ int runSolve(const SolveOptions& options) {
   OutputSink sink(STDOUT_FILENO);
   sink.write(records.header());
   const RunSummary summary = runCasesInOrder(
-      *reader, sink, runnerOptions(options.cases, "solve"), [&](const Case& c, std::string& out) {
+      *reader, sink, runnerOptions(options.cases, "solve"), [&](const Case& c, std::string& out, std::string&) {
         if (c.refused()) {
           records.append(out, c, nullptr);
           return true;

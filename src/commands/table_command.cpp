@@ -155,7 +155,7 @@ class PathRows final : public KeptSteps {
 CaseWork tableWork(RecordFormat format, const RecordWriter& records, long every,
                    FaultPolicy policy) {
   auto table = std::make_shared<const TableWriter>(format, records);
-  return [table, every, policy](const Case& c, std::string& out) {
+  return [table, every, policy](const Case& c, std::string& out, std::string&) {
     if (c.refused()) {
       table->appendResult(out, c, nullptr);
       return true;

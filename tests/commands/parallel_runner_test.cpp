@@ -62,7 +62,7 @@ RunResult runWith(unsigned threads, long cases) {
   TemporaryOutput output;
   OutputSink sink(output.fd());
   std::atomic<long> inFlight{0}, mostInFlight{0};
-  const CaseWork work = [&](const Case& c, std::string& out) {
+  const CaseWork work = [&](const Case& c, std::string& out, std::string& messages) {
     const long now = ++inFlight;
     long most = mostInFlight.load();
     while (now > most && !mostInFlight.compare_exchange_weak(most, now)) {
@@ -71,6 +71,7 @@ RunResult runWith(unsigned threads, long cases) {
     volatile double sink = 0;
     for (long i = 0; i < (c.number % 5) * 20000; ++i) sink = sink + static_cast<double>(i);
     out = std::to_string(c.number) + (c.refused() ? " refused\n" : "\n");
+    if (c.number % 11 == 0) messages = "note on case " + std::to_string(c.number) + "\n";
     --inFlight;
     return c.refused();
   };
@@ -86,15 +87,16 @@ RunResult runWith(unsigned threads, long cases) {
 }
 
 TEST(ParallelRunner, OutputsInInputOrderForAnyThreadCount) {
-  std::string expected, refusals;
+  std::string expected, errors;  // errors: the refusal lines and the messages, in order
   for (long n = 1; n <= 500; ++n) {
     expected += std::to_string(n) + (n % 7 == 0 ? " refused\n" : "\n");
-    if (n % 7 == 0) refusals += "fragtraj test: case " + std::to_string(n) + " refused\n";
+    if (n % 7 == 0) errors += "fragtraj test: case " + std::to_string(n) + " refused\n";
+    if (n % 11 == 0) errors += "note on case " + std::to_string(n) + "\n";
   }
   for (const unsigned threads : {1u, 2u, 8u}) {
     const RunResult run = runWith(threads, 500);
     EXPECT_EQ(run.output, expected) << threads << " threads";
-    EXPECT_EQ(run.messages, refusals) << threads << " threads";
+    EXPECT_EQ(run.messages, errors) << threads << " threads";
     EXPECT_EQ(run.summary.cases, 500) << threads << " threads";
     EXPECT_EQ(run.summary.failed, 71) << threads << " threads";
     EXPECT_LE(run.mostInFlight, static_cast<long>(threads)) << threads << " threads";
