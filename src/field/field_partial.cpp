@@ -10,27 +10,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 constexpr int partialFormat = 1;
 
-Json countsJson(const FieldCounts& c) {
-  return Json{{"flown", c.flown},
-              {"landed", c.landed},
-              {"ended_without_landing", c.endedWithoutLanding},
-              {"faulted", c.faulted},
-              {"hazardous", c.hazardous},
-              {"not_placed", c.notPlaced},
-              {"beyond_rings", c.beyondRings},
-              {"hazardous_beyond_rings", c.hazardousBeyondRings}};
-}
-
 FieldCounts countsFrom(const Json& j) {
   FieldCounts c;
-  c.flown = j.at("flown").get<std::uint64_t>();
-  c.landed = j.at("landed").get<std::uint64_t>();
-  c.endedWithoutLanding = j.at("ended_without_landing").get<std::uint64_t>();
-  c.faulted = j.at("faulted").get<std::uint64_t>();
-  c.hazardous = j.at("hazardous").get<std::uint64_t>();
-  c.notPlaced = j.at("not_placed").get<std::uint64_t>();
-  c.beyondRings = j.at("beyond_rings").get<std::uint64_t>();
-  c.hazardousBeyondRings = j.at("hazardous_beyond_rings").get<std::uint64_t>();
+  for (const CountField& field : countFields) c.*field.member = j.at(field.name).get<std::uint64_t>();
   return c;
 }
 

@@ -162,14 +162,6 @@ std::string summaryJson(const FieldDescription& description, const FieldTally& t
     warnings.push_back(std::to_string(c.notPlaced) +
                        " fragments landed at no finite point and are in no ring");
 
-  const Json counts{{"flown", c.flown},
-                    {"landed", c.landed},
-                    {"hazardous", c.hazardous},
-                    {"faulted", c.faulted},
-                    {"ended_without_landing", c.endedWithoutLanding},
-                    {"not_placed", c.notPlaced},
-                    {"beyond_rings", c.beyondRings},
-                    {"hazardous_beyond_rings", c.hazardousBeyondRings}};
   Json j{{"seed", description.seed},
          {"program_version", programVersion},
          {"description_hash", description.hash},
@@ -183,7 +175,7 @@ std::string summaryJson(const FieldDescription& description, const FieldTally& t
          {"hfd_whole_rings", hfdJson(description, byRing, true)},
          {"max_distance", tally.hasMaxDistance ? Json(tally.maxDistance) : Json(nullptr)},
          {"distance_percentiles", percentiles(description, tally)},
-         {"counts", counts},
+         {"counts", countsJson(c)},
          {"warnings", warnings}};
   return j.dump(2) + "\n";
 }

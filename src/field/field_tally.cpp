@@ -9,6 +9,12 @@ namespace fragtraj::field {
 FieldTally::FieldTally(const FieldDescription& description)
     : cellFlown(description.rings.count * description.sectors, 0), cellHazardous(description.rings.count * description.sectors, 0) {}
 
+nlohmann::ordered_json countsJson(const FieldCounts& counts) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  for (const CountField& field : countFields) j[std::string(field.name)] = counts.*field.member;
+  return j;
+}
+
 CellIndex cellOf(const FieldDescription& description, double distance, double bearingDeg) {
   CellIndex cell;
   cell.ring = distance >= description.rings.to
@@ -48,14 +54,7 @@ void FieldTally::add(const FieldDescription& description, const Impact& impact) 
 }
 
 void FieldTally::merge(const FieldTally& other) {
-  counts.flown += other.counts.flown;
-  counts.landed += other.counts.landed;
-  counts.endedWithoutLanding += other.counts.endedWithoutLanding;
-  counts.faulted += other.counts.faulted;
-  counts.hazardous += other.counts.hazardous;
-  counts.notPlaced += other.counts.notPlaced;
-  counts.beyondRings += other.counts.beyondRings;
-  counts.hazardousBeyondRings += other.counts.hazardousBeyondRings;
+  for (const CountField& field : countFields) counts.*field.member += other.counts.*field.member;
   for (std::size_t i = 0; i < cellFlown.size() && i < other.cellFlown.size(); ++i) {
     cellFlown[i] += other.cellFlown[i];
     cellHazardous[i] += other.cellHazardous[i];

@@ -5,8 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <map>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "field/field_description.h"
 #include "field/impact.h"
@@ -25,6 +29,26 @@ struct FieldCounts {
 
   bool operator==(const FieldCounts&) const = default;
 };
+
+// Each count's JSON key, in summary.json's documented order; the partial and
+// the merge go through the same table, so a new count is added in one place.
+struct CountField {
+  std::string_view name;
+  std::uint64_t FieldCounts::*member;
+};
+inline constexpr std::array<CountField, 8> countFields{{
+    {"flown", &FieldCounts::flown},
+    {"landed", &FieldCounts::landed},
+    {"hazardous", &FieldCounts::hazardous},
+    {"faulted", &FieldCounts::faulted},
+    {"ended_without_landing", &FieldCounts::endedWithoutLanding},
+    {"not_placed", &FieldCounts::notPlaced},
+    {"beyond_rings", &FieldCounts::beyondRings},
+    {"hazardous_beyond_rings", &FieldCounts::hazardousBeyondRings},
+}};
+
+// {"flown": …, …} in countFields' order.
+nlohmann::ordered_json countsJson(const FieldCounts& counts);
 
 struct FieldTally {
   FieldCounts counts;
