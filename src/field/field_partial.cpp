@@ -22,7 +22,7 @@ struct Partial {
   std::string hash;
   ShardId id;
   IndexRange range;
-  nlohmann::json description;
+  FieldDescription description;  // parsed once, here, for the checks and the merge
   FieldTally tally;
 };
 
@@ -43,8 +43,8 @@ Partial readPartial(const PartialText& part) {
     p.hash = j.at("description_hash").get<std::string>();
     p.id = {j.at("shard").get<std::uint64_t>(), j.at("shards").get<std::uint64_t>()};
     p.range = {j.at("first").get<std::uint64_t>(), j.at("last").get<std::uint64_t>()};
-    p.description = nlohmann::json::parse(j.at("description").dump());
-    const FieldDescription description = parseFieldDescription(p.description);
+    p.description = parseFieldDescription(nlohmann::json(j.at("description")));
+    const FieldDescription& description = p.description;
     if (description.hash != p.hash) refuse(part.name, "its description does not match its hash");
     if (p.id.shards == 0 || p.id.shard == 0 || p.id.shard > p.id.shards)
       refuse(part.name, "no shard " + std::to_string(p.id.shard) + " of " + std::to_string(p.id.shards));
@@ -138,7 +138,7 @@ MergedField mergePartials(const std::vector<PartialText>& parts) {
                           (missing.size() == 20 ? ", ..." : "") + " of " +
                           std::to_string(first.id.shards) + " missing");
   }
-  MergedField merged{parseFieldDescription(first.description), {}, first.version};
+  MergedField merged{first.description, {}, first.version};
   merged.tally = FieldTally(merged.description);
   for (const auto& [shard, partial] : byShard) merged.tally.merge(partial->tally);
   return merged;
