@@ -77,6 +77,18 @@ bool hasResults(const RunOutcome* outcome) {
 void appendNumber(std::string& out, float value) { appendShortest(out, value); }
 void appendNumber(std::string& out, double value) { appendShortest(out, value); }
 void appendNumber(std::string& out, long value) { appendLong(out, value); }
+
+std::string shortestText(float value) {
+  std::string text;
+  appendShortest(text, value);
+  return text;
+}
+
+std::string shortestText(double value) {
+  std::string text;
+  appendShortest(text, value);
+  return text;
+}
 void appendJsonNumber(std::string& out, float value) { appendJsonShortest(out, value); }
 void appendJsonNumber(std::string& out, double value) { appendJsonShortest(out, value); }
 

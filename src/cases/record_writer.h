@@ -25,6 +25,9 @@ inline constexpr std::array<std::string_view, 13> resultFieldNames{
 // The shortest decimal that reads back to VALUE; inf, -inf and nan otherwise.
 void appendNumber(std::string& out, float value);
 void appendNumber(std::string& out, double value);
+// The same as a text of its own.
+std::string shortestText(float value);
+std::string shortestText(double value);
 // A whole number in decimal digits.
 void appendNumber(std::string& out, long value);
 // One CSV field, quoted when it holds a comma, a quote, a line end or a

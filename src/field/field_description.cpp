@@ -2,7 +2,6 @@
 // its key path in one line. Shared entries go through the form's checker.
 #include "field/field_description.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -10,6 +9,7 @@
 #include <vector>
 #include <string_view>
 
+#include "cases/record_writer.h"
 #include "console/entry_check.h"
 
 namespace fragtraj::field {
@@ -84,11 +84,6 @@ const json& required(const json& object, std::string_view key, const std::string
   return *found;
 }
 
-std::string numberText(double x) {
-  char buffer[32];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr);
-}
-
 double number(const json& value, const std::string& path) {
   if (!value.is_number()) fail(path, "must be a number");
   return value.get<double>();
@@ -98,7 +93,7 @@ double numberAtLeast(const json& value, const std::string& path, double least, b
   const double x = number(value, path);
   if (strict ? !(x > least) : !(x >= least)) {
     if (least == 0) fail(path, strict ? "must be positive" : "must not be negative");
-    fail(path, std::string(strict ? "must exceed " : "must be at least ") + numberText(least));
+    fail(path, std::string(strict ? "must exceed " : "must be at least ") + shortestText(least));
   }
   return x;
 }
@@ -128,7 +123,7 @@ struct Quantity {
 
 double value(const json& j, const std::string& path, const Quantity& q) {
   const double x = numberAtLeast(j, path, q.least, q.leastStrict);
-  if (x > q.most) fail(path, "must be at most " + numberText(q.most));
+  if (x > q.most) fail(path, "must be at most " + shortestText(q.most));
   return x;
 }
 

@@ -94,18 +94,6 @@ Json hfdJson(const FieldDescription& description, const HazardDistance& hfd, boo
 
 }  // namespace
 
-std::string shortestText(double value) {
-  std::string text;
-  appendNumber(text, value);
-  return text;
-}
-
-std::string shortestText(float value) {
-  std::string text;
-  appendNumber(text, value);
-  return text;
-}
-
 HazardDistance hazardDistance(const FieldDescription& description, const FieldTally& tally, bool wholeRings) {
   HazardDistance hfd;
   PoissonCache cache;

@@ -29,8 +29,4 @@ std::string summaryJson(const FieldDescription& description, const FieldTally& t
                         const std::string& programVersion);
 std::string ringsCsv(const FieldDescription& description, const FieldTally& tally);
 
-// The shortest decimal that reads back to VALUE; inf, -inf, nan otherwise.
-std::string shortestText(double value);
-std::string shortestText(float value);
-
 }  // namespace fragtraj::field

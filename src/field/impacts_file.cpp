@@ -9,7 +9,6 @@
 
 #include "cases/record_writer.h"
 #include "console/entry_check.h"
-#include "field/field_summary.h"
 #include "model/run_case.h"
 
 namespace fragtraj::field {

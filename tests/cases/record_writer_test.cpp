@@ -13,18 +13,6 @@
 namespace fragtraj {
 namespace {
 
-std::string numberText(float value) {
-  std::string out;
-  appendNumber(out, value);
-  return out;
-}
-
-std::string numberText(double value) {
-  std::string out;
-  appendNumber(out, value);
-  return out;
-}
-
 TEST(RecordNumbers, ShortestTextThatReadsBack) {
   const float inf = std::numeric_limits<float>::infinity();
   const struct {
@@ -35,12 +23,12 @@ TEST(RecordNumbers, ShortestTextThatReadsBack) {
       {-0.0f, "-0"},            {1e-45f, "1e-45"}, {3.4028235e38f, "3.4028235e+38"},
       {inf, "inf"},             {-inf, "-inf"},    {-std::numeric_limits<float>::quiet_NaN(), "nan"},
   };
-  for (const auto& single : singles) EXPECT_EQ(numberText(single.value), single.text) << single.text;
-  EXPECT_EQ(numberText(0.07), "0.07");  // the double, not its 16-digit report text
-  EXPECT_EQ(numberText(55.313), "55.313");
+  for (const auto& single : singles) EXPECT_EQ(shortestText(single.value), single.text) << single.text;
+  EXPECT_EQ(shortestText(0.07), "0.07");  // the double, not its 16-digit report text
+  EXPECT_EQ(shortestText(55.313), "55.313");
   // Every single reads back bit for bit from its text.
   for (const float value : {0.1f, 1.0f / 3, 7.0e-39f, 123456.7f}) {
-    const std::string text = numberText(value);
+    const std::string text = shortestText(value);
     float back = 0;
     std::from_chars(text.data(), text.data() + text.size(), back);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(value)) << text;
