@@ -3,9 +3,13 @@
 // holds the results exactly, not the report's rounding of them.
 #include "cases/record_writer.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "console/entry_check.h"
 
 namespace fragtraj {
 namespace {
@@ -30,6 +34,39 @@ void appendJsonShortest(std::string& out, Number value) {
     appendShortest(out, value);
     out += '"';
   }
+}
+
+bool readsBack(const std::string& text, float value) {
+  const EntryCheck check = checkEntry(text);
+  return check.accepted && std::bit_cast<std::uint32_t>(check.value) == std::bit_cast<std::uint32_t>(value);
+}
+
+// The shortest scientific form as to_chars writes it: "2.4768211e-05".
+std::string scientificText(float value) {
+  char buffer[64];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+  return std::string(buffer, end);
+}
+
+// The same with the exponent as the checker takes it: "2.4768211E-5".
+std::string scientificForm(float value) {
+  const std::string scientific = scientificText(value);
+  const std::size_t e = scientific.find('e');
+  return scientific.substr(0, e) + "E" + std::to_string(std::stol(scientific.substr(e + 1)));
+}
+
+// "d.ddde±x" → "dddd" "E" exponent with no leading zero: value = digits × 10^exponent.
+std::string wholeDigitsForm(float value) {
+  const std::string scientific = scientificText(value);
+  const std::size_t e = scientific.find('e');
+  std::string mantissa = scientific.substr(0, e);
+  long exponent = std::stol(scientific.substr(e + 1));
+  const std::size_t point = mantissa.find('.');
+  if (point != std::string::npos) {
+    exponent -= static_cast<long>(mantissa.size() - point - 1);
+    mantissa.erase(point, 1);
+  }
+  return exponent == 0 ? mantissa : mantissa + "E" + std::to_string(exponent);
 }
 
 void appendLong(std::string& out, long value) {
@@ -88,6 +125,19 @@ std::string shortestText(double value) {
   std::string text;
   appendShortest(text, value);
   return text;
+}
+
+std::string entryText(float value) {
+  if (std::isinf(value)) {
+    // The nearest single to this text overflows, as the checker lets it.
+    const std::string text = value < 0 ? "-3.4028236E38" : "3.4028236E38";
+    if (readsBack(text, value)) return text;
+  }
+  // Most values take the first form: the others are built only when needed.
+  using Form = std::string (*)(float);
+  for (const Form form : {Form{shortestText}, Form{scientificForm}, Form{wholeDigitsForm}})
+    if (std::string text = form(value); readsBack(text, value)) return text;
+  throw std::logic_error("no entry text reads back to " + shortestText(value));
 }
 void appendJsonNumber(std::string& out, float value) { appendJsonShortest(out, value); }
 void appendJsonNumber(std::string& out, double value) { appendJsonShortest(out, value); }

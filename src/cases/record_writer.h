@@ -28,6 +28,12 @@ void appendNumber(std::string& out, double value);
 // The same as a text of its own.
 std::string shortestText(float value);
 std::string shortestText(double value);
+// A text the form's checker (checkEntry) reads back to VALUE bit for bit:
+// the shortest decimal when the checker takes it, else the same digits in the
+// checker's scientific form (no leading zero in the exponent), else those
+// digits as a whole number with an exponent (it takes at most eight digits
+// with a fraction). For an entry that `fragtraj batch` must rerun as it ran.
+std::string entryText(float value);
 // A whole number in decimal digits.
 void appendNumber(std::string& out, long value);
 // One CSV field, quoted when it holds a comma, a quote, a line end or a

@@ -11,8 +11,7 @@ namespace fragtraj {
 
 void setEntry(Case& c, std::size_t entry, float value) {
   c.values[entry] = value;
-  c.texts[entry].clear();
-  appendNumber(c.texts[entry], value);
+  c.texts[entry] = entryText(value);
 }
 
 GridCaseReader::GridCaseReader(std::unique_ptr<CaseReader> inner, std::vector<GridAxis> axes)

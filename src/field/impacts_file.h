@@ -11,12 +11,6 @@
 
 namespace fragtraj::field {
 
-// A text checkEntry reads back to VALUE bit for bit: the shortest decimal
-// when the checker takes it, else the same digits in the checker's
-// scientific form (no leading zero in the exponent), else those digits as a
-// whole number with an exponent (it takes at most eight digits with a fraction).
-std::string entryText(float value);
-
 class ImpactsCsv final : public FragmentSink {
  public:
   explicit ImpactsCsv(std::ostream& out);  // writes the header

@@ -110,6 +110,30 @@ class MaxRange(unittest.TestCase):
             self.assertEqual(envelope[0]["id"], CASES[0][0])
             self.assertEqual(float(envelope[1]["from"]) - float(envelope[0]["from"]), 5)
 
+    def test_every_grid_record_reruns_in_batch_from_its_entry_texts(self):
+        # Small masses and a nine-digit speed: their shortest decimals
+        # ("1e-05", "10.0000105") are texts the form's checker refuses.
+        with tempfile.TemporaryDirectory() as directory:
+            result = run("maxrange", "--case", STEEL, "--grid", "mass=0.00001:0.0001:3:log",
+                         "--grid", "speed=10:10.000021:3")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            found = records(result.stdout.decode())
+            self.assertEqual(len(found), 9)
+            self.assertEqual(sorted({r["mass"] for r in found}), ["1E-4", "1E-5", "3.1622774E-5"])
+            self.assertEqual([r["speed"] for r in found[:3]], ["10", "100000105E-7", "10.000021"])
+            at_best = [(r["mass"] + " " + r["speed"],
+                        " ".join(r[n] if n != "angle" else r["best_angle"] for n in ENTRY_NAMES))
+                       for r in found]
+            batch = run("batch", case_file(directory, at_best))
+            self.assertEqual(batch.returncode, 0, batch.stderr)
+            for best, again in zip(found, records(batch.stdout.decode()), strict=True):
+                with self.subTest(mass=best["mass"], speed=best["speed"]):
+                    self.assertEqual(again["status"], "landed")
+                    self.assertEqual({n: best[n] for n in ENTRY_NAMES if n != "angle"},
+                                     {n: again[n] for n in ENTRY_NAMES if n != "angle"})
+                    self.assertEqual({n: best[n] for n in RESULT_NAMES},
+                                     {n: again[n] for n in RESULT_NAMES})
+
     def test_a_refused_case_is_reported_and_the_others_go_on(self):
         with tempfile.TemporaryDirectory() as directory:
             cases = [CASES[0], ("bad mass", STEEL.replace(".01", "10g")), CASES[1]]

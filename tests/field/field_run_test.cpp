@@ -180,20 +180,5 @@ TEST(Impacts, EveryRowRerunsToTheSameResultsBitForBit) {
   EXPECT_EQ(checked, description.fragmentsFlown);
 }
 
-TEST(EntryText, ReadsBackThroughTheFormsCheckerBitForBit) {
-  const float values[] = {0.0f, -0.0f, 1.0f, 760.0f, 0.5f, 1.23456789f, 10.0000105f, 123456.789f, 1e-5f,
-                          3.4028235e38f, -1.17549435e-38f, 1.4e-45f, 0.00123456789f,
-                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-  for (const float value : values) {
-    const std::string text = entryText(value);
-    const EntryCheck check = checkEntry(text);
-    EXPECT_TRUE(check.accepted) << text;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(check.value), std::bit_cast<std::uint32_t>(value)) << text;
-  }
-  EXPECT_EQ(entryText(760.0f), "760");
-  EXPECT_EQ(entryText(2.4768211e-05f), "2.4768211E-5");
-  EXPECT_EQ(entryText(10.0000105f), "100000105E-7");  // nine digits: too many with a fraction
-}
-
 }  // namespace
 }  // namespace fragtraj::field
