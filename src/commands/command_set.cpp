@@ -2,8 +2,10 @@
 #include "commands/command_set.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "cases/case_reader.h"
+#include "commands/field_files.h"
 #include "commands/output_sink.h"
 
 namespace fragtraj {
@@ -18,14 +20,19 @@ CLI::App* CommandSet::add(const std::string& name, const std::string& descriptio
 bool CommandSet::runGiven(int& status) const {
   for (const Command& command : commands_) {
     if (!command.app->parsed()) continue;
+    // One line on standard error and the usage status, for each kind of unusable input or output.
+    const auto refuse = [&](const std::exception& error) {
+      std::fprintf(stderr, "fragtraj %s: %s\n", command.name.c_str(), error.what());
+      status = exitUsage;
+    };
     try {
       status = command.run();
     } catch (const CaseInputError& error) {
-      std::fprintf(stderr, "fragtraj %s: %s\n", command.name.c_str(), error.what());
-      status = exitUsage;
+      refuse(error);
     } catch (const OutputError& error) {
-      std::fprintf(stderr, "fragtraj %s: %s\n", command.name.c_str(), error.what());
-      status = exitUsage;
+      refuse(error);
+    } catch (const FieldFileError& error) {
+      refuse(error);
     } catch (const OutputClosed&) {
       status = exitDone;  // the reader has all it wanted
     }

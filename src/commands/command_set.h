@@ -19,7 +19,7 @@ class CommandSet {
   explicit CommandSet(CLI::App& app) : app_(app) {}
 
   // A subcommand NAME; RUN is called when it was given and returns the exit
-  // status. A CaseInputError or OutputError from RUN is one line on standard
+  // status. A CaseInputError, OutputError or FieldFileError from RUN is one line on standard
   // error and status 2; a reader that went away ends the command quietly.
   CLI::App* add(const std::string& name, const std::string& description,
                 std::function<int()> run);

@@ -1,7 +1,6 @@
 // fragtraj field: flies a field description's fragments and writes the
 // summary and rings, or one shard's partial result.
 #include <charconv>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -106,14 +105,7 @@ void registerFieldCommand(CommandSet& commands) {
   auto options = std::make_shared<FieldOptions>();
   CLI::App* field = commands.add(
       "field", "Fly a fragment field and write its hazardous fragment distance, rings and counts",
-      [options] {
-        try {
-          return runField(*options);
-        } catch (const FieldFileError& error) {
-          std::fprintf(stderr, "fragtraj field: %s\n", error.what());
-          return exitUsage;
-        }
-      });
+      [options] { return runField(*options); });
   field->add_option("description", options->description, "The field description (JSON)")
       ->required()
       ->type_name("FIELD.json");

@@ -1,6 +1,5 @@
 // fragtraj field-merge: the partials of every shard into the outputs of one
 // unsplit run; a lost, repeated or foreign shard is named and nothing is written.
-#include <cstdio>
 #include <memory>
 
 #include "cases/case_reader.h"
@@ -46,14 +45,7 @@ int runMerge(const MergeOptions& options) {
 void registerFieldMergeCommand(CommandSet& commands) {
   auto options = std::make_shared<MergeOptions>();
   CLI::App* merge = commands.add(
-      "field-merge", "Merge the partial results of every shard of a field", [options] {
-        try {
-          return runMerge(*options);
-        } catch (const FieldFileError& error) {
-          std::fprintf(stderr, "fragtraj field-merge: %s\n", error.what());
-          return exitUsage;
-        }
-      });
+      "field-merge", "Merge the partial results of every shard of a field", [options] { return runMerge(*options); });
   merge->add_option("parts", options->parts, "The part-I-of-N.json files of all N shards")->required();
   merge->add_option("--out", options->out, "Folder for summary.json and rings.csv (default: .)");
   merge->footer("Example: fragtraj field-merge out/part-*-of-4.json --out out");
