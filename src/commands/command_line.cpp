@@ -11,10 +11,6 @@
 #include "commands/command_set.h"
 #include "console/display_choice.h"
 
-#ifndef FRAGTRAJ_VERSION
-#define FRAGTRAJ_VERSION "unknown"
-#endif
-
 namespace fragtraj {
 namespace {
 
@@ -58,7 +54,7 @@ std::string commandName(CLI::App& app) {
 int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
   CLI::App app(description, "fragtraj");
   app.footer(footer);
-  app.set_version_flag("--version", std::string("fragtraj ") + FRAGTRAJ_VERSION,
+  app.set_version_flag("--version", "fragtraj " + std::string(programVersion),
                        "Print the version and exit");
   app.require_subcommand(0, 1);
   std::string display;

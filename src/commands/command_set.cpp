@@ -8,7 +8,13 @@
 #include "commands/field_files.h"
 #include "commands/output_sink.h"
 
+#ifndef FRAGTRAJ_VERSION
+#define FRAGTRAJ_VERSION "unknown"
+#endif
+
 namespace fragtraj {
+
+const std::string_view programVersion = FRAGTRAJ_VERSION;
 
 CLI::App* CommandSet::add(const std::string& name, const std::string& description,
                           std::function<int()> run) {

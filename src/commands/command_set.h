@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fragtraj {
@@ -13,6 +14,10 @@ namespace fragtraj {
 inline constexpr int exitDone = 0;
 inline constexpr int exitSomeRefused = 1;  // a case was refused or stopped
 inline constexpr int exitUsage = 2;        // usage error, unusable input, failed output
+
+// This build's version ("unknown" outside the project's build): --version shows
+// it, and the field's outputs carry it, so shards of other builds are not merged.
+extern const std::string_view programVersion;
 
 class CommandSet {
  public:

@@ -14,10 +14,6 @@
 #include "field/field_summary.h"
 #include "field/impacts_file.h"
 
-#ifndef FRAGTRAJ_VERSION
-#define FRAGTRAJ_VERSION "unknown"
-#endif
-
 namespace fragtraj {
 namespace {
 
@@ -91,10 +87,10 @@ int runField(const FieldOptions& options) {
   }
   if (!options.shard.empty()) {
     writeFileAtomically(folder / field::partialFileName(*shard),
-                        field::partialJson(description, tally, *shard, FRAGTRAJ_VERSION));
+                        field::partialJson(description, tally, *shard, std::string(programVersion)));
   } else {
     writeFileAtomically(folder / "rings.csv", field::ringsCsv(description, tally));
-    writeFileAtomically(folder / "summary.json", field::summaryJson(description, tally, FRAGTRAJ_VERSION));
+    writeFileAtomically(folder / "summary.json", field::summaryJson(description, tally, std::string(programVersion)));
   }
   return exitDone;
 }

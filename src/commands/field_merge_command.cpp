@@ -8,10 +8,6 @@
 #include "field/field_partial.h"
 #include "field/field_summary.h"
 
-#ifndef FRAGTRAJ_VERSION
-#define FRAGTRAJ_VERSION "unknown"
-#endif
-
 namespace fragtraj {
 namespace {
 
@@ -30,9 +26,9 @@ int runMerge(const MergeOptions& options) {
     throw FieldFileError(error.what());
   }
   // Another version may fly the same fragments differently.
-  if (merged.programVersion != FRAGTRAJ_VERSION)
+  if (merged.programVersion != programVersion)
     throw FieldFileError(parts.front().name + ": written by fragtraj " + printableText(merged.programVersion) +
-                         ", this is " + FRAGTRAJ_VERSION);
+                         ", this is " + std::string(programVersion));
   const std::filesystem::path folder = outputFolder(options.out);
   writeFileAtomically(folder / "rings.csv", field::ringsCsv(merged.description, merged.tally));
   writeFileAtomically(folder / "summary.json",
