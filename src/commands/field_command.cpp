@@ -11,7 +11,6 @@
 #include "commands/progress_line.h"
 #include "field/field_partial.h"
 #include "field/field_run.h"
-#include "field/field_summary.h"
 #include "field/impacts_file.h"
 
 namespace fragtraj {
@@ -89,8 +88,7 @@ int runField(const FieldOptions& options) {
     writeFileAtomically(folder / field::partialFileName(*shard),
                         field::partialJson(description, tally, *shard, std::string(programVersion)));
   } else {
-    writeFileAtomically(folder / "rings.csv", field::ringsCsv(description, tally));
-    writeFileAtomically(folder / "summary.json", field::summaryJson(description, tally, std::string(programVersion)));
+    writeFieldOutputs(folder, description, tally, std::string(programVersion));
   }
   return exitDone;
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cases/case_reader.h"
+#include "field/field_summary.h"
 
 namespace fragtraj {
 
@@ -43,6 +44,12 @@ void writeFileAtomically(const std::filesystem::path& path, const std::string& t
   std::filesystem::rename(temporary, path, error);
   if (error)
     throw FieldFileError("cannot write " + printableText(path.string()) + ": " + error.message());
+}
+
+void writeFieldOutputs(const std::filesystem::path& folder, const field::FieldDescription& description,
+                       const field::FieldTally& tally, const std::string& programVersion) {
+  writeFileAtomically(folder / "rings.csv", field::ringsCsv(description, tally));
+  writeFileAtomically(folder / "summary.json", field::summaryJson(description, tally, programVersion));
 }
 
 }  // namespace fragtraj

@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "field/field_description.h"
+#include "field/field_tally.h"
+
 namespace fragtraj {
 
 // A file could not be read or written: one line, status 2.
@@ -22,5 +25,9 @@ std::filesystem::path outputFolder(const std::string& dir);
 // Writes TEXT to a temporary file beside PATH and renames it into place:
 // a job killed half-way leaves no half-written summary or partial.
 void writeFileAtomically(const std::filesystem::path& path, const std::string& text);
+
+// An unsplit field's outputs, rings.csv and summary.json, into FOLDER.
+void writeFieldOutputs(const std::filesystem::path& folder, const field::FieldDescription& description,
+                       const field::FieldTally& tally, const std::string& programVersion);
 
 }  // namespace fragtraj

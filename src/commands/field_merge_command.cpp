@@ -6,7 +6,6 @@
 #include "commands/command_set.h"
 #include "commands/field_files.h"
 #include "field/field_partial.h"
-#include "field/field_summary.h"
 
 namespace fragtraj {
 namespace {
@@ -29,10 +28,7 @@ int runMerge(const MergeOptions& options) {
   if (merged.programVersion != programVersion)
     throw FieldFileError(parts.front().name + ": written by fragtraj " + printableText(merged.programVersion) +
                          ", this is " + std::string(programVersion));
-  const std::filesystem::path folder = outputFolder(options.out);
-  writeFileAtomically(folder / "rings.csv", field::ringsCsv(merged.description, merged.tally));
-  writeFileAtomically(folder / "summary.json",
-                      field::summaryJson(merged.description, merged.tally, merged.programVersion));
+  writeFieldOutputs(outputFolder(options.out), merged.description, merged.tally, merged.programVersion);
   return exitDone;
 }
 
