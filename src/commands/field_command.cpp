@@ -49,16 +49,6 @@ field::FieldDescription loadDescription(const std::string& path) {
   }
 }
 
-class ProgressSink {
- public:
-  ProgressSink(bool enabled, std::uint64_t total) : line_(enabled, "field"), total_(total) {}
-  void operator()(std::uint64_t done) { line_.update(static_cast<long>(done), done, total_); }
-
- private:
-  ProgressLine line_;
-  std::uint64_t total_;
-};
-
 int runField(const FieldOptions& options) {
   const auto shard = options.shard.empty() ? std::optional{field::ShardId{1, 1}} : parseShard(options.shard);
   if (!shard) throw FieldFileError("--shard must be I/N with 1 <= I <= N <= 1000000, not " +
@@ -74,12 +64,14 @@ int runField(const FieldOptions& options) {
     if (!impactsFile) throw FieldFileError("cannot write " + printableText(options.impacts));
     impacts = std::make_unique<field::ImpactsCsv>(impactsFile);
   }
-  auto progress = std::make_shared<ProgressSink>(!options.quiet && standardErrorIsTerminal(),
-                                                 range.last - range.first);
+  ProgressLine progress(!options.quiet && standardErrorIsTerminal(), "field");
+  const std::uint64_t total = range.last - range.first;
+  // The callbacks come in order, all before simulateField returns.
   const field::FieldTally tally = field::simulateField(
       description, range,
-      {static_cast<int>(options.threads), impacts.get(), [progress](std::uint64_t done) { (*progress)(done); }});
-  progress.reset();  // takes the progress line away
+      {static_cast<int>(options.threads), impacts.get(),
+       [&progress, total](std::uint64_t done) { progress.update(static_cast<long>(done), done, total); }});
+  progress.clear();
   if (impacts) {
     impactsFile.flush();
     if (!impactsFile) throw FieldFileError("cannot write " + printableText(options.impacts));
