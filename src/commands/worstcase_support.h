@@ -17,8 +17,9 @@
 
 namespace fragtraj {
 
-// The case with entry ENTRY set to VALUE; its text becomes the value's
-// shortest decimal, so the record shows what ran.
+// The case with entry ENTRY set to VALUE; its text becomes one the form's
+// checker reads back to VALUE (entryText), so the record shows what ran and
+// batch can run it again.
 void setEntry(Case& c, std::size_t entry, float value);
 
 // Every case of INNER once per point of the grid AXES (first axis slowest);
