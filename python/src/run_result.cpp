@@ -16,6 +16,21 @@ struct SingleResult {
   const char* doc;
 };
 
+bool stopped(const RunResult& r) { return r.outcome.status == RunStatus::stopped; }
+
+// A result property: None for a stopped run, else MEMBER wrapped by WRAP.
+template <typename Member, typename Wrap>
+void defineResult(py::class_<RunResult>& result, const char* name, Member ResultValues::*member,
+                  Wrap wrap, const char* doc) {
+  result.def_property_readonly(
+      name,
+      [member, wrap](const RunResult& r) -> py::object {
+        if (stopped(r)) return py::none();
+        return wrap(r.outcome.values.*member);
+      },
+      doc);
+}
+
 }  // namespace
 
 void bindRunResult(py::module_& module, py::object float32) {
@@ -47,24 +62,13 @@ report rows. Single-precision results are ``numpy.float32``; every result is
        "The ballistic coefficient derived from form coefficient, mass and density, as "
        "stored (row 19)."},
   };
-  for (const SingleResult& single : singles) {
-    const auto member = single.member;
-    result.def_property_readonly(
-        single.name,
-        [float32, member](const RunResult& r) -> py::object {
-          if (r.outcome.status == RunStatus::stopped) return py::none();
-          return float32(static_cast<double>(r.outcome.values.*member));
-        },
-        single.doc);
-  }
+  const auto asFloat32 = [float32](float value) { return float32(static_cast<double>(value)); };
+  for (const SingleResult& single : singles)
+    defineResult(result, single.name, single.member, asFloat32, single.doc);
+  defineResult(result, "deflection", &ResultValues::deflection,
+               [](double value) { return py::float_(value); },
+               "Cross-wind deflection, m, a double rounded to 3 decimals (row 17).");
   result
-      .def_property_readonly(
-          "deflection",
-          [](const RunResult& r) -> py::object {
-            if (r.outcome.status == RunStatus::stopped) return py::none();
-            return py::float_(r.outcome.values.deflection);
-          },
-          "Cross-wind deflection, m, a double rounded to 3 decimals (row 17).")
       .def_property_readonly(
           "steps", [](const RunResult& r) { return r.outcome.steps; },
           "Integration steps begun.")
@@ -86,7 +90,7 @@ report rows. Single-precision results are ``numpy.float32``; every result is
           "report",
           [](const RunResult& r) {
             py::list rows;
-            if (r.outcome.status != RunStatus::stopped)
+            if (!stopped(r))
               for (const std::string& row : r.outcome.report) rows.append(row);
             return rows;
           },
