@@ -10,20 +10,36 @@
 
 namespace fragtraj::python {
 
+namespace {
+
+constexpr float noSingle = std::numeric_limits<float>::quiet_NaN();
+
+// What a stopped run stores: it has no results.
+constexpr ResultValues nanValues{.range = noSingle,
+                                 .yAtRange = noSingle,
+                                 .departureAngle = noSingle,
+                                 .timeOfFlight = noSingle,
+                                 .terminalSpeed = noSingle,
+                                 .terminalAngle = noSingle,
+                                 .deflection = std::numeric_limits<double>::quiet_NaN(),
+                                 .vertexX = noSingle,
+                                 .vertexY = noSingle,
+                                 .ballisticCoefficient = noSingle};
+
+}  // namespace
+
 void storeResults(const RunOutcome& outcome, std::size_t index, const ResultColumns& columns) {
-  const bool stopped = outcome.status == RunStatus::stopped;
-  const float none = std::numeric_limits<float>::quiet_NaN();
-  const ResultValues& v = outcome.values;
-  columns.range[index] = stopped ? none : v.range;
-  columns.yAtRange[index] = stopped ? none : v.yAtRange;
-  columns.departureAngle[index] = stopped ? none : v.departureAngle;
-  columns.timeOfFlight[index] = stopped ? none : v.timeOfFlight;
-  columns.terminalSpeed[index] = stopped ? none : v.terminalSpeed;
-  columns.terminalAngle[index] = stopped ? none : v.terminalAngle;
-  columns.deflection[index] = stopped ? std::numeric_limits<double>::quiet_NaN() : v.deflection;
-  columns.vertexX[index] = stopped ? none : v.vertexX;
-  columns.vertexY[index] = stopped ? none : v.vertexY;
-  columns.ballisticCoefficient[index] = stopped ? none : v.ballisticCoefficient;
+  const ResultValues& v = outcome.status == RunStatus::stopped ? nanValues : outcome.values;
+  columns.range[index] = v.range;
+  columns.yAtRange[index] = v.yAtRange;
+  columns.departureAngle[index] = v.departureAngle;
+  columns.timeOfFlight[index] = v.timeOfFlight;
+  columns.terminalSpeed[index] = v.terminalSpeed;
+  columns.terminalAngle[index] = v.terminalAngle;
+  columns.deflection[index] = v.deflection;
+  columns.vertexX[index] = v.vertexX;
+  columns.vertexY[index] = v.vertexY;
+  columns.ballisticCoefficient[index] = v.ballisticCoefficient;
   columns.steps[index] = outcome.steps;
   columns.status[index] = static_cast<std::uint8_t>(outcome.status);
   columns.faults[index] = outcome.faults;
