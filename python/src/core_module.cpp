@@ -21,8 +21,6 @@ using namespace fragtraj::python;
 
 namespace {
 
-FaultPolicy policyFor(bool stop) { return stop ? FaultPolicy::stopRun : FaultPolicy::continueRun; }
-
 RunResult runOne(const py::sequence& values, bool stop, StepObserver* observer = nullptr) {
   RunResult result;
   result.entries = entryValues(values);

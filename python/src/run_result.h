@@ -16,6 +16,11 @@ struct RunResult {
   RunOutcome outcome;
 };
 
+// STOP is Python's on_fault="stop": a fault answered No ends the run.
+inline FaultPolicy policyFor(bool stop) {
+  return stop ? FaultPolicy::stopRun : FaultPolicy::continueRun;
+}
+
 // Binds fragtraj.Result; FLOAT32 is numpy.float32, the type of single values.
 void bindRunResult(py::module_& module, py::object float32);
 

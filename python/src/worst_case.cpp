@@ -22,14 +22,21 @@ namespace fragtraj::python {
 
 namespace {
 
-FaultPolicy policyFor(bool stop) { return stop ? FaultPolicy::stopRun : FaultPolicy::continueRun; }
-
 // The scan range, as the command checks it.
 AngleRange checkedAngles(float from, float to) {
   const AngleRange angles{from, to};
   if (const std::string_view problem = angleRangeProblem(angles); !problem.empty())
     throw py::value_error("angles (FROM, TO) " + std::string(problem));
   return angles;
+}
+
+// The settings the single search and every grid point share.
+MaxRangeSettings maxRangeSettings(float from, float to, double tolerance, bool stop) {
+  MaxRangeSettings settings;
+  settings.angles = checkedAngles(from, to);
+  settings.tolerance = tolerance;
+  settings.policy = policyFor(stop);
+  return settings;
 }
 
 template <typename T, typename Items, typename Get>
@@ -69,10 +76,7 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
                   double envelopeBin) {
   RunResult best;
   best.entries = entryValues(values);
-  MaxRangeSettings settings;
-  settings.angles = checkedAngles(from, to);
-  settings.tolerance = tolerance;
-  settings.policy = policyFor(stop);
+  MaxRangeSettings settings = maxRangeSettings(from, to, tolerance, stop);
   std::optional<SafetyEnvelope> envelope;
   if (envelopeBin > 0) {
     envelope.emplace(envelopeBin);
@@ -112,10 +116,7 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
   const std::size_t count = gridPointCount(axes);
   std::vector<EntryValues> points(count);
   std::vector<MaxRangeResult> results(count);
-  MaxRangeSettings settings;
-  settings.angles = checkedAngles(from, to);
-  settings.tolerance = tolerance;
-  settings.policy = policyFor(stop);
+  const MaxRangeSettings settings = maxRangeSettings(from, to, tolerance, stop);
   {
     py::gil_scoped_release unlocked;
     tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
