@@ -11,6 +11,7 @@
 
 #include "batch_runner.h"
 #include "entry_conversion.h"
+#include "numpy_column.h"
 #include "path_table.h"
 #include "run_result.h"
 #include "worst_case.h"
@@ -32,7 +33,7 @@ RunResult runOne(const py::sequence& values, bool stop, StepObserver* observer =
 // A column of entries, one Python object each, as singles.
 py::array_t<float> convertColumn(std::size_t entry, const py::sequence& values) {
   const std::size_t count = values.size();
-  py::array_t<float> column(static_cast<py::ssize_t>(count));
+  py::array_t<float> column = newColumn<float>(count);
   float* out = column.mutable_data();
   for (std::size_t i = 0; i < count; ++i)
     out[i] = entryValue(values[i], entry, static_cast<long>(i));
@@ -41,7 +42,7 @@ py::array_t<float> convertColumn(std::size_t entry, const py::sequence& values) 
 
 template <typename T>
 T* columnData(py::dict& columns, const char* name, std::size_t count) {
-  py::array_t<T> column(static_cast<py::ssize_t>(count));
+  py::array_t<T> column = newColumn<T>(count);
   columns[name] = column;
   return column.mutable_data();
 }

@@ -12,6 +12,7 @@
 #include <tbb/parallel_for.h>
 
 #include "entry_conversion.h"
+#include "numpy_column.h"
 #include "run_result.h"
 #include "worstcase/entry_grid.h"
 #include "worstcase/max_range.h"
@@ -37,14 +38,6 @@ MaxRangeSettings maxRangeSettings(float from, float to, double tolerance, bool s
   settings.tolerance = tolerance;
   settings.policy = policyFor(stop);
   return settings;
-}
-
-template <typename T, typename Items, typename Get>
-py::array_t<T> column(const Items& items, Get get) {
-  py::array_t<T> out(static_cast<py::ssize_t>(items.size()));
-  T* data = out.mutable_data();
-  for (std::size_t i = 0; i < items.size(); ++i) data[i] = get(items[i]);
-  return out;
 }
 
 py::dict curveColumns(const std::vector<CurvePoint>& curve) {
