@@ -82,7 +82,7 @@ py::dict runMany(const py::array_t<float, py::array::c_style | py::array::forcec
   for (std::size_t i = 0; i < count; ++i) {
     if (faults[i].empty()) continue;
     py::list met;
-    for (const FaultRecord& f : faults[i]) met.append(py::make_tuple(f.code, f.statement, f.step));
+    for (const FaultRecord& f : faults[i]) met.append(faultTuple(f));
     faulted.append(py::make_tuple(i, py::tuple(met)));
   }
   out["faults"] = faulted;

@@ -81,7 +81,7 @@ report rows. Single-precision results are ``numpy.float32``; every result is
           [](const RunResult& r) {
             py::list faults;
             for (const FaultRecord& f : r.outcome.faults)
-              faults.append(py::make_tuple(f.code, f.statement, f.step));
+              faults.append(faultTuple(f));
             return faults;
           },
           "Every fault met, in order, as (code, statement, step); step 0 is before the "

@@ -21,6 +21,11 @@ inline FaultPolicy policyFor(bool stop) {
   return stop ? FaultPolicy::stopRun : FaultPolicy::continueRun;
 }
 
+// A fault as Python lists it: (code, statement, step).
+inline py::tuple faultTuple(const FaultRecord& fault) {
+  return py::make_tuple(fault.code, fault.statement, fault.step);
+}
+
 // Binds fragtraj.Result; FLOAT32 is numpy.float32, the type of single values.
 void bindRunResult(py::module_& module, py::object float32);
 
