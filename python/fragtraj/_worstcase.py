@@ -89,9 +89,8 @@ def maxrange(*, angles=(0, 90), tolerance=0.01, on_fault="continue", envelope=Fa
     low, high = _angles(angles)
     width = _bin_width(entries, bin) if envelope else 0.0
     out = _core.maxrange(values, low, high, _positive("tolerance", tolerance), stop, width)
-    return MaxRangeResult(out["status"], np.float32(out["best_angle"]),
-                          np.float32(out["max_range"]), out["result"], out["runs"],
-                          _structured(out["curve"]),
+    return MaxRangeResult(out["status"], out["best_angle"], out["max_range"], out["result"],
+                          out["runs"], _structured(out["curve"]),
                           None if out["envelope"] is None else _structured(out["envelope"]))
 
 
@@ -181,9 +180,8 @@ def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", **e
     answers = _core.solve(values, str(for_), target, _positive("tolerance", tolerance), bracket,
                           stop)
     two = for_ == "angle" and len(answers) == 2
-    return [Solution(("low", "high")[i] if two else "", a["solution"], np.float32(a["value"]),
-                     np.float32(a["range"]), np.float32(a["limit_value"]),
-                     np.float32(a["limit_range"]), a["result"], a["runs"])
+    return [Solution(("low", "high")[i] if two else "", a["solution"], a["value"], a["range"],
+                     a["limit_value"], a["limit_range"], a["result"], a["runs"])
             for i, a in enumerate(answers)]
 
 

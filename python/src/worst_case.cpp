@@ -40,6 +40,11 @@ MaxRangeSettings maxRangeSettings(float from, float to, double tolerance, bool s
   return settings;
 }
 
+// A single as numpy.float32, as the Result gives its singles.
+py::object single(const py::object& float32, float value) {
+  return float32(static_cast<double>(value));
+}
+
 py::dict curveColumns(const std::vector<CurvePoint>& curve) {
   py::dict out;
   out["angle"] = column<float>(curve, [](const CurvePoint& p) { return p.angle; });
@@ -66,7 +71,7 @@ py::dict envelopeColumns(const SafetyEnvelope& envelope) {
 }
 
 py::dict maxRange(const py::sequence& values, float from, float to, double tolerance, bool stop,
-                  double envelopeBin) {
+                  double envelopeBin, const py::object& float32) {
   RunResult best;
   best.entries = entryValues(values);
   MaxRangeSettings settings = maxRangeSettings(from, to, tolerance, stop);
@@ -83,8 +88,8 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
   const bool found = result.status == MaxRangeStatus::found;
   py::dict out;
   out["status"] = statusName(result.status);
-  out["best_angle"] = result.bestAngle;
-  out["max_range"] = result.maxRange;
+  out["best_angle"] = single(float32, result.bestAngle);
+  out["max_range"] = single(float32, result.maxRange);
   out["runs"] = result.runs;
   if (found) {
     best.entries[*entryIndex("angle")] = result.bestAngle;
@@ -134,7 +139,8 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
 }
 
 py::list solve(const py::sequence& values, const std::string& unknown, double target,
-               double tolerance, std::optional<std::pair<float, float>> bracket, bool stop) {
+               double tolerance, std::optional<std::pair<float, float>> bracket, bool stop,
+               const py::object& float32) {
   const EntryValues entries = entryValues(values);
   const auto solveFor = parseSolveFor(unknown);
   if (!solveFor)
@@ -156,10 +162,10 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
   for (Solution& s : result.solutions) {
     py::dict one;
     one["solution"] = std::string(statusName(s.status));
-    one["value"] = s.value;
-    one["range"] = s.range;
-    one["limit_value"] = s.limitValue;
-    one["limit_range"] = s.limitRange;
+    one["value"] = single(float32, s.value);
+    one["range"] = single(float32, s.range);
+    one["limit_value"] = single(float32, s.limitValue);
+    one["limit_range"] = single(float32, s.limitRange);
     one["runs"] = result.runs;
     if (s.status == SolveStatus::solved || s.status == SolveStatus::unresolved) {
       RunResult run;
@@ -177,16 +183,27 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
 
 }  // namespace
 
-void bindWorstCase(py::module_& module, py::object) {
-  module.def("maxrange", &maxRange, py::arg("values"), py::arg("from_angle"),
-             py::arg("to_angle"), py::arg("tolerance"), py::arg("stop"), py::arg("envelope_bin"),
-             "The maximum-range search of one case; envelope_bin 0 for no envelope.");
+void bindWorstCase(py::module_& module, py::object float32) {
+  module.def(
+      "maxrange",
+      [float32](const py::sequence& values, float from, float to, double tolerance, bool stop,
+                double envelopeBin) {
+        return maxRange(values, from, to, tolerance, stop, envelopeBin, float32);
+      },
+      py::arg("values"), py::arg("from_angle"), py::arg("to_angle"), py::arg("tolerance"),
+      py::arg("stop"), py::arg("envelope_bin"),
+      "The maximum-range search of one case; envelope_bin 0 for no envelope.");
   module.def("maxrange_grid", &maxRangeGrid, py::arg("values"), py::arg("axes"),
              py::arg("from_angle"), py::arg("to_angle"), py::arg("tolerance"), py::arg("stop"),
              "The maximum-range search at every point of a grid of entries.");
-  module.def("solve", &solve, py::arg("values"), py::arg("unknown"), py::arg("target"),
-             py::arg("tolerance"), py::arg("bracket"), py::arg("stop"),
-             "The values of UNKNOWN whose range is TARGET.");
+  module.def(
+      "solve",
+      [float32](const py::sequence& values, const std::string& unknown, double target,
+                double tolerance, std::optional<std::pair<float, float>> bracket, bool stop) {
+        return solve(values, unknown, target, tolerance, bracket, stop, float32);
+      },
+      py::arg("values"), py::arg("unknown"), py::arg("target"), py::arg("tolerance"),
+      py::arg("bracket"), py::arg("stop"), "The values of UNKNOWN whose range is TARGET.");
 }
 
 }  // namespace fragtraj::python

@@ -9,6 +9,8 @@ namespace fragtraj::python {
 
 namespace py = pybind11;
 
+// Binds maxrange, maxrange_grid and solve; FLOAT32 is numpy.float32, the type of
+// the single values they return.
 void bindWorstCase(py::module_& module, py::object float32);
 
 }  // namespace fragtraj::python

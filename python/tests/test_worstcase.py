@@ -31,6 +31,7 @@ def test_best_run_is_run_at_the_best_angle_and_the_curve_is_batch():
     assert m.best_angle < 45 and m.max_range > fragtraj.run(**case()).range
     again = fragtraj.run(**case(angle=m.best_angle))
     assert again.report == m.result.report and again.range == m.max_range
+    assert type(m.best_angle) is type(m.max_range) is np.float32
     swept = fragtraj.batch({**case(), "angle": m.curve["angle"]})
     assert m.curve["range"].tobytes() == swept["range"].tobytes()
     assert list(m.curve["angle"]) == list(range(91))
@@ -64,10 +65,13 @@ def test_solve_for_angle_gives_both_paths_or_names_the_limit():
     low, high = fragtraj.solve(**case(), range=600, for_="angle")
     assert (low.path, high.path) == ("low", "high")
     assert low.value < 23 < high.value and abs(low.range - 600) <= 0.01
+    assert low.result.range == low.range and low.result.entries["angle"] == low.value
     m = fragtraj.maxrange(**case())
     for far in fragtraj.solve(**case(), range=5000, for_="angle"):
         assert far.solution == "out_of_reach" and math.isnan(far.value)
         assert (far.limit_value, far.limit_range) == (m.best_angle, m.max_range)
+        singles = (far.value, far.range, far.limit_value, far.limit_range)
+        assert all(type(s) is np.float32 for s in singles)
 
 
 @pytest.mark.parametrize("call, error, words", [
