@@ -117,6 +117,20 @@ run.__doc__ = f"""Run one case, exactly as the calculator runs it.
     """
 
 
+def _structured(columns, strings=None):
+    """The dict of equal-length COLUMNS as one structured array, in its order;
+    STRINGS gives the text columns' dtypes, the rest keep their own."""
+    strings = strings or {}
+    names = list(columns)
+    count = len(columns[names[0]]) if names else 0
+    dtype = [(name, strings[name] if name in strings else np.asarray(columns[name]).dtype)
+             for name in names]
+    out = np.empty(count, dtype=dtype)
+    for name in names:
+        out[name] = columns[name]
+    return out
+
+
 TableResult = namedtuple("TableResult", ["rows", "result"])
 TableResult.__doc__ = """The path of one run: ``rows``, a structured array, and the ``Result``."""
 
@@ -131,13 +145,7 @@ def table(*, launch_x, launch_y, angle, speed, air_temperature, propellant_tempe
          pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
          step),
         _stop(on_fault), int(every))
-    marks = columns.pop("mark")
-    rows = np.empty(len(marks), dtype=[(name, column.dtype) for name, column in columns.items()]
-                    + [("mark", "U11")])
-    for name, column in columns.items():
-        rows[name] = column
-    rows["mark"] = marks
-    return TableResult(rows, result)
+    return TableResult(_structured(columns, strings={"mark": "U11"}), result)
 
 
 table.__doc__ = f"""Run one case and return its path, one row per integration step.

@@ -6,7 +6,7 @@ from collections import namedtuple
 
 import numpy as np
 
-from ._api import ENTRY_NAMES, _ENTRY_DOC, _FAULT_DOC, _stop
+from ._api import ENTRY_NAMES, _ENTRY_DOC, _FAULT_DOC, _stop, _structured
 from ._interpreter import load_core
 
 _core = load_core()
@@ -63,17 +63,6 @@ def _positive(name, value):
     return value
 
 
-def _structured(columns, strings=("status",)):
-    names = list(columns)
-    count = len(columns[names[0]]) if names else 0
-    dtype = [(name, "U10" if name in strings else np.asarray(columns[name]).dtype)
-             for name in names]
-    out = np.empty(count, dtype=dtype)
-    for name in names:
-        out[name] = columns[name]
-    return out
-
-
 def _bin_width(entries, bin):
     if bin is not None:
         return _positive("bin", bin)
@@ -89,9 +78,10 @@ def maxrange(*, angles=(0, 90), tolerance=0.01, on_fault="continue", envelope=Fa
     low, high = _angles(angles)
     width = _bin_width(entries, bin) if envelope else 0.0
     out = _core.maxrange(values, low, high, _positive("tolerance", tolerance), stop, width)
+    curve = _structured(out["curve"], strings={"status": "U10"})
+    bins = None if out["envelope"] is None else _structured(out["envelope"])
     return MaxRangeResult(out["status"], out["best_angle"], out["max_range"], out["result"],
-                          out["runs"], _structured(out["curve"]),
-                          None if out["envelope"] is None else _structured(out["envelope"]))
+                          out["runs"], curve, bins)
 
 
 maxrange.__doc__ = f"""The departure angle that carries the fragment farthest, and the run there.
