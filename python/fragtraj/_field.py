@@ -3,6 +3,7 @@
 and their small partial results are merged here into the outputs of one
 unsplit run, byte for byte. The cluster is an argument, never a global."""
 
+import contextlib
 import json
 import os
 import shutil
@@ -87,16 +88,24 @@ def _run(args, folder):
         raise FieldError(line[-1] if line else f"{args[1]} ended with status {result.returncode}")
 
 
+@contextlib.contextmanager
+def _flown(executable, description, options, prefix):
+    """A fresh folder in which ``fragtraj field`` has flown the description
+    text DESCRIPTION with OPTIONS and written its outputs; gone afterwards."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as folder:
+        path = os.path.join(folder, "field.json")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(description)
+        _run([executable, "field", path, "--quiet", *options, "--out", folder], folder)
+        yield folder
+
+
 def fly_shard(executable, description, shard, shards, threads=1):
     """Flies shard SHARD of SHARDS of the description text DESCRIPTION with
     the executable and returns the text of its ``part-SHARD-of-SHARDS.json``.
     Runs anywhere the executable does: it needs no shared disk."""
-    with tempfile.TemporaryDirectory(prefix="fragtraj-shard-") as folder:
-        path = os.path.join(folder, "field.json")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(description)
-        _run([executable, "field", path, "--quiet", "--threads", str(threads),
-              "--shard", f"{shard}/{shards}", "--out", folder], folder)
+    options = ["--threads", str(threads), "--shard", f"{shard}/{shards}"]
+    with _flown(executable, description, options, "fragtraj-shard-") as folder:
         with open(os.path.join(folder, f"part-{shard}-of-{shards}.json"), encoding="utf-8") as f:
             return f.read()
 
@@ -156,11 +165,7 @@ def field(description, client=None, shards=None, *, threads_per_shard=1, executa
     program = find_executable(executable)
     text = _description_text(description)
     if client is None and shards is None:
-        with tempfile.TemporaryDirectory(prefix="fragtraj-field-") as folder:
-            path = os.path.join(folder, "field.json")
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-            _run([program, "field", path, "--quiet", "--out", folder], folder)
+        with _flown(program, text, [], "fragtraj-field-") as folder:
             return _read_outputs(folder)
     if shards is None:
         shards = 4 * max(1, sum(client.nthreads().values()))

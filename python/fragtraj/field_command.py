@@ -2,6 +2,7 @@
 a local cluster of N worker processes started and stopped here, or the
 scheduler of a running cluster (a Slurm-backed one, say)."""
 
+import contextlib
 import sys
 
 from ._field import FieldError, field
@@ -24,16 +25,17 @@ def main(args):
     from distributed import Client, LocalCluster
 
     try:
-        if args.local_cluster is not None:
-            if args.local_cluster < 1:
-                raise FieldError("--local-cluster needs at least 1 worker")
-            with LocalCluster(n_workers=args.local_cluster, threads_per_worker=1,
-                              processes=True, dashboard_address=None) as cluster, \
-                    Client(cluster) as client:
-                result = field(args.description, client, args.shards, executable=args.executable)
-        else:
-            with Client(args.scheduler) as client:
-                result = field(args.description, client, args.shards, executable=args.executable)
+        with contextlib.ExitStack() as stack:
+            if args.local_cluster is not None:
+                if args.local_cluster < 1:
+                    raise FieldError("--local-cluster needs at least 1 worker")
+                cluster = stack.enter_context(LocalCluster(
+                    n_workers=args.local_cluster, threads_per_worker=1, processes=True,
+                    dashboard_address=None))
+                client = stack.enter_context(Client(cluster))
+            else:
+                client = stack.enter_context(Client(args.scheduler))
+            result = field(args.description, client, args.shards, executable=args.executable)
         result.write(args.out)
     except FieldError as error:
         print(f"python3 -m fragtraj field: {error}", file=sys.stderr)
