@@ -52,19 +52,25 @@ def paths_of(cases, every):
     return out
 
 
-def read_csv_columns(path, needed, what):
-    """The columns NEEDED of a CSV file (any order, others ignored) as texts."""
+def read_csv_columns(source, needed, what):
+    """The columns NEEDED of a CSV (any order, others ignored) as texts;
+    SOURCE is the path of a file or a text stream."""
+    if not isinstance(source, str):
+        return _csv_columns(source, needed, f"not {what}")
     try:
-        with open(path, newline="", encoding="utf-8-sig") as f:
-            reader = csv.DictReader(f)
-            names = reader.fieldnames or []
-            missing = [name for name in needed if name not in names]
-            if missing:
-                raise PlotInputError(f"{path}: not {what}: no column "
-                                     + ", ".join(f"'{m}'" for m in missing))
-            rows = list(reader)
+        with open(source, newline="", encoding="utf-8-sig") as f:
+            return _csv_columns(f, needed, f"{source}: not {what}")
     except OSError as error:
-        raise PlotInputError(f"{path}: {error.strerror}") from None
+        raise PlotInputError(f"{source}: {error.strerror}") from None
+
+
+def _csv_columns(stream, needed, refusal):
+    reader = csv.DictReader(stream)
+    names = reader.fieldnames or []
+    missing = [name for name in needed if name not in names]
+    if missing:
+        raise PlotInputError(f"{refusal}: no column " + ", ".join(f"'{m}'" for m in missing))
+    rows = list(reader)
     return {name: [row[name] for row in rows] for name in names}
 
 
@@ -145,16 +151,8 @@ def field_of(summary, rings):
         raise PlotInputError("not a field summary: no 'hfd'")
     needed = ("inner", "outer", "bearing_from", "bearing_to", "hazardous_density")
     if isinstance(rings, str):
-        if "\n" in rings:
-            reader = csv.DictReader(io.StringIO(rings))
-            missing = [n for n in needed if n not in (reader.fieldnames or [])]
-            if missing:
-                raise PlotInputError("not a rings file: no column "
-                                     + ", ".join(f"'{m}'" for m in missing))
-            rows = list(reader)
-            rings = {name: [row[name] for row in rows] for name in reader.fieldnames}
-        else:
-            rings = read_csv_columns(rings, needed, "a rings file")
+        text = io.StringIO(rings) if "\n" in rings else rings  # else a path
+        rings = read_csv_columns(text, needed, "a rings file")
     if not isinstance(rings, Mapping) or any(n not in rings for n in needed):
         raise PlotInputError("not rings: needs " + ", ".join(needed))
     return summary, {name: numbers(rings[name]) for name in needed}
