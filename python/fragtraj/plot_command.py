@@ -13,6 +13,7 @@ Exit status: 0 written; 2 a usage error or an input the picture cannot be drawn 
 
 import argparse
 import os
+import re
 import sys
 
 KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table")
@@ -64,7 +65,8 @@ def _cases(args):
         overrides[name] = text
     cases = []
     for line in args.case:
-        texts = line.split()
+        # Apart by spaces and tabs only, as the command line's --case is read.
+        texts = [text for text in re.split(r"[ \t]+", line) if text]
         if len(texts) != len(fragtraj.ENTRY_NAMES):
             raise UsageError(f"--case needs the fourteen entries, got {len(texts)}: {line!r}")
         cases.append({**dict(zip(fragtraj.ENTRY_NAMES, texts)), **overrides})

@@ -2,6 +2,7 @@
 from the artists equal the rows they came from; each file kind is written;
 bad inputs are one line and exit status 2."""
 
+import argparse
 import csv
 import json
 import os
@@ -195,11 +196,22 @@ def test_field_map_from_the_command_line(field_outputs, tmp_path, extra):
     assert result.returncode == 0, result.stderr
 
 
+@pytest.mark.parametrize("line", [CASE_LINE.replace(" ", "\t"),
+                                  "  " + CASE_LINE.replace(" ", " \t ") + "\t"])
+def test_case_texts_are_apart_by_spaces_and_tabs(line):
+    from fragtraj import plot_command
+    (one,) = plot_command._cases(argparse.Namespace(case=[line], set=[]))
+    assert [one[name] for name in fragtraj.ENTRY_NAMES] == CASE_LINE.split(" ")
+
+
 @pytest.mark.parametrize("args, words", [
     (["pie", "--case", CASE_LINE, "-o", "x.png"], "unknown kind 'pie'"),
     (["trajectory", "--case", CASE_LINE, "-o", "x.gif"], ".svg, .png or .pdf"),
     (["trajectory", "--case", "0 0 45"], "-o"),
     (["trajectory", "--case", "0 0 45", "-o", "x.png"], "fourteen entries"),
+    # Other white space does not part texts, as on the command line.
+    (["trajectory", "--case", CASE_LINE.replace(" 800 ", "\v800\xa0"), "-o", "x.png"],
+     "fourteen entries, got 12"),
     (["trajectory", "--case", CASE_LINE.replace("800", "8OO"), "-o", "x.png"], "'8OO'"),
     (["range_vs_angle", "--curve", "RESULTS", "-o", "x.png"], "no column 'angle'"),
     (["range_table", "--results", "RESULTS", "--x", "mass", "--y", "speed", "-o", "x.png"],
