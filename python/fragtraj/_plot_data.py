@@ -102,6 +102,19 @@ def curve_of(source):
     raise PlotInputError(f"cannot draw a range curve from a {type(source).__name__}")
 
 
+def counted(curve):
+    """Which scanned angles count, as maxrange counts them: landed with a
+    range and no fault answered Yes (a path after one is not the model's).
+    A column the curve lacks rules nothing out."""
+    mask = np.isfinite(np.asarray(curve["range"], float))
+    names = curve.dtype.names if hasattr(curve, "dtype") else curve
+    if "status" in names:
+        mask &= np.asarray(curve["status"]) == "landed"
+    if "fault_count" in names:
+        mask &= np.asarray(curve["fault_count"], float) == 0
+    return mask
+
+
 def grid_of(source, x, y, value):
     """(x values, y values, 2-D values) of a maximum-range grid: a dict from
     maxrange_grid or a CSV of maxrange --grid records."""

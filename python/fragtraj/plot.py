@@ -147,12 +147,7 @@ def range_vs_angle(source, *, second=None, title=None):
     curve, best_angle, max_range = data.curve_of(source)
     angle = np.asarray(curve["angle"], float)
     reach = np.asarray(curve["range"], float)
-    landed = np.isfinite(reach)
-    names = curve.dtype.names if hasattr(curve, "dtype") else curve
-    if "status" in names:
-        landed &= np.asarray(curve["status"]) == "landed"
-    if "fault_count" in names:  # a path after a fault answered Yes is not the model's
-        landed &= np.asarray(curve["fault_count"], float) == 0
+    landed = data.counted(curve)
     if not landed.any():
         raise PlotInputError("no scanned angle landed: there is no range to draw")
     if best_angle is None:
@@ -216,9 +211,7 @@ def envelope(source, *, vacuum=False, every=5, title=None):
     if search.envelope is None or len(search.envelope) == 0:
         raise PlotInputError("no envelope: search with envelope=True")
     figure, ax = _figure()
-    for angle, status in zip(search.curve["angle"], search.curve["status"]):
-        if status != "landed":
-            continue
+    for angle in search.curve["angle"][data.counted(search.curve)]:  # the envelope's paths
         rows, result = table(**{**entries, "angle": angle}, every=every)
         ax.plot(np.concatenate([[result.entries["launch_x"]], rows["ground_x"]]),
                 np.concatenate([[result.entries["launch_y"]], rows["y"]]),

@@ -71,6 +71,12 @@ def test_envelope_is_the_bins_and_the_vacuum_parabola_tops_it():
     assert np.array_equal(bold.get_xdata()[1::2], bins["to"])
     assert np.array_equal(bold.get_ydata()[0::2], bins["height"])
     assert len(by_gid(ax, "scanned")) == np.count_nonzero(search.curve["status"] == "landed")
+    # A path after a fault is in no envelope, so it is not drawn either.
+    faulted = search.curve.copy()
+    faulted["fault_count"][::2] = 1
+    fewer = plot.envelope(search._replace(curve=faulted), every=20).axes[0]
+    kept = (faulted["status"] == "landed") & (faulted["fault_count"] == 0)
+    assert len(by_gid(fewer, "scanned")) == np.count_nonzero(kept) < len(search.curve)
     (parabola,) = by_gid(ax, "vacuum")
     assert abs(parabola.get_ydata().max() - 300**2 / (2 * 9.80665)) < 1e-6
     assert np.nanmax(bins["height"]) < parabola.get_ydata().max()  # drag only takes height
