@@ -16,10 +16,8 @@ _core = load_core()
 ENTRY_NAMES = _core.entry_names
 """The fourteen entries, in the order of the form and of ``--case``."""
 
-RESULT_NAMES = (
-    "range", "y_at_range", "departure_angle", "time_of_flight", "terminal_speed",
-    "terminal_angle", "deflection", "vertex_x", "vertex_y", "ballistic_coefficient",
-)
+RESULT_NAMES = tuple(name for name, kind, _, _ in _core.result_fields
+                     if kind in ("single", "double"))
 """The ten result values, in the order of the report and of ``fragtraj batch``."""
 
 _ENTRY_DOC = """\
@@ -290,15 +288,8 @@ def batch(cases, threads=None, on_fault="continue", as_frame=False):
            for name, value in columns if name not in ENTRY_NAMES}
     for index, name in enumerate(ENTRY_NAMES):
         out[name] = entries[:, index].copy()
-    for name in RESULT_NAMES:
+    for name in _core.result_names:
         out[name] = results[name]
-    out["steps"] = results["steps"]
-    out["status"] = np.asarray(_core.status_names)[results["status"]]
-    faults = np.empty(count, dtype=object)
-    faults[:] = [()] * count if count else []
-    for index, met in results["faults"]:
-        faults[index] = met
-    out["faults"] = faults
     if as_frame:
         from ._frames import to_frame
         return to_frame(out)

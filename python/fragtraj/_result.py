@@ -3,18 +3,14 @@ better: a readable repr and a plain dict."""
 
 from ._interpreter import load_core
 
-Result = load_core().Result
-
-_VALUES = ("range", "y_at_range", "departure_angle", "time_of_flight", "terminal_speed",
-           "terminal_angle", "deflection", "vertex_x", "vertex_y", "ballistic_coefficient")
+_core = load_core()
+Result = _core.Result
 
 
 def _as_dict(self):
     """The results, ``steps``, ``status`` and ``faults`` as a dict, named and
     ordered as the record of ``fragtraj batch``."""
-    values = {name: getattr(self, name) for name in _VALUES}
-    values.update(steps=self.steps, status=self.status, faults=self.faults)
-    return values
+    return {name: getattr(self, name) for name in _core.result_names}
 
 
 def _repr(self):

@@ -12,6 +12,8 @@
 #include "batch_runner.h"
 #include "entry_conversion.h"
 #include "numpy_column.h"
+#include "record_columns.h"
+#include "records/case_fields.h"
 #include "path_table.h"
 #include "run_result.h"
 #include "worst_case.h"
@@ -40,13 +42,6 @@ py::array_t<float> convertColumn(std::size_t entry, const py::sequence& values) 
   return column;
 }
 
-template <typename T>
-T* columnData(py::dict& columns, const char* name, std::size_t count) {
-  py::array_t<T> column = newColumn<T>(count);
-  columns[name] = column;
-  return column.mutable_data();
-}
-
 py::dict runMany(const py::array_t<float, py::array::c_style | py::array::forcecast>& entries,
                  bool stop, int threads) {
   if (entries.ndim() != 2 || entries.shape(1) != static_cast<py::ssize_t>(entryCount))
@@ -57,36 +52,14 @@ py::dict runMany(const py::array_t<float, py::array::c_style | py::array::forcec
   for (std::size_t i = 0; i < count; ++i)
     for (std::size_t e = 0; e < entryCount; ++e) cases[i][e] = in[i * entryCount + e];
 
-  py::dict out;
-  std::vector<std::vector<FaultRecord>> faults(count);
-  const ResultColumns columns{
-      columnData<float>(out, "range", count),
-      columnData<float>(out, "y_at_range", count),
-      columnData<float>(out, "departure_angle", count),
-      columnData<float>(out, "time_of_flight", count),
-      columnData<float>(out, "terminal_speed", count),
-      columnData<float>(out, "terminal_angle", count),
-      columnData<double>(out, "deflection", count),
-      columnData<float>(out, "vertex_x", count),
-      columnData<float>(out, "vertex_y", count),
-      columnData<float>(out, "ballistic_coefficient", count),
-      columnData<std::int64_t>(out, "steps", count),
-      columnData<std::uint8_t>(out, "status", count),
-      faults.data()};
+  RecordColumns<CaseResult> columns(caseResultFields(), count);
   {
     py::gil_scoped_release unlocked;
-    runBatch(cases, policyFor(stop), threads, columns);
+    runBatch(cases, policyFor(stop), threads, [&columns](std::size_t i, const RunOutcome& outcome) {
+      columns.store(i, CaseResult{&outcome});
+    });
   }
-  // Faults are rare: only the cases that met one are listed.
-  py::list faulted;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (faults[i].empty()) continue;
-    py::list met;
-    for (const FaultRecord& f : faults[i]) met.append(faultTuple(f));
-    faulted.append(py::make_tuple(i, py::tuple(met)));
-  }
-  out["faults"] = faulted;
-  return out;
+  return columns.take();
 }
 
 py::tuple tableOf(const py::sequence& values, bool stop, long every) {
@@ -107,6 +80,10 @@ PYBIND11_MODULE(_core, module) {
   py::list names;
   for (const auto name : entryNames) names.append(std::string(name));
   module.attr("entry_names") = py::tuple(names);
+  py::list results;
+  for (const std::string& name : fieldNames(caseResultFields(), {}, true)) results.append(name);
+  module.attr("result_names") = py::tuple(results);
+  module.attr("result_fields") = describeFields(caseResultFields());
   py::list statuses;
   for (const RunStatus s : {RunStatus::landed, RunStatus::ended, RunStatus::stopped})
     statuses.append(std::string(statusName(s)));

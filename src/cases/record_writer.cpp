@@ -1,85 +1,19 @@
-// Record texts. Numbers are written in their own precision as the shortest
-// decimal that reads back to the same value (std::to_chars), so a record
-// holds the results exactly, not the report's rounding of them.
+// Case records through the one record writer; the pieces below it are for
+// the commands whose rows are not yet built from their tables.
 #include "cases/record_writer.h"
-
-#include <bit>
-#include <charconv>
-#include <cmath>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
 
 #include "console/entry_check.h"
 
 namespace fragtraj {
 namespace {
 
-template <typename Number>
-void appendShortest(std::string& out, Number value) {
-  if (std::isnan(value)) {
-    out += "nan";  // no sign: a NaN's sign bit says nothing about the run
-    return;
-  }
-  char text[32];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
-}
-
-template <typename Number>
-void appendJsonShortest(std::string& out, Number value) {
-  if (std::isfinite(value)) {
-    appendShortest(out, value);
-  } else {
-    out += '"';
-    appendShortest(out, value);
-    out += '"';
-  }
-}
-
-bool readsBack(const std::string& text, float value) {
-  const EntryCheck check = checkEntry(text);
-  return check.accepted && std::bit_cast<std::uint32_t>(check.value) == std::bit_cast<std::uint32_t>(value);
-}
-
-// The shortest scientific form as to_chars writes it: "2.4768211e-05".
-std::string scientificText(float value) {
-  char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
-  return std::string(buffer, end);
-}
-
-// The same with the exponent as the checker takes it: "2.4768211E-5".
-std::string scientificForm(float value) {
-  const std::string scientific = scientificText(value);
-  const std::size_t e = scientific.find('e');
-  return scientific.substr(0, e) + "E" + std::to_string(std::stol(scientific.substr(e + 1)));
-}
-
-// "d.ddde±x" → "dddd" "E" exponent with no leading zero: value = digits × 10^exponent.
-std::string wholeDigitsForm(float value) {
-  const std::string scientific = scientificText(value);
-  const std::size_t e = scientific.find('e');
-  std::string mantissa = scientific.substr(0, e);
-  long exponent = std::stol(scientific.substr(e + 1));
-  const std::size_t point = mantissa.find('.');
-  if (point != std::string::npos) {
-    exponent -= static_cast<long>(mantissa.size() - point - 1);
-    mantissa.erase(point, 1);
-  }
-  return exponent == 0 ? mantissa : mantissa + "E" + std::to_string(exponent);
-}
-
-void appendLong(std::string& out, long value) {
-  char text[24];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
-}
+void appendLong(std::string& out, long value) { appendNumber(out, value); }
 
 // VISIT(name, value) for the results that are numbers, in output order
 // (each in its own precision: the deflection is a double).
 template <typename Visit>
 void forEachResultValue(const ResultValues& v, Visit visit) {
-  const auto name = [](std::size_t i) { return resultFieldNames[i]; };
+  const auto name = [](std::size_t i) { return caseResultFields().fields[i].spec.name; };
   visit(name(0), v.range);
   visit(name(1), v.yAtRange);
   visit(name(2), v.departureAngle);
@@ -111,63 +45,10 @@ bool hasResults(const RunOutcome* outcome) {
 
 }  // namespace
 
-void appendNumber(std::string& out, float value) { appendShortest(out, value); }
-void appendNumber(std::string& out, double value) { appendShortest(out, value); }
-void appendNumber(std::string& out, long value) { appendLong(out, value); }
-
-std::string shortestText(float value) {
-  std::string text;
-  appendShortest(text, value);
-  return text;
-}
-
-std::string shortestText(double value) {
-  std::string text;
-  appendShortest(text, value);
-  return text;
-}
-
-std::string entryText(float value) {
-  if (std::isinf(value)) {
-    // The nearest single to this text overflows, as the checker lets it.
-    const std::string text = value < 0 ? "-3.4028236E38" : "3.4028236E38";
-    if (readsBack(text, value)) return text;
-  }
-  // Most values take the first form: the others are built only when needed.
-  using Form = std::string (*)(float);
-  for (const Form form : {Form{shortestText}, Form{scientificForm}, Form{wholeDigitsForm}})
-    if (std::string text = form(value); readsBack(text, value)) return text;
-  throw std::logic_error("no entry text reads back to " + shortestText(value));
-}
-void appendJsonNumber(std::string& out, float value) { appendJsonShortest(out, value); }
-void appendJsonNumber(std::string& out, double value) { appendJsonShortest(out, value); }
-
-void appendCsvField(std::string& out, std::string_view text) {
-  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                      (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
-                                         text.front() == '\t' || text.back() == '\t'));
-  if (!quoted) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 void appendJsonKey(std::string& out, std::string_view name) {
   out += '"';
   out += name;
   out += "\":";
-}
-
-void appendJsonString(std::string& out, std::string_view text) {
-  // Invalid UTF-8 in a carried field is written as U+FFFD rather than refused.
-  out += nlohmann::json(std::string(text)).dump(-1, ' ', false,
-                                                nlohmann::json::error_handler_t::replace);
 }
 
 RecordWriter::RecordWriter(RecordFormat format, std::vector<std::string> carried)
@@ -188,20 +69,39 @@ void RecordWriter::appendEntryHeaderCsv(std::string& out) {
 }
 
 void RecordWriter::appendResultHeaderCsv(std::string& out) {
-  for (std::size_t i = 0; i < resultFieldNames.size(); ++i) {
+  const std::vector<std::string> names = fieldNames(caseResultFields(), {}, true);
+  for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out += ',';
-    out += resultFieldNames[i];
+    out += names[i];
   }
 }
 
-std::string RecordWriter::header() const {
-  if (format_ != RecordFormat::csv) return {};
-  std::string out;
-  appendCarriedHeaderCsv(out);
-  appendEntryHeaderCsv(out);
-  appendResultHeaderCsv(out);
-  out += '\n';
-  return out;
+std::string RecordWriter::header() const { return header(caseRecordFields()); }
+
+void RecordWriter::putCarried(RecordLine& line, const Case& c) const {
+  if (format_ == RecordFormat::jsonl) {
+    if (!c.carriedNames) return;
+    const auto& names = *c.carriedNames;
+    for (std::size_t i = 0; i < names.size() && i < c.carried.size(); ++i)
+      line.putCarried(names[i], c.carried[i].text, c.carried[i].json);
+    return;
+  }
+  const bool sameNames = c.carriedNames && *c.carriedNames == carried_;
+  for (std::size_t column = 0; column < carried_.size(); ++column) {
+    std::string_view text;
+    if (sameNames) {
+      text = c.carried[column].text;
+    } else if (c.carriedNames) {
+      // A JSON Lines object with other members than the first: by name.
+      const auto& names = *c.carriedNames;
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == carried_[column]) {
+          text = c.carried[i].text;
+          break;
+        }
+    }
+    line.putCarried(carried_[column], text, false);
+  }
 }
 
 void RecordWriter::appendCarriedCsv(std::string& out, const Case& c) const {
@@ -346,26 +246,11 @@ void RecordWriter::appendReportText(std::string& out, const Case& c, const RunOu
 }
 
 void RecordWriter::append(std::string& out, const Case& c, const RunOutcome* outcome) const {
-  switch (format_) {
-    case RecordFormat::csv:
-      appendCarriedCsv(out, c);
-      appendEntriesCsv(out, c);
-      appendResultsCsv(out, outcome);
-      out += '\n';
-      break;
-    case RecordFormat::jsonl:
-      out += '{';
-      appendCarriedJson(out, c);
-      appendEntriesJson(out, c);
-      appendResultsJson(out, outcome);
-      out += ',';
-      appendReportJson(out, outcome);
-      out += "}\n";
-      break;
-    case RecordFormat::text:
-      appendReportText(out, c, outcome);
-      break;
+  if (format_ == RecordFormat::text) {
+    appendReportText(out, c, outcome);
+    return;
   }
+  append(out, caseRecordFields(), CaseRecord{&c.texts, {outcome}}, c);
 }
 
 }  // namespace fragtraj

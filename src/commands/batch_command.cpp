@@ -54,10 +54,9 @@ void registerBatchCommand(CommandSet& commands) {
   batch->add_option("--format", options->format,
                     "csv (default), jsonl (with the report's rows) or text (the report's rows)")
       ->check(CLI::IsMember({"csv", "jsonl", "text"}));
-  batch->footer(caseHelpFooter() +
-      "Columns: the carried-through columns, the fourteen entries as given, then range,\n"
-      "y_at_range, departure_angle, time_of_flight, terminal_speed, terminal_angle,\n"
-      "deflection, vertex_x, vertex_y, ballistic_coefficient, steps, status, faults.\n"
+  const std::string columns = "Columns: the carried-through columns, the fourteen entries as given, then ";
+  batch->footer(caseHelpFooter() + columns +
+      wrappedNames(fieldNames(caseResultFields(), {}, true), columns.size()) + ".\n"
       "Example: fragtraj batch --case \"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1\"");
 }
 

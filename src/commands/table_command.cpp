@@ -85,7 +85,7 @@ class TableWriter {
     if (csv) {
       out += ',';
       out += mark;
-      out.append(entryCount + resultFieldNames.size(), ',');  // no entries, no results
+      out.append(entryCount + fieldNames(caseResultFields(), {}, true).size(), ',');  // no entries, no results
       out += '\n';
       return;
     }

@@ -9,7 +9,7 @@
 #include <vector>
 #include <string_view>
 
-#include "cases/record_writer.h"
+#include "records/number_text.h"
 #include "console/entry_check.h"
 
 namespace fragtraj::field {

@@ -9,7 +9,7 @@
 #include <numeric>
 #include <vector>
 
-#include "cases/record_writer.h"
+#include "records/number_text.h"
 #include "field/poisson_interval.h"
 
 namespace fragtraj::field {

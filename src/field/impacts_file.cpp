@@ -3,7 +3,7 @@
 #include "field/impacts_file.h"
 
 
-#include "cases/record_writer.h"
+#include "records/number_text.h"
 #include "model/run_case.h"
 
 namespace fragtraj::field {

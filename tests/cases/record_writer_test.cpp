@@ -1,85 +1,13 @@
-// Records out: numbers that read back, quoting, and the three formats of one
-// outcome, for a case that ran, one that was stopped and one refused.
+// Case records: the three formats of one outcome, for a case that ran, one
+// that was stopped and one refused.
 #include "cases/record_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <bit>
-#include <charconv>
-#include <cmath>
-#include <limits>
-
-#include "console/entry_check.h"
 
 namespace fragtraj {
 namespace {
-
-TEST(RecordNumbers, ShortestTextThatReadsBack) {
-  const float inf = std::numeric_limits<float>::infinity();
-  const struct {
-    float value;
-    const char* text;
-  } singles[] = {
-      {625.27f, "625.27"},      {0.01f, "0.01"},   {18.175255f, "18.175255"},
-      {-0.0f, "-0"},            {1e-45f, "1e-45"}, {3.4028235e38f, "3.4028235e+38"},
-      {inf, "inf"},             {-inf, "-inf"},    {-std::numeric_limits<float>::quiet_NaN(), "nan"},
-  };
-  for (const auto& single : singles) EXPECT_EQ(shortestText(single.value), single.text) << single.text;
-  EXPECT_EQ(shortestText(0.07), "0.07");  // the double, not its 16-digit report text
-  EXPECT_EQ(shortestText(55.313), "55.313");
-  // Every single reads back bit for bit from its text.
-  for (const float value : {0.1f, 1.0f / 3, 7.0e-39f, 123456.7f}) {
-    const std::string text = shortestText(value);
-    float back = 0;
-    std::from_chars(text.data(), text.data() + text.size(), back);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(value)) << text;
-  }
-}
-
-TEST(RecordEntryText, ReadsBackThroughTheFormsCheckerBitForBit) {
-  const float values[] = {0.0f, -0.0f, 1.0f, 760.0f, 0.5f, 1.23456789f, 10.0000105f, 123456.789f, 1e-5f,
-                          3.4028235e38f, -1.17549435e-38f, 1.4e-45f, 0.00123456789f,
-                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-  for (const float value : values) {
-    const std::string text = entryText(value);
-    const EntryCheck check = checkEntry(text);
-    EXPECT_TRUE(check.accepted) << text;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(check.value), std::bit_cast<std::uint32_t>(value)) << text;
-  }
-  EXPECT_EQ(entryText(760.0f), "760");
-  EXPECT_EQ(entryText(2.4768211e-05f), "2.4768211E-5");
-  EXPECT_EQ(entryText(10.0000105f), "100000105E-7");  // nine digits: too many with a fraction
-}
-
-TEST(RecordNumbers, NonFiniteAreStringsInJson) {
-  std::string out;
-  appendJsonNumber(out, std::numeric_limits<float>::infinity());
-  out += ',';
-  appendJsonNumber(out, -std::numeric_limits<double>::infinity());
-  out += ',';
-  appendJsonNumber(out, std::numeric_limits<float>::quiet_NaN());
-  out += ',';
-  appendJsonNumber(out, 1.5f);
-  EXPECT_EQ(out, "\"inf\",\"-inf\",\"nan\",1.5");
-}
-
-TEST(RecordCsv, FieldsQuotedOnlyWhenNeeded) {
-  const struct {
-    const char* text;
-    const char* field;
-  } fields[] = {
-      {"plain", "plain"},        {"", ""},
-      {"a,b", "\"a,b\""},        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
-      {" 30", "\" 30\""},        {"in side", "in side"},
-  };
-  for (const auto& field : fields) {
-    std::string out;
-    appendCsvField(out, field.text);
-    EXPECT_EQ(out, field.field) << field.text;
-  }
-}
 
 // A case as a reader gives it: an id carried through and the standard entries.
 Case standardCase(long number) {
@@ -138,8 +66,7 @@ TEST(RecordJson, FieldsInOrderWithTheReport) {
   for (const auto& [key, value] : record.items()) keys.push_back(key);
   std::vector<std::string> expected{"id"};
   for (const auto name : entryNames) expected.emplace_back(name);
-  for (const auto name : resultFieldNames) expected.emplace_back(name);
-  expected.emplace_back("report");
+  for (const auto& field : caseResultFields().fields) expected.emplace_back(field.spec.name);
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(record["id"], "A,1");
   EXPECT_EQ(record["humidity"], ".5");

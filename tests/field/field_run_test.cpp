@@ -7,7 +7,7 @@
 #include <numbers>
 #include <sstream>
 
-#include "cases/record_writer.h"
+#include "records/number_text.h"
 #include "console/entry_check.h"
 #include "field/field_partial.h"
 #include "field/field_run.h"

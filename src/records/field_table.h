@@ -1,0 +1,95 @@
+// Tables of record fields: each field's name, kind and meaning, and how its
+// value is read from the record's source. Every command writes its records,
+// the Python module names its columns and the help lists its fields from
+// these tables, so a new field is one line in one table.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/run_case.h"
+
+namespace fragtraj {
+
+enum class FieldKind {
+  single,  // a float as the program computes it
+  double_, // a double
+  whole,   // a whole number
+  text,    // a word or a text as given
+  list,    // faults, or the report's rows (JSON Lines only)
+};
+
+// "single", "double", "whole", "text" or "list".
+std::string_view kindName(FieldKind kind);
+
+struct FieldSpec {
+  std::string_view name;
+  FieldKind kind;
+  std::string_view meaning;
+  bool csv = true;  // false: a JSON Lines member only (the report's rows)
+};
+
+// A field's value in one record; std::monostate when there is none (an empty
+// cell in CSV, null in JSON).
+using FieldValue = std::variant<std::monostate, float, double, long, std::string_view,
+                                std::span<const std::string>, std::span<const FaultRecord>>;
+
+// No value: an empty cell or null.
+inline constexpr std::monostate absent{};
+
+template <typename Source>
+struct Field {
+  FieldSpec spec;
+  std::function<FieldValue(const Source&)> value;
+};
+
+// The fields of one record type in output order. The carried-through columns
+// of the input (not known until it is open) go before field CARRIED_AT.
+template <typename Source>
+struct FieldTable {
+  std::vector<Field<Source>> fields;
+  std::size_t carriedAt = 0;
+};
+
+// The fields of PART, read from what PART_OF finds in a larger record.
+template <typename Source, typename Part, typename PartOf>
+void appendPart(FieldTable<Source>& table, const FieldTable<Part>& part, PartOf partOf) {
+  for (const Field<Part>& field : part.fields)
+    table.fields.push_back({field.spec, [get = field.value, partOf](const Source& source) {
+                              return get(partOf(source));
+                            }});
+}
+
+// The names of TABLE's fields with CARRIED in their place; CSV only: without
+// the JSON-only fields.
+template <typename Source>
+std::vector<std::string> fieldNames(const FieldTable<Source>& table,
+                                    std::span<const std::string> carried = {}, bool csv = false) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i <= table.fields.size(); ++i) {
+    if (i == table.carriedAt) names.insert(names.end(), carried.begin(), carried.end());
+    if (i == table.fields.size()) break;
+    if (!csv || table.fields[i].spec.csv) names.emplace_back(table.fields[i].spec.name);
+  }
+  return names;
+}
+
+// The specs alone, for the help and the Python module.
+template <typename Source>
+std::vector<FieldSpec> fieldSpecs(const FieldTable<Source>& table) {
+  std::vector<FieldSpec> specs;
+  for (const Field<Source>& field : table.fields) specs.push_back(field.spec);
+  return specs;
+}
+
+// NAMES as one text "a, b, c" broken into lines of at most WIDTH, each line
+// but the last ending in a comma; the first line starts LEAD characters in.
+std::string wrappedNames(std::span<const std::string> names, std::size_t lead, std::size_t width = 80);
+
+}  // namespace fragtraj
