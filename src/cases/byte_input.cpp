@@ -65,16 +65,19 @@ bool ByteInput::fill() {
   }
 }
 
-std::string_view ByteInput::nextPiece() {
-  if (!started_) {
-    started_ = true;
-    while (end_ - begin_ < 3 && fill()) {
-    }
-    if (end_ - begin_ >= 3 && std::memcmp(buffer_.data() + begin_, "\xEF\xBB\xBF", 3) == 0) {
-      begin_ += 3;
-      consumed_ += 3;
-    }
+void ByteInput::takeByteOrderMark() {
+  if (started_) return;
+  started_ = true;
+  while (end_ - begin_ < 3 && fill()) {
   }
+  if (end_ - begin_ >= 3 && std::memcmp(buffer_.data() + begin_, "\xEF\xBB\xBF", 3) == 0) {
+    begin_ += 3;
+    consumed_ += 3;
+  }
+}
+
+std::string_view ByteInput::nextPiece() {
+  takeByteOrderMark();
   if (begin_ == end_ && !fill()) return {};
   const char* from = buffer_.data() + begin_;
   const std::size_t available = end_ - begin_;
@@ -82,26 +85,38 @@ std::string_view ByteInput::nextPiece() {
   const std::size_t length =
       feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1
                       : available;
+  lineBytes_ += length;
+  if (lineBytes_ - (feed != nullptr ? 1 : 0) > maxLineBytes)  // the line feed itself does not count
+    throw CaseInputError(name_ + ":" + std::to_string(line_) + ": a line longer than " +
+                         std::to_string(maxLineBytes) + " bytes, the most a case file's line may hold");
+  if (feed != nullptr) {
+    lineBytes_ = 0;
+    ++line_;
+  }
   begin_ += length;
   consumed_ += length;
   return {from, length};
 }
 
-int ByteInput::firstNonBlankByte() {
-  if (!started_) {
-    // Take the mark off first; the piece taken is put back at once.
-    const std::string_view piece = nextPiece();
-    begin_ -= piece.size();
-    consumed_ -= piece.size();
-  }
+std::string_view ByteInput::peekFirstLine() {
+  takeByteOrderMark();
   // Offsets from begin_: fill may move the unread bytes to the buffer's front.
-  for (std::size_t offset = 0;; ++offset) {
-    while (begin_ + offset >= end_) {
-      if (!fill()) return -1;
+  std::size_t first = 0;
+  for (;; ++first) {
+    while (begin_ + first >= end_) {
+      if (first >= maxLineBytes || !fill()) return {};
     }
-    const char c = buffer_[begin_ + offset];
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return static_cast<unsigned char>(c);
+    const char c = buffer_[begin_ + first];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
   }
+  std::size_t last = first;
+  for (; last - first < maxLineBytes; ++last) {
+    while (begin_ + last >= end_) {
+      if (!fill()) return {buffer_.data() + begin_ + first, last - first};
+    }
+    if (buffer_[begin_ + last] == '\n') break;
+  }
+  return {buffer_.data() + begin_ + first, last - first};
 }
 
 }  // namespace fragtraj

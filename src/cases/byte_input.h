@@ -10,6 +10,10 @@
 
 namespace fragtraj {
 
+// The longest line a case file may hold, and so its longest field and JSON
+// object: past it the file is refused, with memory still flat.
+inline constexpr std::size_t maxLineBytes = std::size_t{1} << 20;
+
 class ByteInput {
  public:
   // PATH "-" is standard input. Throws CaseInputError when it cannot be opened.
@@ -22,15 +26,17 @@ class ByteInput {
   const std::string& name() const { return name_; }
   // The next piece: up to and including a line feed, or up to the end of what
   // is buffered. Empty only at the end of the input. Valid until the next call.
+  // Throws CaseInputError when a line grows longer than maxLineBytes.
   std::string_view nextPiece();
-  // The first byte that is not a blank or a line end, without taking it; -1
-  // when there is none.
-  int firstNonBlankByte();
+  // The first line that is not blank, without taking it (or its first
+  // maxLineBytes); empty when there is none.
+  std::string_view peekFirstLine();
   std::uint64_t consumed() const { return consumed_; }
   std::uint64_t size() const { return size_; }  // 0 when not a regular file
 
  private:
   bool fill();  // reads more after end_; false at the end of the input
+  void takeByteOrderMark();
 
   std::string name_;
   int fd_ = -1;
@@ -42,6 +48,8 @@ class ByteInput {
   bool started_ = false;   // the byte-order mark has been looked for
   std::uint64_t consumed_ = 0;
   std::uint64_t size_ = 0;
+  std::size_t lineBytes_ = 0;  // of the line being handed out, so far
+  long line_ = 1;              // the line being handed out
 };
 
 }  // namespace fragtraj

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "cases/case_readers.h"
 
 namespace fragtraj {
@@ -55,6 +57,14 @@ class CommandLineCaseReader final : public CaseReader {
   std::size_t next_ = 0;
 };
 
+// JSON Lines when the first line is a JSON object or array, or any whole JSON
+// value (a file of JSON values that are not objects is refused line by line,
+// not read as a CSV header); CSV otherwise.
+InputFormat formatOf(std::string_view firstLine) {
+  if (firstLine.starts_with('{') || firstLine.starts_with('[')) return InputFormat::jsonl;
+  return nlohmann::json::accept(firstLine) ? InputFormat::jsonl : InputFormat::csv;
+}
+
 }  // namespace
 
 std::unique_ptr<CaseReader> openCases(const CaseSource& source) {
@@ -66,8 +76,7 @@ std::unique_ptr<CaseReader> openCases(const CaseSource& source) {
   if (source.path.empty()) throw CaseInputError("no cases: give a file, - for standard input, or --case");
   auto input = std::make_unique<ByteInput>(source.path);
   InputFormat format = source.format;
-  if (format == InputFormat::automatic)
-    format = input->firstNonBlankByte() == '{' ? InputFormat::jsonl : InputFormat::csv;
+  if (format == InputFormat::automatic) format = formatOf(input->peekFirstLine());
   if (format == InputFormat::jsonl) return openJsonLinesCases(std::move(input), overrides);
   return openCsvCases(std::move(input), overrides);
 }

@@ -9,13 +9,17 @@
 #include "cases/byte_input.h"
 #include "cases/case_readers.h"
 #include "cases/entry_cells.h"
+#include "cases/json_check.h"
 
 namespace fragtraj {
 namespace {
 
+// A record keeps at most maxObjectMembers fields, as a JSON object its
+// members; FIELD_COUNT counts them all.
 struct Record {
   std::vector<std::string> fields;
   std::vector<long> lines;  // the line each field begins on
+  std::size_t fieldCount = 0;
 };
 
 // A line that holds nothing but blanks is no record.
@@ -50,6 +54,9 @@ class CsvCaseReader final : public CaseReader {
     totalBytes_ = input_->size();
     Record header;
     if (!nextRecord(header)) throw CaseInputError(input_->name() + ": no header row");
+    if (header.fieldCount > maxObjectMembers)
+      throw CaseInputError(input_->name() + ":" + std::to_string(header.lines.front()) +
+                           ": a header of more than " + std::to_string(maxObjectMembers) + " columns");
     findColumns(header);
   }
 
@@ -60,8 +67,9 @@ class CsvCaseReader final : public CaseReader {
     c.number = ++count_;
     c.line = record.lines.front();
     c.carriedNames = carriedNames_;
-    if (record.fields.size() != columnCount_) {
-      c.refusal = input_->name() + ":" + std::to_string(c.line) + ": " + std::to_string(record.fields.size()) + " fields where the header has " +
+    if (record.fieldCount != columnCount_) {
+      c.refusal = input_->name() + ":" + std::to_string(c.line) + ": " +
+                  std::to_string(record.fieldCount) + " fields where the header has " +
                   std::to_string(columnCount_);
     }
     c.carried.reserve(carriedColumns_.size());
@@ -86,6 +94,8 @@ class CsvCaseReader final : public CaseReader {
  private:
   static void onField(void* text, std::size_t length, void* self) {
     auto& reader = *static_cast<CsvCaseReader*>(self);
+    reader.fieldLine_ = reader.line_;
+    if (++reader.current_.fieldCount > maxObjectMembers) return;
     std::string field = length > 0 ? std::string(static_cast<const char*>(text), length) : std::string();
     // The field ends on the line being read; it began as many lines before as it holds line feeds.
     const long feeds = static_cast<long>(std::count(field.begin(), field.end(), '\n'));
@@ -97,6 +107,19 @@ class CsvCaseReader final : public CaseReader {
     auto& reader = *static_cast<CsvCaseReader*>(self);
     if (!blank(reader.current_)) reader.ready_.push_back(std::move(reader.current_));
     reader.current_ = Record{};
+    reader.recordEnded_ = true;
+    reader.fieldLine_ = reader.line_ + 1;  // its line feed is being read
+  }
+
+  // libcsv's state inside a quoted field that no quote has closed yet.
+  bool insideQuotes() {
+    constexpr int fieldBegun = 2;
+    return parser_.get()->quoted != 0 && parser_.get()->pstate == fieldBegun;
+  }
+
+  [[noreturn]] void refuseUnclosedQuote() {
+    throw CaseInputError(input_->name() + ":" + std::to_string(fieldLine_) +
+                         ": a quoted field whose closing quote never comes");
   }
 
   // The next record that is not blank; false at the end of the input.
@@ -105,6 +128,7 @@ class CsvCaseReader final : public CaseReader {
       if (finished_) return false;
       const std::string_view piece = input_->nextPiece();
       if (piece.empty()) {
+        if (insideQuotes()) refuseUnclosedQuote();
         csv_fini(parser_.get(), onField, onRecordEnd, this);
         finished_ = true;
         continue;
@@ -112,6 +136,14 @@ class CsvCaseReader final : public CaseReader {
       if (csv_parse(parser_.get(), piece.data(), piece.size(), onField, onRecordEnd, this) != piece.size())
         throw CaseInputError(input_->name() + ":" + std::to_string(line_) + ": " +
                              csv_strerror(csv_error(parser_.get())));
+      // A record ends at a line feed, so at the end of its last piece.
+      recordBytes_ = recordEnded_ ? 0 : recordBytes_ + piece.size();
+      recordEnded_ = false;
+      if (recordBytes_ > maxLineBytes + 1) {  // as a line, its line feed aside
+        if (insideQuotes()) refuseUnclosedQuote();
+        throw CaseInputError(input_->name() + ":" + std::to_string(fieldLine_) + ": a record longer than " +
+                             std::to_string(maxLineBytes) + " bytes, the most a case file's line may hold");
+      }
       if (piece.back() == '\n') ++line_;
     }
     record = std::move(ready_.front());
@@ -153,6 +185,9 @@ class CsvCaseReader final : public CaseReader {
   Record current_;
   std::deque<Record> ready_;
   long line_ = 1;  // the line being fed to the parser
+  long fieldLine_ = 1;           // where the field being read began
+  std::size_t recordBytes_ = 0;  // of the record being read, fed so far
+  bool recordEnded_ = false;     // in the piece just fed
   bool finished_ = false;
   long count_ = 0;
   std::size_t columnCount_ = 0;

@@ -4,44 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cases/case_readers.h"
+#include "cases/json_check.h"
 
 namespace fragtraj {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The texts the top-level numbers with a fraction or exponent are written
-// with: the parsed double might not read back to the text the user wrote.
-class RawNumberTexts final : public nlohmann::json_sax<Json> {
- public:
-  explicit RawNumberTexts(std::array<std::string, entryCount>& texts) : texts_(texts) {}
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t& text) override {
-    if (depth_ == 1 && entry_) texts_[*entry_] = text;
-    return true;
-  }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return ++depth_, true; }
-  bool key(string_t& name) override {
-    if (depth_ == 1) entry_ = entryIndex(name);
-    return true;
-  }
-  bool end_object() override { return --depth_, true; }
-  bool start_array(std::size_t) override { return ++depth_, true; }
-  bool end_array() override { return --depth_, true; }
-  bool parse_error(std::size_t, const std::string&, const Json::exception&) override {
-    return false;
-  }
-
- private:
-  std::array<std::string, entryCount>& texts_;
-  int depth_ = 0;
-  std::optional<std::size_t> entry_;
-};
 
 bool blankLine(const std::string& line) {
   return line.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -93,22 +61,28 @@ class JsonLinesCaseReader final : public CaseReader {
     c.number = ++count_;
     c.line = lineNumber_;
     const std::string where = input_->name() + ":" + std::to_string(lineNumber_);
-    const Json object = Json::parse(line_, nullptr, false);
-    if (!object.is_object()) {
-      c.refusal = where + ": not a JSON object";
+    TopLevelNumberTexts numberTexts;
+    // Checked first, so that nothing is built from a line nested too deep,
+    // too wide, with a key twice or a number out of range.
+    std::string_view text = line_;
+    while (text.ends_with('\n') || text.ends_with('\r')) text.remove_suffix(1);
+    std::optional<JsonFault> fault = checkJson(text, &numberTexts);
+    Json object;
+    if (!fault) {
+      object = Json::parse(text);
+      if (!object.is_object()) fault = JsonFault{"", "a JSON " + std::string(object.type_name()) +
+                                                         ", not an object (one case per line)"};
+    }
+    if (fault) {
+      c.refusal = where + ": " + fault->text();
       c.carriedNames = carriedNames_;
       c.carried.resize(carriedNames_->size());
       bytesRead_.store(input_->consumed(), std::memory_order_relaxed);
       return c;
     }
     std::array<std::string, entryCount> rawTexts;
-    bool fractions = false;
-    for (const auto& [name, value] : object.items()) {
-      if (value.is_number_float() && entryIndex(name)) fractions = true;
-    }
-    if (fractions) {
-      RawNumberTexts sax(rawTexts);
-      Json::sax_parse(line_, &sax);
+    for (const auto& [name, text] : numberTexts) {
+      if (const auto entry = entryIndex(name)) rawTexts[*entry] = text;
     }
     storeEntries(c, object, rawTexts, where);
     storeCarried(c, object);

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cmath>
 
+#include "cases/byte_input.h"
 #include "cases/case_files.h"
+#include "cases/json_check.h"
 
 namespace fragtraj {
 namespace {
@@ -266,9 +268,93 @@ TEST(JsonLinesCases, BadLinesAreRefusedAndBlankLinesPassedOver) {
   EXPECT_FALSE(cases[0].refused());
   EXPECT_EQ(cases[0].line, 2);
   EXPECT_EQ(cases[1].refusal, file.path() + ":4: no member \"mass\"");
-  EXPECT_EQ(cases[2].refusal, file.path() + ":5: not a JSON object");
+  EXPECT_EQ(cases[2].refusal, file.path() + ":5: the text ends inside a JSON value (cut short?) (column 13)");
   EXPECT_EQ(cases[3].refusal, file.path() + ":6: \"mass\": \"10g\" is not a number");
   EXPECT_EQ(cases[4].refusal, file.path() + ":7: \"mass\": \"null\" is not a number");
+}
+
+// Each line a good case with one member spoiled: the refusal says what is wrong and where.
+TEST(JsonLinesCases, EachFaultOfALineIsNamedForWhatItIs) {
+  const std::string good = "{\"launch_x\":0,\"launch_y\":0,\"angle\":45,\"speed\":800,\"air_temperature\":15,"
+                           "\"propellant_temperature\":21,\"pressure\":760,\"humidity\":0.5,"
+                           "\"form_coefficient\":1,\"mass\":0.01,\"density\":7800,\"range_wind\":0,"
+                           "\"cross_wind\":0,\"step\":1";
+  std::string wide = good;
+  for (int i = 0; i < 1100; ++i) wide += ",\"c" + std::to_string(i) + "\":0";
+  const struct {
+    const char* name;
+    std::string line;
+    std::string refusal;
+  } faults[] = {
+      {"a key twice", good + ",\"angle\":30}", "angle: given twice"},
+      {"NaN", good + ",\"note\":NaN}", "note: NaN and Infinity are not JSON numbers (column 224)"},
+      {"Infinity", good + ",\"note\":[-Infinity]}", "note[0]: NaN and Infinity are not JSON numbers"},
+      {"bad UTF-8", good + ",\"note\":\"\xC3\x28\"}", "note: not UTF-8"},
+      {"out of range", good + ",\"note\":{\"a\":[1e999]}}", "note.a[0]: a number out of range: 1e999"},
+      {"cut short", good, "the text ends inside a JSON value (cut short?) (column 216)"},
+      {"nested too deep", good + ",\"note\":" + std::string(100, '[') + std::string(100, ']') + "}",
+       "note" + [] {
+         std::string path;
+         for (int i = 0; i < 63; ++i) path += "[0]";
+         return path;
+       }() + ": nested deeper than 64 levels"},
+      {"too wide", wide + "}", "an object with more than 1024 members"},
+      {"a string", "\"case\"", "a JSON string, not an object (one case per line)"},
+      {"trailing text", good + "} x", "not JSON (column 218): invalid literal"},
+  };
+  std::string text = good + "}\n";
+  for (const auto& fault : faults) text += fault.line + "\n";
+  const CaseFile file(text);
+  const auto cases = readAll(fromFile(file.path(), InputFormat::jsonl));
+  ASSERT_EQ(cases.size(), std::size(faults) + 1);
+  EXPECT_FALSE(cases[0].refused()) << cases[0].refusal;
+  for (std::size_t i = 0; i < std::size(faults); ++i) {
+    const std::string start = file.path() + ":" + std::to_string(i + 2) + ": ";
+    EXPECT_EQ(cases[i + 1].refusal.substr(0, start.size() + faults[i].refusal.size()), start + faults[i].refusal)
+        << faults[i].name;
+  }
+}
+
+// Past a limit the file is refused where it breaks it; nothing grows with the input first.
+TEST(CaseInput, LimitsAndUnclosedQuotesAreUsageErrorsNamingTheLine) {
+  const std::string longLine(maxLineBytes + 10, ',');
+  std::string manyColumns = header;
+  for (std::size_t i = 0; i < maxObjectMembers; ++i) manyColumns += ",c" + std::to_string(i);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } errors[] = {
+      {"a long CSV line", csv({standardRow, longLine}), ":3: a line longer than 1048576 bytes"},
+      {"a long JSON line", "{\"a\":\"" + std::string(maxLineBytes, 'x') + "\"}\n",
+       ":1: a line longer than 1048576 bytes"},
+      {"no line end at all", std::string(maxLineBytes + 1, '\0'), ":1: a line longer than 1048576 bytes"},
+      {"an unclosed quote", csv({standardRow, "0,0,45,800,15,21,760,.5,1,.01,7800,0,0,\"1", standardRow}),
+       ":3: a quoted field whose closing quote never comes"},
+      {"a quoted field past the limit",
+       csv({"0,0,45,800,15,21,760,.5,1,.01,7800,0,0,\"1\n" + std::string(maxLineBytes / 2, 'x') + "\n" +
+            std::string(maxLineBytes / 2, 'x')}),
+       ":2: a quoted field whose closing quote never comes"},
+      {"a header too wide", manyColumns + "\n", ":1: a header of more than 1024 columns"},
+  };
+  for (const auto& error : errors) {
+    const CaseFile file(error.bytes);
+    try {
+      readAll(fromFile(file.path()));
+      ADD_FAILURE() << error.name << ": no error";
+    } catch (const CaseInputError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, file.path().size() + error.message.size()),
+                file.path() + error.message)
+          << error.name;
+    }
+  }
+}
+
+TEST(CsvCases, ARowOfTooManyFieldsCountsThemAll) {
+  const auto cases = readFile(csv({std::string(standardRow) + std::string(5000, ',')}));
+  ASSERT_EQ(cases.size(), 1u);
+  EXPECT_NE(cases[0].refusal.find(":2: 5014 fields where the header has 14"), std::string::npos)
+      << cases[0].refusal;
 }
 
 TEST(CaseInput, FormatByFirstNonBlankByteOrByInput) {
@@ -280,6 +366,13 @@ TEST(CaseInput, FormatByFirstNonBlankByteOrByInput) {
   EXPECT_FALSE(readFile(json, InputFormat::jsonl).at(0).refused());
   // Read as CSV, the object is a header without the entries' columns.
   EXPECT_THROW(readFile(json, InputFormat::csv), CaseInputError);
+  // A first line of JSON that is no object is a JSON Lines file's refused case, not a CSV header.
+  for (const char* first : {"[1, 2]", "42", "null", "\"x\""}) {
+    const auto cases = readFile(std::string(first) + "\n" + json);
+    ASSERT_EQ(cases.size(), 2u) << first;
+    EXPECT_NE(cases[0].refusal.find("not an object"), std::string::npos) << cases[0].refusal;
+    EXPECT_FALSE(cases[1].refused()) << first;
+  }
 }
 
 }  // namespace
