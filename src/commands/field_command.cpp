@@ -41,7 +41,7 @@ std::optional<field::ShardId> parseShard(const std::string& text) {
 }
 
 field::FieldDescription loadDescription(const std::string& path) {
-  const std::string text = readWholeFile(path);
+  const std::string text = readJsonObjectFile(path, field::maxDescriptionBytes, "field description");
   try {
     return field::parseFieldDescription(field::readDescription(text));
   } catch (const field::FieldDescriptionError& error) {

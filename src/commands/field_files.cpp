@@ -1,10 +1,13 @@
 // Whole-file reads and atomic writes for field-merge and field.
 #include "commands/field_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "cases/case_reader.h"
@@ -12,13 +15,48 @@
 
 namespace fragtraj {
 
-std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FieldFileError("cannot read " + printableText(path) + ": " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw FieldFileError("cannot read " + printableText(path));
-  return text.str();
+namespace {
+
+// Closes the descriptor however the read ends.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool beginsAsObject(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first == std::string_view::npos || text[first] == '{';
+}
+
+}  // namespace
+
+std::string readJsonObjectFile(const std::string& path, std::size_t maxBytes, const std::string& what) {
+  const std::string name = printableText(path);
+  const ReadOnlyFile file(path);
+  if (file.fd() < 0) throw FieldFileError("cannot read " + name + ": " + std::strerror(errno));
+  std::string text;
+  std::array<char, 1 << 16> chunk;
+  for (;;) {
+    const ssize_t got = ::read(file.fd(), chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FieldFileError("cannot read " + name + ": " + std::strerror(errno));
+    if (got == 0) break;
+    text.append(chunk.data(), static_cast<std::size_t>(got));
+    if (!beginsAsObject(text)) throw FieldFileError(name + ": not a " + what + " (it is no JSON object)");
+    if (text.size() > maxBytes)
+      throw FieldFileError(name + ": larger than " + std::to_string(maxBytes) + " bytes, the most a " + what +
+                           " may hold");
+  }
+  return text;
 }
 
 std::filesystem::path outputFolder(const std::string& dir) {

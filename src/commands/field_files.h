@@ -17,7 +17,10 @@ class FieldFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string readWholeFile(const std::string& path);
+// The whole of PATH, a regular file, a pipe or a device alike; refused past
+// MAX_BYTES, or when it does not begin as a JSON object, as soon as that
+// shows: WHAT names the file's kind in the message ("field description").
+std::string readJsonObjectFile(const std::string& path, std::size_t maxBytes, const std::string& what);
 
 // Creates DIR when it is missing.
 std::filesystem::path outputFolder(const std::string& dir);

@@ -17,7 +17,8 @@ struct MergeOptions {
 
 int runMerge(const MergeOptions& options) {
   std::vector<field::PartialText> parts;
-  for (const std::string& path : options.parts) parts.push_back({printableText(path), readWholeFile(path)});
+  for (const std::string& path : options.parts)
+    parts.push_back({printableText(path), readJsonObjectFile(path, field::maxPartialBytes, "partial field result")});
   field::MergedField merged;
   try {
     merged = field::mergePartials(parts);

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
-#include <set>
 #include <vector>
 #include <string_view>
 
+#include "cases/json_check.h"
 #include "records/number_text.h"
 #include "console/entry_check.h"
 
@@ -53,13 +53,9 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-std::string child(const std::string& path, std::string_view key) {
-  return path.empty() ? printable(key) : path + "." + printable(key);
-}
+std::string child(const std::string& path, std::string_view key) { return childPath(path, key); }
 
-std::string element(const std::string& path, std::size_t index) {
-  return path + "[" + std::to_string(index) + "]";
-}
+std::string element(const std::string& path, std::size_t index) { return elementPath(path, index); }
 
 [[noreturn]] void fail(const std::string& path, const std::string& message) {
   throw FieldDescriptionError(path, message);
@@ -98,18 +94,30 @@ double numberAtLeast(const json& value, const std::string& path, double least, b
   return x;
 }
 
+}  // namespace
+
 std::uint64_t wholeNumber(const json& value, const std::string& path, std::uint64_t least,
                           std::uint64_t most) {
+  std::uint64_t n = 0;
   if (value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
-    const auto n = value.get<std::uint64_t>();
-    if (n < least) fail(path, least == 1 ? "must be at least 1" : "too small");
-    if (n > most) fail(path, "must be at most " + std::to_string(most));
-    return n;
+    n = value.get<std::uint64_t>();
+  } else if (value.is_number_integer()) {
+    fail(path, "must not be negative");
+  } else if (value.is_number_float()) {
+    const double x = value.get<double>();
+    if (x < 0) fail(path, "must not be negative");
+    if (x != std::floor(x)) fail(path, "must be a whole number");
+    if (x >= 0x1p64) fail(path, "must be at most " + std::to_string(most));
+    n = static_cast<std::uint64_t>(x);
+  } else {
+    fail(path, "must be a whole number");
   }
-  if (value.is_number_integer()) fail(path, "must not be negative");
-  if (value.is_number() && value.get<double>() < 0) fail(path, "must not be negative");
-  fail(path, "must be a whole number");
+  if (n < least) fail(path, least == 1 ? "must be at least 1" : "too small");
+  if (n > most) fail(path, "must be at most " + std::to_string(most));
+  return n;
 }
+
+namespace {
 
 // What each quantity accepts: its kinds and the bounds of its values.
 struct Quantity {
@@ -251,56 +259,11 @@ void readRings(const json& j, FieldDescription& description) {
     --description.rings.count;
 }
 
-// Where the parser is: the key path of each open object or array.
-struct Frame {
-  std::string path;
-  bool array = false;
-  std::size_t index = 0;         // next element of an array
-  std::set<std::string> keys;    // keys seen in an object
-  std::string key;               // the latest key of an object
-};
-
-std::string pathOfNext(const std::vector<Frame>& frames) {
-  if (frames.empty()) return "";
-  const Frame& top = frames.back();
-  return top.array ? element(top.path, top.index) : child(top.path, top.key);
-}
-
 }  // namespace
 
 json readDescription(const std::string& text) {
-  std::vector<Frame> frames;
-  const json::parser_callback_t watch = [&frames](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        frames.push_back(Frame{pathOfNext(frames), event == json::parse_event_t::array_start, 0, {}, {}});
-        break;
-      case json::parse_event_t::key: {
-        Frame& top = frames.back();
-        top.key = parsed.get<std::string>();
-        if (!top.keys.insert(top.key).second) fail(child(top.path, top.key), "given twice");
-        break;
-      }
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        frames.pop_back();
-        if (!frames.empty() && frames.back().array) ++frames.back().index;
-        break;
-      case json::parse_event_t::value:
-        if (!frames.empty() && frames.back().array) ++frames.back().index;
-        break;
-    }
-    return true;
-  };
-  try {
-    return json::parse(text, watch);
-  } catch (const json::parse_error& error) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..." without its tag.
-    std::string what = error.what();
-    const std::size_t at = what.find("at line");
-    fail("", "not JSON (" + printable(at == std::string::npos ? what : what.substr(at)) + ")");
-  }
+  if (const std::optional<JsonFault> fault = checkJson(text)) fail(fault->path, fault->message);
+  return json::parse(text);
 }
 
 FieldDescription parseFieldDescription(const json& given) {

@@ -55,12 +55,21 @@ bool entrySetPerFragment(std::size_t entry);
 // the calculator's typical case on a standard day.
 extern const std::array<const char*, entryCount> defaultEntryTexts;
 
+// VALUE as a whole number from LEAST to MOST, a whole written with a fraction
+// or an exponent (1e5, 3.0) included; throws FieldDescriptionError naming PATH.
+std::uint64_t wholeNumber(const nlohmann::json& value, const std::string& path, std::uint64_t least,
+                          std::uint64_t most);
+
 // Throws FieldDescriptionError for the first fault found.
 FieldDescription parseFieldDescription(const nlohmann::json& given);
 
+// The largest description a field reads.
+inline constexpr std::size_t maxDescriptionBytes = std::size_t{1} << 20;
+
 // The JSON of a description's TEXT; throws FieldDescriptionError for text that is not
-// JSON (with its line and column) and for a key given twice in one object,
-// which JSON readers would otherwise settle silently for the last.
+// JSON (with its line and column), nested or wide past the JSON limits, with a
+// number out of range, or with a key given twice in one object, which JSON
+// readers would otherwise settle silently for the last.
 nlohmann::json readDescription(const std::string& text);
 
 // FNV-1a (64 bits) of TEXT as 16 lower-case hex digits: an identity for a

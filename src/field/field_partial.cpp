@@ -2,19 +2,18 @@
 // Cells and bins are stored sparsely: a shard touches few of them.
 #include "field/field_partial.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <map>
+
+#include "cases/json_check.h"
+#include "records/number_text.h"
 
 namespace fragtraj::field {
 namespace {
 
 using Json = nlohmann::ordered_json;
 constexpr int partialFormat = 1;
-
-FieldCounts countsFrom(const Json& j) {
-  FieldCounts c;
-  for (const CountField& field : countFields) c.*field.member = j.at(field.name).get<std::uint64_t>();
-  return c;
-}
 
 struct Partial {
   std::string name;
@@ -30,48 +29,167 @@ struct Partial {
   throw FieldMergeError(name + ": " + message);
 }
 
+// A partial's members, read with the description's checks: a fault names its key path.
+const nlohmann::json& member(const nlohmann::json& object, const std::string& path, const std::string& key) {
+  if (!object.is_object()) throw FieldDescriptionError(path, "must be an object");
+  const auto found = object.find(key);
+  if (found == object.end()) throw FieldDescriptionError(childPath(path, key), "missing");
+  return *found;
+}
+
+std::uint64_t count(const nlohmann::json& value, const std::string& path, std::uint64_t most = UINT64_MAX) {
+  return wholeNumber(value, path, 0, most);
+}
+
+std::string text(const nlohmann::json& value, const std::string& path) {
+  if (!value.is_string()) throw FieldDescriptionError(path, "must be a string");
+  return value.get<std::string>();
+}
+
+const nlohmann::json& pairs(const nlohmann::json& value, const std::string& path, std::size_t size) {
+  if (!value.is_array()) throw FieldDescriptionError(path, "must be an array");
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (!value[i].is_array() || value[i].size() != size)
+      throw FieldDescriptionError(elementPath(path, i), "must be an array of " + std::to_string(size) + " numbers");
+  }
+  return value;
+}
+
+// Every count whole and not negative, each at most the fragments it counts among.
+FieldCounts countsFrom(const nlohmann::json& j) {
+  FieldCounts c;
+  const nlohmann::json& counts = member(j, "", "counts");
+  for (const CountField& field : countFields) {
+    const std::string path = childPath("counts", field.name);
+    c.*field.member = count(member(counts, "counts", std::string(field.name)), path);
+  }
+  return c;
+}
+
+// The sparse cells and bins, each index once and in range.
+void readCellsAndBins(const nlohmann::json& j, FieldTally& tally) {
+  const nlohmann::json& cells = pairs(member(j, "", "cells"), "cells", 3);
+  std::vector<bool> seen(tally.cellFlown.size(), false);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string at = elementPath("cells", i);
+    const std::uint64_t cell = count(cells[i][0], elementPath(at, 0), tally.cellFlown.size() - 1);
+    if (seen[cell]) throw FieldDescriptionError(at, "cell " + std::to_string(cell) + " given twice");
+    seen[cell] = true;
+    tally.cellFlown[cell] = count(cells[i][1], elementPath(at, 1));
+    tally.cellHazardous[cell] = count(cells[i][2], elementPath(at, 2));
+    if (tally.cellHazardous[cell] > tally.cellFlown[cell])
+      throw FieldDescriptionError(at, std::to_string(tally.cellHazardous[cell]) + " hazardous of " +
+                                          std::to_string(tally.cellFlown[cell]) + " flown");
+  }
+  const nlohmann::json& bins = pairs(member(j, "", "distance_bins"), "distance_bins", 2);
+  for (std::size_t i = 0; i < bins.size(); ++i) {
+    const std::string at = elementPath("distance_bins", i);
+    const std::uint64_t bin = count(bins[i][0], elementPath(at, 0), lastDistanceBin);
+    if (!tally.distanceBins.emplace(bin, count(bins[i][1], elementPath(at, 1))).second)
+      throw FieldDescriptionError(at, "bin " + std::to_string(bin) + " given twice");
+  }
+  const nlohmann::json& maxDistance = member(j, "", "max_distance");
+  if (maxDistance.is_null()) return;
+  if (!maxDistance.is_number() || !(maxDistance.get<double>() >= 0))
+    throw FieldDescriptionError("max_distance", "must be null or a distance (not negative)");
+  tally.hasMaxDistance = true;
+  tally.maxDistance = maxDistance.get<double>();
+}
+
+// A sum that stops at the first addend past LIMIT, so no forged count wraps it round.
+std::uint64_t sumUpTo(std::uint64_t limit, std::initializer_list<std::uint64_t> addends) {
+  std::uint64_t sum = 0;
+  for (const std::uint64_t a : addends) {
+    if (a > limit - std::min(sum, limit)) return limit == UINT64_MAX ? limit : limit + 1;
+    sum += a;
+  }
+  return sum;
+}
+
+template <typename Values>
+std::uint64_t sumUpTo(std::uint64_t limit, const Values& values) {
+  std::uint64_t sum = 0;
+  for (const std::uint64_t v : values) sum = sumUpTo(limit, {sum, v});
+  return sum;
+}
+
+// The identities every tally keeps, whatever its fragments did.
+void checkTally(const FieldTally& t, const std::string& name) {
+  const FieldCounts& c = t.counts;
+  const auto require = [&name](bool holds, const std::string& rule) {
+    if (!holds) refuse(name, "its counts break the rule " + rule);
+  };
+  require(c.landed <= c.flown, "landed <= flown");
+  require(c.hazardous <= c.landed, "hazardous <= landed");
+  require(c.faulted <= c.flown, "faulted <= flown");
+  require(sumUpTo(c.flown, {c.landed, c.endedWithoutLanding}) <= c.flown, "landed + ended_without_landing <= flown");
+  require(c.notPlaced <= c.landed, "not_placed <= landed");
+  require(c.hazardousBeyondRings <= c.beyondRings, "hazardous_beyond_rings <= beyond_rings");
+  const std::uint64_t inCells = sumUpTo(c.landed, t.cellFlown);
+  require(sumUpTo(c.landed, {inCells, c.beyondRings, c.notPlaced}) == c.landed,
+          "cells + beyond_rings + not_placed = landed");
+  require(sumUpTo(c.hazardous, t.cellHazardous) + c.hazardousBeyondRings == c.hazardous,
+          "cells' hazardous + hazardous_beyond_rings = hazardous");
+  std::uint64_t inBins = 0;
+  for (const auto& [bin, n] : t.distanceBins) inBins = sumUpTo(c.landed, {inBins, n});
+  require(inBins == c.landed - c.notPlaced, "distance bins = landed - not_placed");
+}
+
+// The farthest placed fragment lies in the last bin that holds one.
+void checkMaxDistance(const Partial& p) {
+  const FieldTally& t = p.tally;
+  std::uint64_t lastBin = 0;
+  for (const auto& [bin, n] : t.distanceBins)
+    if (n > 0) lastBin = bin;
+  const bool placed = t.counts.landed > t.counts.notPlaced;
+  if (t.hasMaxDistance != placed)
+    refuse(p.name, placed ? "max_distance: null with fragments placed" : "max_distance: given with no fragment placed");
+  if (placed && distanceBinOf(t.maxDistance, p.description.rangeBin) != lastBin)
+    refuse(p.name, "max_distance: " + shortestText(t.maxDistance) + " m lies outside the last distance bin (" +
+                       std::to_string(lastBin) + ")");
+}
+
 Partial readPartial(const PartialText& part) {
-  const Json j = Json::parse(part.text, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("fragtraj_field_partial"))
+  if (const std::optional<JsonFault> fault = checkJson(part.text))
+    refuse(part.name, "not a partial field result (" + fault->text() + ")");
+  const nlohmann::json j = nlohmann::json::parse(part.text);
+  if (!j.is_object() || !j.contains("fragtraj_field_partial"))
     refuse(part.name, "not a partial field result");
   if (j["fragtraj_field_partial"] != partialFormat)
     refuse(part.name, "a partial of another format");
   Partial p;
   p.name = part.name;
   try {
-    p.version = j.at("program_version").get<std::string>();
-    p.hash = j.at("description_hash").get<std::string>();
-    p.id = {j.at("shard").get<std::uint64_t>(), j.at("shards").get<std::uint64_t>()};
-    p.range = {j.at("first").get<std::uint64_t>(), j.at("last").get<std::uint64_t>()};
-    p.description = parseFieldDescription(nlohmann::json(j.at("description")));
-    const FieldDescription& description = p.description;
-    if (description.hash != p.hash) refuse(part.name, "its description does not match its hash");
-    if (p.id.shards == 0 || p.id.shard == 0 || p.id.shard > p.id.shards)
-      refuse(part.name, "no shard " + std::to_string(p.id.shard) + " of " + std::to_string(p.id.shards));
-    const IndexRange expected = shardRange(description.fragmentsFlown, p.id.shard, p.id.shards);
-    if (expected.first != p.range.first || expected.last != p.range.last)
-      refuse(part.name, "its fragments are not those of its shard");
-    p.tally = FieldTally(description);
-    p.tally.counts = countsFrom(j.at("counts"));
-    if (p.tally.counts.flown != p.range.last - p.range.first)
-      refuse(part.name, "its counts do not add up to its fragments");
-    for (const Json& cell : j.at("cells")) {
-      const auto at = cell.at(0).get<std::size_t>();
-      if (at >= p.tally.cellFlown.size()) refuse(part.name, "a cell outside the rings");
-      p.tally.cellFlown[at] = cell.at(1).get<std::uint64_t>();
-      p.tally.cellHazardous[at] = cell.at(2).get<std::uint64_t>();
-    }
-    for (const Json& bin : j.at("distance_bins"))
-      p.tally.distanceBins[bin.at(0).get<std::uint64_t>()] = bin.at(1).get<std::uint64_t>();
-    if (!j.at("max_distance").is_null()) {
-      p.tally.hasMaxDistance = true;
-      p.tally.maxDistance = j.at("max_distance").get<double>();
-    }
-  } catch (const nlohmann::json::exception&) {
-    refuse(part.name, "a damaged partial field result");
+    p.version = text(member(j, "", "program_version"), "program_version");
+    p.hash = text(member(j, "", "description_hash"), "description_hash");
+    p.id = {count(member(j, "", "shard"), "shard"), count(member(j, "", "shards"), "shards")};
+    p.range = {count(member(j, "", "first"), "first"), count(member(j, "", "last"), "last")};
+  } catch (const FieldDescriptionError& error) {
+    refuse(part.name, error.what());
+  }
+  try {
+    p.description = parseFieldDescription(member(j, "", "description"));
   } catch (const FieldDescriptionError& error) {
     refuse(part.name, std::string("its description: ") + error.what());
   }
+  const FieldDescription& description = p.description;
+  if (description.hash != p.hash) refuse(part.name, "its description does not match its hash");
+  if (p.id.shards == 0 || p.id.shard == 0 || p.id.shard > p.id.shards)
+    refuse(part.name, "no shard " + std::to_string(p.id.shard) + " of " + std::to_string(p.id.shards));
+  const IndexRange expected = shardRange(description.fragmentsFlown, p.id.shard, p.id.shards);
+  if (expected.first != p.range.first || expected.last != p.range.last)
+    refuse(part.name, "its fragments are not those of its shard");
+  p.tally = FieldTally(description);
+  try {
+    p.tally.counts = countsFrom(j);
+    readCellsAndBins(j, p.tally);
+  } catch (const FieldDescriptionError& error) {
+    refuse(part.name, error.what());
+  }
+  if (p.tally.counts.flown != p.range.last - p.range.first)
+    refuse(part.name, "its counts do not add up to its fragments");
+  checkTally(p.tally, part.name);
+  checkMaxDistance(p);
   return p;
 }
 

@@ -24,6 +24,9 @@ struct ShardId {
   std::uint64_t shards = 1;
 };
 
+// The largest partial the merge reads: room for every cell of the largest field.
+inline constexpr std::size_t maxPartialBytes = std::size_t{256} << 20;
+
 // "part-I-of-N.json"
 std::string partialFileName(ShardId id);
 

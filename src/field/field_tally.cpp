@@ -15,6 +15,11 @@ nlohmann::ordered_json countsJson(const FieldCounts& counts) {
   return j;
 }
 
+std::uint64_t distanceBinOf(double distance, double rangeBin) {
+  const double bin = std::floor(distance / rangeBin);
+  return bin < 0x1p62 ? static_cast<std::uint64_t>(bin) : lastDistanceBin;
+}
+
 CellIndex cellOf(const FieldDescription& description, double distance, double bearingDeg) {
   CellIndex cell;
   cell.ring = distance >= description.rings.to
@@ -37,9 +42,7 @@ void FieldTally::add(const FieldDescription& description, const Impact& impact) 
     return;
   }
   if (impact.hazardous) ++counts.hazardous;
-  // Beyond 2^62 bins the distance is no longer a physical one; all share the last bin.
-  const double bin = std::floor(impact.distance / description.rangeBin);
-  ++distanceBins[bin < 0x1p62 ? static_cast<std::uint64_t>(bin) : std::uint64_t{1} << 62];
+  ++distanceBins[distanceBinOf(impact.distance, description.rangeBin)];
   if (!hasMaxDistance || impact.distance > maxDistance) maxDistance = impact.distance;
   hasMaxDistance = true;
   const CellIndex cell = cellOf(description, impact.distance, impact.bearingDeg);

@@ -67,6 +67,11 @@ struct FieldTally {
   bool operator==(const FieldTally&) const = default;
 };
 
+// The distance bin of a placed impact: beyond 2^62 bins the distance is no
+// longer a physical one, and all such share the last bin.
+inline constexpr std::uint64_t lastDistanceBin = std::uint64_t{1} << 62;
+std::uint64_t distanceBinOf(double distance, double rangeBin);
+
 // The ring and sector of a placed impact; ring == rings.count beyond the rings.
 struct CellIndex { std::size_t ring = 0; std::size_t sector = 0; };
 CellIndex cellOf(const FieldDescription& description, double distance, double bearingDeg);

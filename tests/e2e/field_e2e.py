@@ -112,8 +112,10 @@ class Field(unittest.TestCase):
             (changed(azimuth={"uniform": {"from": 90, "to": 90}}),
              "azimuth.uniform: empty sector (to must exceed from)"),
             (changed(speed={"fixed": "fast"}), "speed.fixed: must be a number"),
-            ("{\"mass\": ", "not JSON (at line 1, column 10: syntax error while parsing value"
-                            " - unexpected end of input; expected '[', '{', or a literal)"),
+            ("{\"mass\": ", "the text ends inside a JSON value (cut short?) (column 10)"),
+            ("{\"fragments_real\": 1e999}", "fragments_real: a number out of range: 1e999"),
+            ("{\"note\": " + "[" * 40000, "note" + "[0]" * 63 + ": nested deeper than 64 levels"),
+            (changed(fragments_flown=1.5), "fragments_flown: must be a whole number"),
             ("{\"seed\": 1, \"seed\": 2}", "seed: given twice"),
         ]
         for text, error in cases:

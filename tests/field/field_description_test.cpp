@@ -64,6 +64,21 @@ TEST(FieldDescription, RingsNeedNoSliverForAQuotientJustAboveWhole) {
   EXPECT_EQ(parseFieldDescription(d).rings.count, 3u);
 }
 
+TEST(FieldDescription, AWholeNumberMayBeWrittenWithAnExponentOrAFraction) {
+  json d = goodDescription();
+  d["fragments_flown"] = json::parse("1e2");
+  d["sectors"] = json::parse("4.0");
+  d["seed"] = json::parse("1.8e19");
+  const FieldDescription description = parseFieldDescription(d);
+  EXPECT_EQ(description.fragmentsFlown, 100u);
+  EXPECT_EQ(description.sectors, 4u);
+  EXPECT_EQ(description.seed, 18'000'000'000'000'000'000u);
+  d["seed"] = json::parse("1.9e19");
+  EXPECT_EQ(errorOf(d), "seed: must be at most 18446744073709551615");
+  d["seed"] = json::parse("1e-300");
+  EXPECT_EQ(errorOf(d), "seed: must be a whole number");
+}
+
 TEST(FieldDescription, EveryBadDescriptionNamesItsKeyPath) {
   struct Case {
     const char* pointer;  // JSON pointer to change
@@ -125,15 +140,18 @@ TEST(FieldDescription, EveryBadDescriptionNamesItsKeyPath) {
 }
 
 TEST(FieldDescription, TextWithAKeyGivenTwiceOrNotJsonIsRefusedWithWhere) {
-  struct Case { const char* text; const char* error; };
+  std::string deepPath = "note";
+  for (int i = 0; i < 63; ++i) deepPath += "[0]";
+  struct Case { std::string text; std::string error; };
   const Case cases[] = {
       {R"({"seed": 1, "seed": 2})", "seed: given twice"},
       {R"({"mass": {"mott": {"mu": 1, "mu": 2}}})", "mass.mott.mu: given twice"},
       {R"({"elevation": {"zones": [[0, 1, 2], {"a": 1, "a": 2}]}})", "elevation.zones[1].a: given twice"},
       {R"({"rings": {"width": 5, "to": 1}, "sectors": 8, "rings": 3})", "rings: given twice"},
       {"{\"seed\": 1,\n \"mass\": }",
-       "not JSON (at line 2, column 10: syntax error while parsing value - unexpected '}'; "
-       "expected '[', '{', or a literal)"},
+       "mass: not JSON (line 2, column 10): unexpected '}'; expected '[', '{', or a literal"},
+      {"{\"seed\": 1,\n \"fragments_real\": 1e999}", "fragments_real: a number out of range: 1e999"},
+      {"{\"note\": " + std::string(40000, '[') + "}", deepPath + ": nested deeper than 64 levels"},
   };
   for (const Case& c : cases) {
     try {

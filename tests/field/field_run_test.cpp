@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <sstream>
 
@@ -135,7 +136,9 @@ TEST(FieldMerge, NamesLostRepeatedAndForeignShards) {
       {{parts[0], halves[1]}, "part-2-of-2.json: shard 2 of 2, not of 4 as part-1-of-4.json"},
       {{parts[0], newer[1], parts[2], parts[3]},
        "part-2-of-4.json: written by fragtraj other, part-1-of-4.json by test"},
-      {{parts[0], damaged}, "part-2-of-4.json: not a partial field result"},
+      {{parts[0], damaged},
+       "part-2-of-4.json: not a partial field result (the text ends inside a JSON value (cut short?) (column " +
+           std::to_string(damaged.text.size() + 1) + "))"},
       {{{"notes.txt", "{\"a\": 1}"}}, "notes.txt: not a partial field result"},
   };
   for (const Case& c : cases) {
@@ -146,6 +149,84 @@ TEST(FieldMerge, NamesLostRepeatedAndForeignShards) {
       EXPECT_EQ(error.what(), c.error);
     }
   }
+}
+
+// Each rule a partial keeps, broken once in an otherwise sound shard: the
+// merge names the partial and the rule, and the untouched set still merges.
+TEST(FieldMerge, RefusesEachTamperedPartialNamingTheRuleItBreaks) {
+  const FieldDescription description = descriptionFrom(windyField);
+  const std::vector<PartialText> parts = shardsOf(description, 2);
+  const json sound = json::parse(parts[1].text);
+  ASSERT_GE(sound["cells"].size(), 2u);
+  ASSERT_GE(sound["distance_bins"].size(), 2u);
+  ASSERT_LT(sound["counts"]["hazardous"].get<std::uint64_t>(), sound["counts"]["landed"].get<std::uint64_t>());
+  const std::uint64_t flown = sound["counts"]["flown"];
+  const std::uint64_t cellCount = description.rings.count * description.sectors;
+  const std::string firstCell = std::to_string(sound["cells"][0][0].get<std::uint64_t>());
+  const std::string firstBin = std::to_string(sound["distance_bins"][0][0].get<std::uint64_t>());
+  struct Case {
+    const char* rule;
+    std::function<void(json&)> tamper;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a negative count", [](json& j) { j["counts"]["faulted"] = -1; }, "counts.faulted: must not be negative"},
+      {"a fractional count", [](json& j) { j["counts"]["landed"] = j["counts"]["landed"].get<double>() + 0.5; },
+       "counts.landed: must be a whole number"},
+      {"a count not a number", [](json& j) { j["counts"]["hazardous"] = "3"; }, "counts.hazardous: must be a whole number"},
+      {"a count missing", [](json& j) { j["counts"].erase("not_placed"); }, "counts.not_placed: missing"},
+      {"landed above flown", [flown](json& j) { j["counts"]["landed"] = flown + 1; },
+       "its counts break the rule landed <= flown"},
+      {"hazardous above landed", [](json& j) { j["counts"]["hazardous"] = j["counts"]["landed"].get<int>() + 1; },
+       "its counts break the rule hazardous <= landed"},
+      {"faulted above flown", [flown](json& j) { j["counts"]["faulted"] = flown + 1; },
+       "its counts break the rule faulted <= flown"},
+      {"ended and landed above flown", [flown](json& j) { j["counts"]["ended_without_landing"] = flown; },
+       "its counts break the rule landed + ended_without_landing <= flown"},
+      {"not placed above landed", [](json& j) { j["counts"]["not_placed"] = j["counts"]["landed"].get<int>() + 1; },
+       "its counts break the rule not_placed <= landed"},
+      {"hazardous beyond above beyond",
+       [](json& j) { j["counts"]["hazardous_beyond_rings"] = j["counts"]["beyond_rings"].get<int>() + 1; },
+       "its counts break the rule hazardous_beyond_rings <= beyond_rings"},
+      {"a cell removed", [](json& j) { j["cells"].erase(0); },
+       "its counts break the rule cells + beyond_rings + not_placed = landed"},
+      {"hazardous not in the cells", [](json& j) { j["counts"]["hazardous"] = j["counts"]["hazardous"].get<int>() + 1; },
+       "its counts break the rule cells' hazardous + hazardous_beyond_rings = hazardous"},
+      {"a bin removed", [](json& j) { j["distance_bins"].erase(0); },
+       "its counts break the rule distance bins = landed - not_placed"},
+      {"a cell's hazardous above its flown", [](json& j) { j["cells"][0][2] = j["cells"][0][1].get<int>() + 1; },
+       "cells[0]: "},
+      {"a cell given twice", [](json& j) { j["cells"][1][0] = j["cells"][0][0]; },
+       "cells[1]: cell " + firstCell + " given twice"},
+      {"a cell outside the rings", [cellCount](json& j) { j["cells"][0][0] = cellCount; },
+       "cells[0][0]: must be at most " + std::to_string(cellCount - 1)},
+      {"a cell of two numbers", [](json& j) { j["cells"][0].erase(2); }, "cells[0]: must be an array of 3 numbers"},
+      {"a bin given twice", [](json& j) { j["distance_bins"][1][0] = j["distance_bins"][0][0]; },
+       "distance_bins[1]: bin " + firstBin + " given twice"},
+      {"a far max_distance", [](json& j) { j["max_distance"] = 1e300; }, "max_distance: 1e+300 m lies outside"},
+      {"a negative max_distance", [](json& j) { j["max_distance"] = -1; },
+       "max_distance: must be null or a distance (not negative)"},
+      {"no max_distance", [](json& j) { j["max_distance"] = nullptr; }, "max_distance: null with fragments placed"},
+      {"another format", [](json& j) { j["fragtraj_field_partial"] = 2; }, "a partial of another format"},
+      {"a version not a text", [](json& j) { j["program_version"] = 1; }, "program_version: must be a string"},
+      {"a negative shard", [](json& j) { j["shard"] = -2; }, "shard: must not be negative"},
+      {"its fragments moved", [](json& j) { j["first"] = j["first"].get<int>() + 1; },
+       "its fragments are not those of its shard"},
+  };
+  for (const Case& c : cases) {
+    json tampered = sound;
+    c.tamper(tampered);
+    try {
+      mergePartials({parts[0], {parts[1].name, tampered.dump()}});
+      ADD_FAILURE() << c.rule << ": merged";
+    } catch (const FieldMergeError& error) {
+      const std::string expected = parts[1].name + ": " + c.error;
+      EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected) << c.rule;
+    }
+  }
+  const MergedField merged = mergePartials(parts);
+  const Outputs whole = fly(description, 2);
+  EXPECT_EQ(summaryJson(merged.description, merged.tally, merged.programVersion), whole.summary);
 }
 
 // Reads the impacts file's entry texts back as the batch command would.
