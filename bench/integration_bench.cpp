@@ -7,6 +7,7 @@
 #include "model/floating_point.h"
 #include "model/integration_loop.h"
 #include "model/run_case.h"
+#include "model/run_check.h"
 
 namespace fragtraj {
 namespace {
@@ -55,6 +56,21 @@ void BM_RunCase(benchmark::State& state) {
   countSteps(state, steps);
 }
 
+// The check alone, on the outcome of the run above: its cost beside BM_RunCase's.
+void BM_CheckRun(benchmark::State& state) {
+  const RunOutcome outcome = runCase(standardCase);
+  for (auto _ : state) benchmark::DoNotOptimize(checkRun(standardCase, outcome));
+}
+
+// A run with its convergence checked at a tolerance of 1 %: the run, the
+// check and the run at half the step (again halved where needed).
+void BM_RunCaseConverged(benchmark::State& state) {
+  for (auto _ : state) {
+    const RunOutcome outcome = runCase(standardCase);
+    benchmark::DoNotOptimize(checkRunConverged(standardCase, outcome, 0.01));
+  }
+}
+
 // The floor: one powl(D, 4.4) per evaluation, D as a climbing fragment meets it.
 void BM_PowerFloor(benchmark::State& state) {
   setUpFloatingPoint();
@@ -71,6 +87,8 @@ void BM_PowerFloor(benchmark::State& state) {
 BENCHMARK(BM_PowerFloor);
 BENCHMARK(BM_Integration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunCaseConverged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fragtraj

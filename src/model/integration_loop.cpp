@@ -31,6 +31,7 @@ LoopEnd integrateTrajectory(RunData& data, FaultState& faults, StepObserver* obs
   long localSteps = 0;
   long& count = steps != nullptr ? *steps : localSteps;
   count = 0;
+  LoopEnd end{.leastHorizontalSpeed = data.u};
   data.slopeBeforeStep = data.p;
   faults.afterStatement(20);
   // The launch state is never tested: every run takes at least one step.
@@ -40,10 +41,18 @@ LoopEnd integrateTrajectory(RunData& data, FaultState& faults, StepObserver* obs
     rungeKuttaStep(data, faults);
     const bool vertex = recordVertex(data, faults);
     if (observer != nullptr) observer->afterStep(data, count, vertex);
+    if (data.u < end.leastHorizontalSpeed) {
+      end.leastHorizontalSpeed = data.u;
+      end.leastHorizontalSpeedStep = count;
+    }
     const bool landed = stopRuleHolds(data);
     const bool stop = landed || stopRuleCanNeverHold(data) || sameBits(before, stateOf(data));
     faults.afterStatement(22);
-    if (stop) return LoopEnd{count, landed};
+    if (stop) {
+      end.steps = count;
+      end.landed = landed;
+      return end;
+    }
   }
 }
 

@@ -40,6 +40,11 @@ class KeptSteps : public StepObserver {
 struct LoopEnd {
   long steps = 0;
   bool landed = false;  // the stop rule held; false: it could never hold
+  // The least horizontal speed u relative to the air, at launch (step 0) or
+  // after any step, and the first step that had it: where u reaches 0, the
+  // distance no longer stands for the time and the run's checker says so.
+  float leastHorizontalSpeed = 0;
+  long leastHorizontalSpeedStep = 0;
 };
 
 // Statements 20 and 22 around the steps. STEPS, when given, counts the steps

@@ -10,7 +10,8 @@
 namespace fragtraj {
 
 BoxAnswer HeadlessReporter::reportFault(unsigned code, StatementNumber statement) {
-  record_.push_back(FaultRecord{code, statement, step_});
+  ++outcome_.faultCount;
+  outcome_.faults.push_back(FaultRecord{code, statement, outcome_.steps});
   return policy_ == FaultPolicy::continueRun ? BoxAnswer::yes : BoxAnswer::no;
 }
 
@@ -82,6 +83,8 @@ void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
   faults.afterStatement(8);
   const LoopEnd end = integrateTrajectory(outcome.final, faults, observer, &outcome.steps);
   outcome.status = end.landed ? RunStatus::landed : RunStatus::ended;
+  outcome.leastHorizontalSpeed = end.leastHorizontalSpeed;
+  outcome.leastHorizontalSpeedStep = end.leastHorizontalSpeedStep;
   faults.afterStatement(9);
   computeResults(outcome, faults);
 }
@@ -89,7 +92,7 @@ void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
 RunOutcome runCase(const EntryValues& entries, FaultPolicy policy, StepObserver* observer) {
   setUpFloatingPoint();
   RunOutcome outcome;
-  HeadlessReporter reporter(policy, outcome.faults, outcome.steps);
+  HeadlessReporter reporter(policy, outcome);
   FaultState faults(reporter);
   try {
     setEquationsAndColours(outcome.final, faults);

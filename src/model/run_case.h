@@ -40,6 +40,11 @@ struct RunOutcome {
   RunData final{};  // the state when the run ended
   long steps = 0;
   std::vector<FaultRecord> faults;  // every fault met, in order
+  long faultCount = 0;              // every fault met
+  // The least horizontal speed relative to the air, at launch or after any
+  // step, and the step that first had it (0: the launch).
+  float leastHorizontalSpeed = 0;
+  long leastHorizontalSpeedStep = 0;
   ResultValues values;              // set unless stopped
   std::array<std::string, reportRowCount> report;  // the nine rows as the panel shows them
   // Each row's texts after its label, as the panel places them one by one.
@@ -72,11 +77,11 @@ class GivenEntries final : public EntrySource {
   FaultState& faults_;
 };
 
-// The answer a headless run gives to every fault, and the record of them.
+// The answer a headless run gives to every fault, and the record of them in
+// OUTCOME's faults and their count.
 class HeadlessReporter final : public FaultReporter {
  public:
-  HeadlessReporter(FaultPolicy policy, std::vector<FaultRecord>& record, const long& step)
-      : policy_(policy), record_(record), step_(step) {}
+  HeadlessReporter(FaultPolicy policy, RunOutcome& outcome) : policy_(policy), outcome_(outcome) {}
 
   bool stopRequested() const override { return false; }
   BoxAnswer showMessageBox(const MessageBoxRequest&) override { return BoxAnswer::notShown; }
@@ -84,8 +89,7 @@ class HeadlessReporter final : public FaultReporter {
 
  private:
   FaultPolicy policy_;
-  std::vector<FaultRecord>& record_;
-  const long& step_;
+  RunOutcome& outcome_;
 };
 
 // Statements 3-5, before the form: the four equations and the colours.

@@ -107,7 +107,7 @@ CurvePoint curvePoint(float angle, float mass, const RunOutcome& outcome) {
   CurvePoint point;
   point.angle = angle;
   point.status = outcome.status;
-  point.faults = outcome.faults.size();
+  point.faults = static_cast<std::size_t>(outcome.faultCount);
   point.range = outcome.values.range;
   point.timeOfFlight = outcome.values.timeOfFlight;
   point.terminalSpeed = outcome.values.terminalSpeed;

@@ -32,14 +32,16 @@ inline void setStandardConditions(RunData& data) {
   data.standardPropellantTempC = 21;
 }
 
+inline EntryValues entryValues(const Entries& e) {
+  return {e.launchX,  e.launchY,         e.angleDeg, e.speed,     e.airTempC,
+          e.propellantTempC, e.pressureMm, e.humidity, e.formCoefficient, e.mass,
+          e.density,  e.rangeWind,       e.crossWind, e.step};
+}
+
 // The entry form's order: entries 1-11, the fragment, entries 12-14, the site.
 inline RunData preparedRun(const Entries& e, FaultState& faults) {
   RunData data{};
-  prepareRun(data,
-             {e.launchX, e.launchY, e.angleDeg, e.speed, e.airTempC, e.propellantTempC,
-              e.pressureMm, e.humidity, e.formCoefficient, e.mass, e.density, e.rangeWind,
-              e.crossWind, e.step},
-             faults);
+  prepareRun(data, entryValues(e), faults);
   return data;
 }
 

@@ -1,0 +1,231 @@
+// The run's check: a few rules on values the run already holds, and the
+// comparison with finer steps for those who ask for it.
+#include "model/run_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace fragtraj {
+namespace {
+
+constexpr double gravity = 9.80665;  // as the equations of motion take it, m/s²
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// Three significant digits: a speed that falls to a millionth of a m/s or a percentage.
+std::string significant(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return text;
+}
+
+// The results that must be finite, as the notes name them.
+void checkFinite(const ResultValues& v, RunCheck& check) {
+  const std::array<std::pair<std::string_view, double>, 10> results{{
+      {"range", v.range},
+      {"corresponding y-coordinate", v.yAtRange},
+      {"departure angle", v.departureAngle},
+      {"time of flight", v.timeOfFlight},
+      {"terminal speed", v.terminalSpeed},
+      {"terminal angle", v.terminalAngle},
+      {"deflection", v.deflection},
+      {"vertex x", v.vertexX},
+      {"vertex y", v.vertexY},
+      {"ballistic coefficient", v.ballisticCoefficient},
+  }};
+  std::string names;
+  for (const auto& [name, value] : results) {
+    if (std::isfinite(value)) continue;
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  if (!names.empty()) check.flag(CheckStatus::implausible, names + " not finite");
+}
+
+// A fault at one of these statements means the fragment flew without drag
+// where the entries are not physical: the numbers are then a vacuum path, not
+// the case's. Above the air's top (statement 197) there is no drag in the
+// model itself: that one is sound. The note for the first such fault, if any.
+std::optional<std::string_view> dragLeftOutNote(const RunOutcome& outcome) {
+  for (const FaultRecord& f : outcome.faults) {
+    if (f.statement == 124) return "a fault left the drag out: mass over density below zero";
+    if (f.statement == 194) return "a fault left the drag out: the air's virtual temperature below zero";
+  }
+  return std::nullopt;
+}
+
+// The terminal speed is a whole number (half a m/s of rounding) of singles
+// carried through the run (a few parts in a million of the speed).
+double energyAllowance(double bound) { return 0.5 + 1e-5 * bound; }
+
+}  // namespace
+
+std::string_view checkStatusName(CheckStatus status) {
+  switch (status) {
+    case CheckStatus::ok: return "ok";
+    case CheckStatus::implausible: return "implausible";
+    case CheckStatus::unconverged: return "unconverged";
+  }
+  return "implausible";
+}
+
+void RunCheck::flag(CheckStatus worse, std::string_view note) {
+  if (status != CheckStatus::implausible) status = worse;
+  if (!notes.empty()) notes += "; ";
+  notes += note;
+}
+
+double energyBound(const EntryValues& entries, const RunOutcome& outcome) {
+  const RunData& d = outcome.final;
+  // The launch speed relative to the air, as the launch state forms it.
+  const double speed = d.correctedSpeed;
+  const double wind = d.rangeWind;
+  const double theta = static_cast<double>(d.departureAngleDeg) * 3.141592654 / 180.0;
+  const double launchSquared = speed * speed + wind * wind - 2 * speed * wind * std::cos(theta);
+  const double drop = static_cast<double>(entries[1]) - static_cast<double>(d.y);
+  return std::sqrt(std::max(0.0, launchSquared + 2 * gravity * drop));
+}
+
+// The rules, each for a way the run can end with numbers that are not its case's:
+// - stopped: a fault was answered No, so there are no results;
+// - ended: the stop rule could never hold (a step of 0, say): not a landing;
+// - a result not finite;
+// - the time of flight not positive: time runs forward;
+// - the horizontal speed u at 0 or below at launch or after any step: the
+//   method integrates over x, and dt = dx / u; a fragment that stops or turns
+//   back in x has no such path (it comes from steps too coarse for a steep
+//   descent, where u is small and every step overshoots);
+// - the terminal speed above the energy bound: the same coarse steps on a
+//   steep descent give speeds far above the launch speed;
+// - a fault that left the drag out (see dragLeftOutNote).
+RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome) {
+  RunCheck check;
+  if (outcome.status == RunStatus::stopped) {
+    check.flag(CheckStatus::implausible, "stopped at a fault: no results");
+    return check;
+  }
+  if (outcome.status == RunStatus::ended)
+    check.flag(CheckStatus::implausible, "ended without coming back to ground level");
+  const ResultValues& v = outcome.values;
+  checkFinite(v, check);
+  if (v.timeOfFlight <= 0)
+    check.flag(CheckStatus::implausible,
+               "time of flight " + fixed(v.timeOfFlight, 2) + " s not positive");
+  if (outcome.leastHorizontalSpeed <= 0) {
+    const std::string where = outcome.leastHorizontalSpeedStep == 0
+                                  ? std::string("at launch")
+                                  : "at step " + std::to_string(outcome.leastHorizontalSpeedStep);
+    check.flag(CheckStatus::implausible,
+               "horizontal speed " + significant(outcome.leastHorizontalSpeed) + " m/s " + where +
+                   ": distance no longer stands for time");
+  }
+  const double bound = energyBound(entries, outcome);
+  if (std::isfinite(v.terminalSpeed) && v.terminalSpeed > bound + energyAllowance(bound))
+    check.flag(CheckStatus::implausible, "terminal speed " + fixed(v.terminalSpeed, 0) +
+                                             " m/s above the energy bound " + fixed(bound, 0) +
+                                             " m/s");
+  if (const auto note = dragLeftOutNote(outcome)) check.flag(CheckStatus::implausible, *note);
+  return check;
+}
+
+namespace {
+
+constexpr std::size_t stepEntry = entryCount - 1;
+
+double relativeDifference(double stated, double finer) {
+  if (stated == finer) return 0;
+  return std::fabs(stated - finer) / std::fabs(finer);
+}
+
+StepComparison compareRuns(const ResultValues& stated, const ResultValues& finer, float step) {
+  return {step, relativeDifference(stated.range, finer.range),
+          relativeDifference(stated.timeOfFlight, finer.timeOfFlight),
+          relativeDifference(stated.terminalSpeed, finer.terminalSpeed)};
+}
+
+// One quantity of the comparison: its name and unit, both values and what the
+// record's rounding adds to the relative tolerance.
+struct Quantity {
+  std::string_view name;
+  std::string_view unit;
+  double stated;
+  double finer;
+  double slack;
+  int decimals;
+};
+
+// The quantities the comparison holds to TOLERANCE, each with what the stop
+// rule and the record's rounding allow besides: the stop rule resolves the
+// landing to within one stated step, so the range may differ by that step and
+// the time of flight by the time the last step took (its length over the final
+// horizontal speed) and its rounding to 0.01 s; the terminal speed by its
+// rounding to whole m/s.
+std::array<Quantity, 3> comparedQuantities(const RunOutcome& stated, const ResultValues& finer,
+                                           float step) {
+  const double length = std::fabs(static_cast<double>(step));
+  const double lastStepTime = length / std::fabs(static_cast<double>(stated.final.u));
+  const ResultValues& v = stated.values;
+  return {{{"range", "m", v.range, finer.range, length, 2},
+           {"time of flight", "s", v.timeOfFlight, finer.timeOfFlight, 0.01 + lastStepTime, 2},
+           {"terminal speed", "m/s", v.terminalSpeed, finer.terminalSpeed, 1, 0}}};
+}
+
+bool within(const Quantity& q, double tolerance) {
+  return std::fabs(q.stated - q.finer) <= tolerance * std::fabs(q.finer) + q.slack;
+}
+
+// "range 37.08 m is 9.3 % from 35.9 m at step 0.5; ..." for every quantity
+// beyond TOLERANCE.
+std::string differenceNotes(const RunOutcome& stated, const ResultValues& finer, float step,
+                            double tolerance) {
+  std::string notes;
+  for (const Quantity& q : comparedQuantities(stated, finer, step)) {
+    if (within(q, tolerance)) continue;
+    if (!notes.empty()) notes += "; ";
+    notes += std::string(q.name) + " " + fixed(q.stated, q.decimals) + " " + std::string(q.unit) +
+             " is " + significant(100 * relativeDifference(q.stated, q.finer)) + " % from " +
+             fixed(q.finer, q.decimals) + " at step " + significant(step);
+  }
+  return notes;
+}
+
+}  // namespace
+
+RunCheck checkRunConverged(const EntryValues& entries, const RunOutcome& outcome,
+                           double tolerance, FaultPolicy policy) {
+  RunCheck check = checkRun(entries, outcome);
+  if (check.status != CheckStatus::ok) return check;
+  const float step = entries[stepEntry];
+  EntryValues finer = entries;
+  finer[stepEntry] = step / 2;
+  if (!(std::fabs(finer[stepEntry]) >= leastComparedStep)) {
+    check.notes = "not compared: half the step is below " + significant(leastComparedStep) + " m";
+    return check;
+  }
+  for (;;) {
+    const RunOutcome finerOutcome = runCase(finer, policy);
+    const RunCheck finerCheck = checkRun(finer, finerOutcome);
+    const float finerStep = finer[stepEntry];
+    check.comparison = compareRuns(outcome.values, finerOutcome.values, finerStep);
+    const std::string notes =
+        finerCheck.status == CheckStatus::ok
+            ? differenceNotes(outcome, finerOutcome.values, finerStep, tolerance)
+            : "the run at step " + significant(finerStep) + " is " +
+                  std::string(checkStatusName(finerCheck.status)) + ": " + finerCheck.notes;
+    if (notes.empty()) return check;
+    if (!(std::fabs(finerStep / 2) >= leastComparedStep)) {
+      check.flag(CheckStatus::unconverged, notes);
+      return check;
+    }
+    finer[stepEntry] = finerStep / 2;
+  }
+}
+
+}  // namespace fragtraj

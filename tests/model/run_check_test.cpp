@@ -1,0 +1,174 @@
+// The run's check: each rule on the runs that break it, the runs that keep
+// them all, the edge of the energy bound, and the comparison with finer steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/run_check.h"
+#include "model_fixture.h"
+
+namespace fragtraj {
+namespace {
+
+using testing::Entries;
+using testing::entryValues;
+
+struct CheckCase {
+  const char* what;
+  Entries entries;
+  CheckStatus status;
+  std::vector<std::string> notes;  // each a part of the notes
+  FaultPolicy policy = FaultPolicy::continueRun;
+};
+
+TEST(RunCheck, EachRuleOnARunThatBreaksItAndOrdinaryRunsKeepThemAll) {
+  const CheckCase cases[] = {
+      {"45 degrees at step 1", Entries{.step = 1}, CheckStatus::ok, {}},
+      {"a 30 degree shot into a head wind, step 10",
+       Entries{.angleDeg = 30, .speed = 600, .rangeWind = 2, .crossWind = 3, .step = 10},
+       CheckStatus::ok, {}},
+      {"a vacuum shot from 100 m at step 10: the speed meets the bound",
+       Entries{.launchY = 100, .formCoefficient = 0, .step = 10}, CheckStatus::ok, {}},
+      {"88 degrees at step 1: the steep descent overshoots",
+       Entries{.angleDeg = 88, .step = 1}, CheckStatus::implausible,
+       {"terminal speed 3105 m/s above the energy bound 814 m/s"}},
+      {"90 degrees from 20 m: one step, the launch has u below 0",
+       Entries{.launchX = 20, .angleDeg = 90, .step = 1}, CheckStatus::implausible,
+       {"range, time of flight, terminal speed, terminal angle, deflection not finite",
+        "horizontal speed -1.64e-07 m/s at launch: distance no longer stands for time"}},
+      {"a step of 0 never lands", Entries{.step = 0}, CheckStatus::implausible,
+       {"ended without coming back to ground level", "time of flight 0.00 s not positive"}},
+      {"humidity in per cent at 30 degrees C",
+       Entries{.airTempC = 30, .humidity = 80, .step = 1}, CheckStatus::implausible,
+       {"a fault left the drag out: the air's virtual temperature below zero"}},
+      {"a negative mass", Entries{.mass = -0.01f, .step = 1}, CheckStatus::implausible,
+       {"a fault left the drag out: mass over density below zero"}},
+      {"a fault answered No", Entries{.airTempC = 30, .humidity = 80, .step = 1},
+       CheckStatus::implausible, {"stopped at a fault: no results"}, FaultPolicy::stopRun},
+  };
+  for (const CheckCase& c : cases) {
+    const EntryValues entries = entryValues(c.entries);
+    const RunCheck check = checkRun(entries, runCase(entries, c.policy));
+    EXPECT_EQ(check.status, c.status) << c.what << ": " << check.notes;
+    EXPECT_EQ(check.notes.empty(), c.notes.empty()) << c.what << ": " << check.notes;
+    for (const std::string& note : c.notes)
+      EXPECT_NE(check.notes.find(note), std::string::npos) << c.what << ": " << check.notes;
+    EXPECT_FALSE(check.comparison) << c.what;
+  }
+}
+
+// An ordinary run with one value changed: each rule alone, at its edge.
+TEST(RunCheck, EachRuleAloneAtItsEdge) {
+  const EntryValues entries = entryValues(Entries{.step = 1});
+  const RunOutcome ordinary = runCase(entries);
+  const double bound = energyBound(entries, ordinary);
+  struct Edit {
+    const char* what;
+    void (*edit)(RunOutcome&, double bound);
+    const char* note;  // null: still ok
+  };
+  const Edit edits[] = {
+      {"time of flight 0", [](RunOutcome& o, double) { o.values.timeOfFlight = 0; },
+       "time of flight 0.00 s not positive"},
+      {"time of flight a hundredth",
+       [](RunOutcome& o, double) { o.values.timeOfFlight = 0.01f; }, nullptr},
+      {"deflection not a number",
+       [](RunOutcome& o, double) { o.values.deflection = std::nan(""); }, "deflection not finite"},
+      {"u 0 at step 12",
+       [](RunOutcome& o, double) {
+         o.leastHorizontalSpeed = 0;
+         o.leastHorizontalSpeedStep = 12;
+       },
+       "horizontal speed 0 m/s at step 12"},
+      {"u a millionth", [](RunOutcome& o, double) { o.leastHorizontalSpeed = 1e-6f; }, nullptr},
+      {"terminal speed within the bound's rounding",
+       [](RunOutcome& o, double b) { o.values.terminalSpeed = static_cast<float>(std::floor(b + 0.5)); },
+       nullptr},
+      {"terminal speed a whole m/s above the bound",
+       [](RunOutcome& o, double b) { o.values.terminalSpeed = static_cast<float>(std::floor(b + 1.5)); },
+       "above the energy bound 800 m/s"},
+  };
+  ASSERT_NEAR(bound, 800, 0.2) << "a launch at ground level, landing a few centimetres below it";
+  for (const Edit& e : edits) {
+    RunOutcome outcome = ordinary;
+    e.edit(outcome, bound);
+    const RunCheck check = checkRun(entries, outcome);
+    if (e.note == nullptr) {
+      EXPECT_EQ(check.status, CheckStatus::ok) << e.what << ": " << check.notes;
+    } else {
+      EXPECT_EQ(check.status, CheckStatus::implausible) << e.what;
+      EXPECT_NE(check.notes.find(e.note), std::string::npos) << e.what << ": " << check.notes;
+      EXPECT_EQ(check.notes.find(';'), std::string::npos) << e.what << " breaks one rule: " << check.notes;
+    }
+  }
+}
+
+TEST(RunCheck, EnergyBoundIsTheLaunchSpeedInTheAirsFrameAndTheDrop) {
+  struct Bound {
+    Entries entries;
+    double airSpeed;  // at launch
+  };
+  const Bound bounds[] = {
+      {Entries{.step = 1}, 800},
+      {Entries{.launchY = 100, .step = 1}, 800},
+      {Entries{.propellantTempC = 31, .step = 1}, 800 * (1 + 10 * 0.0014)},
+      // A tail wind of 10 m/s at 0 degrees: 790 m/s through the air.
+      {Entries{.angleDeg = 0, .rangeWind = 10, .step = 1}, 790},
+  };
+  for (const Bound& b : bounds) {
+    const EntryValues entries = entryValues(b.entries);
+    const RunOutcome outcome = runCase(entries);
+    const double drop = b.entries.launchY - outcome.final.y;
+    EXPECT_NEAR(energyBound(entries, outcome), std::sqrt(b.airSpeed * b.airSpeed + 2 * 9.80665 * drop),
+                1e-3 * b.airSpeed);
+  }
+}
+
+TEST(RunCheckConverged, OrdinaryRunAgreesWithHalfItsStep) {
+  const EntryValues entries = entryValues(Entries{.step = 1});
+  const RunCheck check = checkRunConverged(entries, runCase(entries), 0.01);
+  EXPECT_EQ(check.status, CheckStatus::ok) << check.notes;
+  EXPECT_TRUE(check.notes.empty()) << check.notes;
+  ASSERT_TRUE(check.comparison);
+  EXPECT_EQ(check.comparison->step, 0.5f);
+  EXPECT_LT(check.comparison->range, 1e-3);
+  EXPECT_LT(check.comparison->timeOfFlight, 1e-2);
+  EXPECT_LT(check.comparison->terminalSpeed, 0.05);
+}
+
+TEST(RunCheckConverged, HalvesUntilTheLeastStepAndSaysWhereItStillDiffers) {
+  // At 60 degrees and step 10 the steep descent is coarse; a tolerance of a
+  // millionth is met by no finer step.
+  const EntryValues entries = entryValues(Entries{.angleDeg = 60, .step = 10});
+  const RunOutcome outcome = runCase(entries);
+  ASSERT_EQ(checkRun(entries, outcome).status, CheckStatus::ok);
+  const RunCheck check = checkRunConverged(entries, outcome, 1e-6);
+  EXPECT_EQ(check.status, CheckStatus::unconverged);
+  ASSERT_TRUE(check.comparison);
+  EXPECT_EQ(check.comparison->step, 10.0f / 512) << "the last half step at least 0.01 m";
+  EXPECT_NE(check.notes.find("at step 0.0195"), std::string::npos) << check.notes;
+}
+
+TEST(RunCheckConverged, LeavesImplausibleRunsAndStepsWithNoFinerOneAsTheyAre) {
+  const EntryValues steep = entryValues(Entries{.angleDeg = 88, .step = 1});
+  const RunCheck implausible = checkRunConverged(steep, runCase(steep), 0.01);
+  EXPECT_EQ(implausible.status, CheckStatus::implausible);
+  EXPECT_FALSE(implausible.comparison);
+
+  const EntryValues fine = entryValues(Entries{.step = 0.015f});
+  const RunCheck uncompared = checkRunConverged(fine, runCase(fine), 0.01);
+  EXPECT_EQ(uncompared.status, CheckStatus::ok);
+  EXPECT_FALSE(uncompared.comparison);
+  EXPECT_EQ(uncompared.notes, "not compared: half the step is below 0.01 m");
+}
+
+TEST(CheckStatus, Names) {
+  EXPECT_EQ(checkStatusName(CheckStatus::ok), "ok");
+  EXPECT_EQ(checkStatusName(CheckStatus::implausible), "implausible");
+  EXPECT_EQ(checkStatusName(CheckStatus::unconverged), "unconverged");
+}
+
+}  // namespace
+}  // namespace fragtraj
