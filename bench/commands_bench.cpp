@@ -97,7 +97,7 @@ void runCommand(benchmark::State& state, bool table) {
     const auto reader = openBenchCases();
     const RecordWriter writer(RecordFormat::csv, reader->carriedNames());
     OutputSink sink(devNull);
-    const CaseWork work = table ? tableWork(RecordFormat::csv, writer, 1, FaultPolicy::continueRun)
+    const CaseWork work = table ? tableWork(writer, 1, FaultPolicy::continueRun)
                                 : batchWork(writer, FaultPolicy::continueRun);
     benchmark::DoNotOptimize(runCasesInOrder(*reader, sink, RunnerOptions{threads, true, "bench"}, work));
   }

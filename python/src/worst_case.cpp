@@ -13,6 +13,8 @@
 
 #include "entry_conversion.h"
 #include "numpy_column.h"
+#include "record_columns.h"
+#include "records/worstcase_fields.h"
 #include "run_result.h"
 #include "worstcase/entry_grid.h"
 #include "worstcase/max_range.h"
@@ -45,29 +47,12 @@ py::object single(const py::object& float32, float value) {
   return float32(static_cast<double>(value));
 }
 
-py::dict curveColumns(const std::vector<CurvePoint>& curve) {
-  py::dict out;
-  out["angle"] = column<float>(curve, [](const CurvePoint& p) { return p.angle; });
-  out["range"] = column<float>(curve, [](const CurvePoint& p) { return p.range; });
-  out["time_of_flight"] = column<float>(curve, [](const CurvePoint& p) { return p.timeOfFlight; });
-  out["terminal_speed"] = column<float>(curve, [](const CurvePoint& p) { return p.terminalSpeed; });
-  out["impact_energy"] = column<float>(curve, [](const CurvePoint& p) { return p.impactEnergy; });
-  py::list status;
-  for (const CurvePoint& p : curve) status.append(std::string(statusName(p.status)));
-  out["status"] = status;
-  out["fault_count"] =
-      column<std::int64_t>(curve, [](const CurvePoint& p) { return static_cast<std::int64_t>(p.faults); });
-  return out;
-}
-
-py::dict envelopeColumns(const SafetyEnvelope& envelope) {
-  const std::vector<SafetyEnvelope::Bin> bins = envelope.bins();
-  py::dict out;
-  // The bin's ends as singles, as the command writes them.
-  out["from"] = column<float>(bins, [](const auto& b) { return static_cast<float>(b.from); });
-  out["to"] = column<float>(bins, [](const auto& b) { return static_cast<float>(b.to); });
-  out["height"] = column<float>(bins, [](const auto& b) { return b.height; });
-  return out;
+// The columns of a table's fields, one element per item of ITEMS.
+template <typename Item>
+py::dict columnsOf(const FieldTable<Item>& table, const std::vector<Item>& items) {
+  RecordColumns<Item> columns(table, items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) columns.store(i, items[i]);
+  return columns.take();
 }
 
 py::dict maxRange(const py::sequence& values, float from, float to, double tolerance, bool stop,
@@ -98,8 +83,9 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
   } else {
     out["result"] = py::none();
   }
-  out["curve"] = curveColumns(result.curve);
-  out["envelope"] = envelope ? py::object(envelopeColumns(*envelope)) : py::object(py::none());
+  out["curve"] = columnsOf(curvePointFields(), result.curve);
+  out["envelope"] = envelope ? py::object(columnsOf(envelopeBinFields(), envelope->bins()))
+                             : py::object(py::none());
   return out;
 }
 
@@ -128,13 +114,7 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
     out[py::str(std::string(entryNames[entry]))] =
         column<float>(points, [entry](const EntryValues& p) { return p[entry]; });
   }
-  out["best_angle"] = column<float>(results, [](const MaxRangeResult& r) { return r.bestAngle; });
-  out["max_range"] = column<float>(results, [](const MaxRangeResult& r) { return r.maxRange; });
-  out["runs"] = column<std::int64_t>(results, [](const MaxRangeResult& r) { return r.runs; });
-  py::list status;
-  for (const MaxRangeResult& r : results)
-    status.append(std::string(statusName(r.status)));
-  out["status"] = status;
+  for (const auto& [name, column] : columnsOf(gridRowFields(), results)) out[name] = column;
   return out;
 }
 

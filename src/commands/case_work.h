@@ -15,8 +15,7 @@ CaseWork batchWork(const RecordWriter& writer, FaultPolicy policy);
 
 // table: the case's path, every EVERY-th step, then its record; CSV or JSON
 // Lines (RECORDS must outlive the work).
-CaseWork tableWork(RecordFormat format, const RecordWriter& records, long every,
-                   FaultPolicy policy);
-std::string tableHeader(RecordFormat format, const RecordWriter& records);
+CaseWork tableWork(const RecordWriter& records, long every, FaultPolicy policy);
+std::string tableHeader(const RecordWriter& records);
 
 }  // namespace fragtraj

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cases/record_writer.h"
+#include "records/worstcase_fields.h"
 #include "commands/case_options.h"
 #include "commands/command_set.h"
 #include "commands/worstcase_support.h"
@@ -40,134 +41,24 @@ class MaxRangeRecords {
   MaxRangeRecords(RecordFormat format, const std::vector<std::string>& carried)
       : writer_(format, carried) {}
 
-  std::string header() const {
-    if (jsonl()) return {};
-    std::string out;
-    writer_.appendCarriedHeaderCsv(out);
-    RecordWriter::appendEntryHeaderCsv(out);
-    out += "best_angle,max_range,";
-    RecordWriter::appendResultHeaderCsv(out);
-    out += ",runs\n";
-    return out;
-  }
-  std::string curveHeader() const { return sideHeader("angle,range,time_of_flight,terminal_speed,impact_energy,status,fault_count"); }
-  std::string envelopeHeader() const { return sideHeader("from,to,height"); }
+  std::string header() const { return writer_.header(maxRangeRecordFields()); }
+  std::string curveHeader() const { return writer_.header(curveRowFields()); }
+  std::string envelopeHeader() const { return writer_.header(envelopeRowFields()); }
 
   // The case's record; RESULT is null for a refused case.
   void append(std::string& out, const Case& c, const MaxRangeResult* result) const {
-    const bool found = result != nullptr && result->status == MaxRangeStatus::found;
-    const std::string_view missing = result == nullptr ? "refused" : statusName(result->status);
-    const long runs = result != nullptr ? result->runs : 0;
-    const RunOutcome* best = found ? &result->best : nullptr;
-    if (jsonl()) {
-      out += '{';
-      writer_.appendCarriedJson(out, c);
-      RecordWriter::appendEntriesJson(out, c);
-      appendJsonMember(out, "best_angle", found ? result->bestAngle : NAN);
-      appendJsonMember(out, "max_range", found ? result->maxRange : NAN);
-      RecordWriter::appendResultsJson(out, best, missing);
-      out += ',';
-      RecordWriter::appendReportJson(out, best);
-      out += ",\"runs\":";
-      appendNumber(out, runs);
-      out += "}\n";
-      return;
-    }
-    writer_.appendCarriedCsv(out, c);
-    RecordWriter::appendEntriesCsv(out, c);
-    if (found) {
-      appendNumber(out, result->bestAngle);
-      out += ',';
-      appendNumber(out, result->maxRange);
-    } else {
-      out += ',';
-    }
-    out += ',';
-    RecordWriter::appendResultsCsv(out, best, missing);
-    out += ',';
-    appendNumber(out, runs);
-    out += '\n';
+    writer_.append(out, maxRangeRecordFields(), MaxRangeRecord{&c.texts, result}, c);
   }
-
   void appendCurve(std::string& out, const Case& c, const MaxRangeResult& result) const {
-    const std::string start = sideRowStart(c);
-    for (const CurvePoint& p : result.curve) {
-      const std::string_view status = statusName(p.status);
-      const long faults = static_cast<long>(p.faults);
-      out += start;
-      if (jsonl()) {
-        appendJsonMember(out, "angle", p.angle);
-        appendJsonMember(out, "range", p.range);
-        appendJsonMember(out, "time_of_flight", p.timeOfFlight);
-        appendJsonMember(out, "terminal_speed", p.terminalSpeed);
-        appendJsonMember(out, "impact_energy", p.impactEnergy);
-        appendJsonMember(out, "status", status);
-        appendJsonKey(out, "fault_count");
-        appendNumber(out, faults);
-        out += "}\n";
-        continue;
-      }
-      for (const float value : {p.angle, p.range, p.timeOfFlight, p.terminalSpeed, p.impactEnergy}) {
-        appendNumber(out, value);
-        out += ',';
-      }
-      out += status;
-      out += ',';
-      appendNumber(out, faults);
-      out += '\n';
-    }
+    for (const CurvePoint& point : result.curve)
+      writer_.append(out, curveRowFields(), CurveRow{c.number, &point}, c);
   }
-
   void appendEnvelope(std::string& out, const Case& c, const SafetyEnvelope& envelope) const {
-    const std::string start = sideRowStart(c);
-    for (const SafetyEnvelope::Bin& bin : envelope.bins()) {
-      // The bin's ends as singles: 0.3, not the double nearest 3 x 0.1.
-      const float from = static_cast<float>(bin.from), to = static_cast<float>(bin.to);
-      out += start;
-      if (jsonl()) {
-        appendJsonMember(out, "from", from);
-        appendJsonMember(out, "to", to);
-        appendJsonKey(out, "height");
-        appendJsonNumber(out, bin.height);
-        out += "}\n";
-        continue;
-      }
-      appendNumber(out, from);
-      out += ',';
-      appendNumber(out, to);
-      out += ',';
-      appendNumber(out, bin.height);
-      out += '\n';
-    }
+    for (const SafetyEnvelope::Bin& bin : envelope.bins())
+      writer_.append(out, envelopeRowFields(), EnvelopeRow{c.number, &bin}, c);
   }
 
  private:
-  bool jsonl() const { return writer_.format() == RecordFormat::jsonl; }
-  std::string sideHeader(std::string_view columns) const {
-    if (jsonl()) return {};
-    std::string out;
-    writer_.appendCarriedHeaderCsv(out);
-    out += "record,";
-    out += columns;
-    out += '\n';
-    return out;
-  }
-  // What every side-file row of case C begins with: its carried fields and
-  // its record number.
-  std::string sideRowStart(const Case& c) const {
-    std::string start;
-    if (jsonl()) {
-      start += '{';
-      writer_.appendCarriedJson(start, c);
-      appendJsonKey(start, "record");
-    } else {
-      writer_.appendCarriedCsv(start, c);
-    }
-    appendNumber(start, c.number);
-    start += ',';
-    return start;
-  }
-
   RecordWriter writer_;
 };
 

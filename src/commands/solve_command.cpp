@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cases/record_writer.h"
+#include "records/worstcase_fields.h"
 #include "commands/case_options.h"
 #include "commands/command_set.h"
 #include "commands/worstcase_support.h"
@@ -39,16 +40,7 @@ class SolveRecords {
       : writer_(format, carried),
         settings_(settings) {}
 
-  std::string header() const {
-    if (jsonl()) return {};
-    std::string out;
-    writer_.appendCarriedHeaderCsv(out);
-    RecordWriter::appendEntryHeaderCsv(out);
-    out += "solve_for,target,path,value,solution,limit_value,limit_range,";
-    RecordWriter::appendResultHeaderCsv(out);
-    out += ",runs\n";
-    return out;
-  }
+  std::string header() const { return writer_.header(solveRecordFields()); }
 
   // One record per solution; a refused case (RESULT null) gets one.
   void append(std::string& out, const Case& c, const SolveResult* result) const {
@@ -63,78 +55,9 @@ class SolveRecords {
   }
 
  private:
-  bool jsonl() const { return writer_.format() == RecordFormat::jsonl; }
   void appendOne(std::string& out, const Case& c, const Solution* s, std::string_view path,
                  long runs) const {
-    const bool ran = s != nullptr && (s->status == SolveStatus::solved ||
-                                      s->status == SolveStatus::unresolved);
-    const float value = ran ? s->value : NAN;
-    const RunOutcome* outcome = ran ? &s->outcome : nullptr;
-    const std::string_view noRunStatus = s == nullptr ? "refused" : "";
-    const float limitValue = s != nullptr ? s->limitValue : NAN;
-    const float limitRange = s != nullptr ? s->limitRange : NAN;
-    const std::string_view solution = s != nullptr ? statusName(s->status) : "";
-    const std::string_view unknown = entryNameOf(settings_.unknown);
-    if (jsonl()) {
-      out += '{';
-      writer_.appendCarriedJson(out, c);
-      RecordWriter::appendEntriesJson(out, c);
-      appendJsonMember(out, "solve_for", unknown);
-      appendJsonMember(out, "target", settings_.target);
-      if (path.empty()) {
-        appendJsonKey(out, "path");
-        out += "null,";
-      } else {
-        appendJsonMember(out, "path", path);
-      }
-      nullOrNumber(out, "value", value);
-      if (s == nullptr) {
-        appendJsonKey(out, "solution");
-        out += "null,";
-      } else {
-        appendJsonMember(out, "solution", solution);
-      }
-      nullOrNumber(out, "limit_value", limitValue);
-      nullOrNumber(out, "limit_range", limitRange);
-      RecordWriter::appendResultsJson(out, outcome, noRunStatus);
-      out += ',';
-      RecordWriter::appendReportJson(out, outcome);
-      out += ",\"runs\":";
-      appendNumber(out, runs);
-      out += "}\n";
-      return;
-    }
-    writer_.appendCarriedCsv(out, c);
-    RecordWriter::appendEntriesCsv(out, c);
-    out += unknown;
-    out += ',';
-    appendNumber(out, settings_.target);
-    out += ',';
-    out += path;
-    out += ',';
-    emptyOrNumber(out, value);
-    out += solution;
-    out += ',';
-    emptyOrNumber(out, limitValue);
-    emptyOrNumber(out, limitRange);
-    RecordWriter::appendResultsCsv(out, outcome, noRunStatus);
-    out += ',';
-    appendNumber(out, runs);
-    out += '\n';
-  }
-
-  // A value that is not there (NaN here) is an empty field or null.
-  static void emptyOrNumber(std::string& out, float value) {
-    if (!std::isnan(value)) appendNumber(out, value);
-    out += ',';
-  }
-  static void nullOrNumber(std::string& out, std::string_view name, float value) {
-    if (std::isnan(value)) {
-      appendJsonKey(out, name);
-      out += "null,";
-    } else {
-      appendJsonMember(out, name, value);
-    }
+    writer_.append(out, solveRecordFields(), SolveRecord{&c.texts, &settings_, s, path, runs}, c);
   }
 
   RecordWriter writer_;

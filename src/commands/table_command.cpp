@@ -8,7 +8,7 @@
 #include "commands/case_options.h"
 #include "commands/case_work.h"
 #include "commands/command_set.h"
-#include "model/equations_of_motion.h"
+#include "records/step_fields.h"
 
 namespace fragtraj {
 namespace {
@@ -19,118 +19,54 @@ struct TableOptions {
   long every = 1;
 };
 
-constexpr std::array<std::string_view, 11> stepFieldNames{
-    "step_number", "x",        "y",        "t",          "u",    "p",
-    "path_speed",  "path_angle", "ground_x", "cross_deflection", "mark"};
-
 class TableWriter {
  public:
-  TableWriter(RecordFormat format, const RecordWriter& records)
-      : format_(format), records_(records) {}
+  explicit TableWriter(const RecordWriter& records) : records_(records) {}
 
+  // The step rows' columns and the result rows' side by side.
   std::string header() const {
-    if (format_ != RecordFormat::csv) return {};
-    std::string out = "case,";
-    records_.appendCarriedHeaderCsv(out);
-    out += "record,";
-    for (const std::string_view name : stepFieldNames) {
-      out += name;
-      out += ',';
-    }
-    RecordWriter::appendEntryHeaderCsv(out);
-    RecordWriter::appendResultHeaderCsv(out);
-    out += '\n';
+    if (records_.format() != RecordFormat::csv) return {};
+    std::vector<std::string> names = fieldNames(tableRowStartFields(), records_.carried());
+    for (const auto& table : {fieldNames(stepRowFields()), fieldNames(caseRecordFields(), {}, true)})
+      names.insert(names.end(), table.begin(), table.end());
+    std::string out;
+    RecordLine line(RecordFormat::csv, out);
+    for (const std::string& name : names) line.putName(name);
+    line.end();
     return out;
   }
 
-  // What every step row of case C begins with, up to its step number.
-  std::string stepPrefix(const Case& c) const {
-    std::string prefix;
-    if (format_ == RecordFormat::csv) {
-      appendCaseStart(prefix, c);
-      prefix += "step,";
-    } else {
-      prefix = "{\"case\":" + std::to_string(c.number) + ',';
-      records_.appendCarriedJson(prefix, c);
-      prefix += "\"record\":\"step\",\"step_number\":";
-    }
-    return prefix;
+  // What every step row of case C begins with, up to its step fields.
+  std::string stepStart(const Case& c) const {
+    std::string start;
+    RecordLine line(records_.format(), start);
+    putStart(line, c, "step");
+    return start;
   }
 
-  // One row for the state after step STEP; PREFIX from stepPrefix.
-  void appendStep(std::string& out, const std::string& prefix, const RunData& data, long step,
-                  bool vertex, bool last) const {
-    const float speed = speedAlongPath(data.u, data.p);
-    const char* mark = vertex && last ? "vertex last" : vertex ? "vertex" : last ? "last" : "";
-    const bool csv = format_ == RecordFormat::csv;
-    out += prefix;
-    appendNumber(out, step);
-    std::size_t field = 1;  // the step number is in the prefix's last member
-    const auto appendField = [&](auto value) {
-      if (csv) {
-        out += ',';
-        appendNumber(out, value);
-      } else {
-        out += ",\"";
-        out += stepFieldNames[field];
-        out += "\":";
-        appendJsonNumber(out, value);
-      }
-      ++field;
-    };
-    for (const float value : {data.x, data.y, data.t, data.u, data.p, speed}) appendField(value);
-    appendField(pathAngleDegrees(data));
-    appendField(groundPosition(data));
-    appendField(crossWindDeflection(data));
-    if (csv) {
-      out += ',';
-      out += mark;
-      out.append(entryCount + fieldNames(caseResultFields(), {}, true).size(), ',');  // no entries, no results
-      out += '\n';
-      return;
-    }
-    out += ",\"mark\":";
-    if (*mark != '\0') {
-      out += '"';
-      out += mark;
-      out += '"';
-    } else {
-      out += "null";
-    }
-    out += "}\n";
+  // One row for the state after step STEP; START from stepStart.
+  void appendStep(std::string& out, const std::string& start, const StepRow& row) const {
+    RecordLine line(records_.format(), out, start);
+    line.putAll(stepRowFields(), row);
+    line.skip(caseRecordFields());
+    line.end();
   }
 
   // The case's record; OUTCOME null for a refused case.
   void appendResult(std::string& out, const Case& c, const RunOutcome* outcome) const {
-    if (format_ == RecordFormat::csv) {
-      appendCaseStart(out, c);
-      out += "result,";
-      out.append(stepFieldNames.size(), ',');  // no step fields
-      RecordWriter::appendEntriesCsv(out, c);
-      RecordWriter::appendResultsCsv(out, outcome);
-      out += '\n';
-      return;
-    }
-    out += "{\"case\":";
-    out += std::to_string(c.number);
-    out += ',';
-    records_.appendCarriedJson(out, c);
-    out += "\"record\":\"result\",";
-    RecordWriter::appendEntriesJson(out, c);
-    RecordWriter::appendResultsJson(out, outcome);
-    out += ',';
-    RecordWriter::appendReportJson(out, outcome);
-    out += "}\n";
+    RecordLine line(records_.format(), out);
+    putStart(line, c, "result");
+    line.skip(stepRowFields());
+    line.putAll(caseRecordFields(), CaseRecord{&c.texts, {outcome}});
+    line.end();
   }
 
  private:
-  void appendCaseStart(std::string& out, const Case& c) const {
-    out += std::to_string(c.number);
-    out += ',';
-    records_.appendCarriedCsv(out, c);
+  void putStart(RecordLine& line, const Case& c, std::string_view kind) const {
+    line.putAll(tableRowStartFields(), TableRowStart{c.number, kind},
+                [&](RecordLine& l) { records_.putCarried(l, c); });
   }
 
-  RecordFormat format_;
   const RecordWriter& records_;
 };
 
@@ -138,23 +74,22 @@ class TableWriter {
 class PathRows final : public KeptSteps {
  public:
   PathRows(const TableWriter& table, const Case& c, long every, std::string& out)
-      : KeptSteps(every), table_(table), prefix_(table.stepPrefix(c)), out_(out) {}
+      : KeptSteps(every), table_(table), start_(table.stepStart(c)), out_(out) {}
 
  private:
   void keep(const RunData& data, long step, bool vertex, bool last) override {
-    table_.appendStep(out_, prefix_, data, step, vertex, last);
+    table_.appendStep(out_, start_, StepRow{step, &data, vertex, last});
   }
 
   const TableWriter& table_;
-  std::string prefix_;
+  std::string start_;
   std::string& out_;
 };
 
 }  // namespace
 
-CaseWork tableWork(RecordFormat format, const RecordWriter& records, long every,
-                   FaultPolicy policy) {
-  auto table = std::make_shared<const TableWriter>(format, records);
+CaseWork tableWork(const RecordWriter& records, long every, FaultPolicy policy) {
+  auto table = std::make_shared<const TableWriter>(records);
   return [table, every, policy](const Case& c, std::string& out, std::string&) {
     if (c.refused()) {
       table->appendResult(out, c, nullptr);
@@ -168,8 +103,8 @@ CaseWork tableWork(RecordFormat format, const RecordWriter& records, long every,
   };
 }
 
-std::string tableHeader(RecordFormat format, const RecordWriter& records) {
-  return TableWriter(format, records).header();
+std::string tableHeader(const RecordWriter& records) {
+  return TableWriter(records).header();
 }
 
 namespace {
@@ -179,10 +114,10 @@ int runTable(const TableOptions& options) {
   const RecordFormat format = recordFormat(options.format);
   const RecordWriter records(format, reader->carriedNames());
   OutputSink sink(STDOUT_FILENO);
-  sink.write(tableHeader(format, records));
+  sink.write(tableHeader(records));
   const RunSummary summary =
       runCasesInOrder(*reader, sink, runnerOptions(options.cases, "table"),
-                      tableWork(format, records, options.every, faultPolicy(options.cases)));
+                      tableWork(records, options.every, faultPolicy(options.cases)));
   return summary.failed > 0 ? exitSomeRefused : exitDone;
 }
 

@@ -72,6 +72,12 @@ RecordLine::RecordLine(RecordFormat format, std::string& out) : format_(format),
   if (format_ == RecordFormat::jsonl) out_ += '{';
 }
 
+RecordLine::RecordLine(RecordFormat format, std::string& out, std::string_view begun)
+    : format_(format), out_(out) {
+  out_ += begun;
+  first_ = begun.empty() || begun == "{";
+}
+
 void RecordLine::separate() {
   if (!first_) out_ += ',';
   first_ = false;

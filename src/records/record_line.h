@@ -17,6 +17,9 @@ class RecordLine {
  public:
   // Appends to OUT; FORMAT is csv or jsonl.
   RecordLine(RecordFormat format, std::string& out);
+  // Goes on after BEGUN, the first fields of a row that another line wrote
+  // and did not end: rows that share them build them once.
+  RecordLine(RecordFormat format, std::string& out, std::string_view begun);
 
   void put(const FieldSpec& field, const FieldValue& value);
   // A carried-through field: TEXT as given, or (JSON) a JSON value's text when JSON is set.

@@ -1,0 +1,169 @@
+// The worst-case records' tables: one line per field.
+#include "records/worstcase_fields.h"
+
+#include <cmath>
+
+namespace fragtraj {
+namespace {
+
+using enum FieldKind;
+
+const EntryTexts& entriesOf(const MaxRangeRecord& r) { return *r.entries; }
+
+bool found(const MaxRangeResult* r) { return r != nullptr && r->status == MaxRangeStatus::found; }
+
+// The run at the best angle; the status says why there is none.
+CaseResult bestRunOf(const MaxRangeRecord& r) {
+  if (r.result == nullptr) return {nullptr, "refused"};
+  return {found(r.result) ? &r.result->best : nullptr, statusName(r.result->status)};
+}
+
+// A value of the search that is there only when it found one.
+FieldValue ifFound(const MaxRangeResult* r, float value) {
+  if (!found(r)) return absent;
+  return value;
+}
+
+// A value that is NaN when there is none.
+FieldValue unlessNan(float value) {
+  if (std::isnan(value)) return absent;
+  return value;
+}
+
+bool ran(const Solution* s) {
+  return s != nullptr && (s->status == SolveStatus::solved || s->status == SolveStatus::unresolved);
+}
+
+}  // namespace
+
+const FieldTable<MaxRangeRecord>& maxRangeRecordFields() {
+  static const FieldTable<MaxRangeRecord> table = [] {
+    FieldTable<MaxRangeRecord> t;
+    appendPart(t, entryFields(), entriesOf);
+    t.fields.push_back({{"best_angle", single, "the departure angle of the greatest range, degrees"},
+                        [](const MaxRangeRecord& r) { return ifFound(r.result, r.result ? r.result->bestAngle : 0); }});
+    t.fields.push_back({{"max_range", single, "the greatest range, m (the report's, row 11)"},
+                        [](const MaxRangeRecord& r) { return ifFound(r.result, r.result ? r.result->maxRange : 0); }});
+    appendPart(t, caseResultFields(), bestRunOf);
+    t.fields.push_back({{"runs", whole, "runs made by the scan and the refinement"},
+                        [](const MaxRangeRecord& r) -> FieldValue { return r.result ? r.result->runs : 0L; }});
+    return t;
+  }();
+  return table;
+}
+
+const FieldTable<CurvePoint>& curvePointFields() {
+  static const FieldTable<CurvePoint> table{{
+      {{"angle", single, "the scanned departure angle, degrees"},
+       [](const CurvePoint& p) -> FieldValue { return p.angle; }},
+      {{"range", single, "the report's range at that angle, m"},
+       [](const CurvePoint& p) -> FieldValue { return p.range; }},
+      {{"time_of_flight", single, "time of flight, s"},
+       [](const CurvePoint& p) -> FieldValue { return p.timeOfFlight; }},
+      {{"terminal_speed", single, "terminal speed, m/s"},
+       [](const CurvePoint& p) -> FieldValue { return p.terminalSpeed; }},
+      {{"impact_energy", single, "kinetic energy at the terminal speed, J"},
+       [](const CurvePoint& p) -> FieldValue { return p.impactEnergy; }},
+      {{"status", text, "landed, ended or stopped"},
+       [](const CurvePoint& p) -> FieldValue { return statusName(p.status); }},
+      {{"fault_count", whole, "faults met on that run"},
+       [](const CurvePoint& p) -> FieldValue { return static_cast<long>(p.faults); }},
+  }};
+  return table;
+}
+
+const FieldTable<SafetyEnvelope::Bin>& envelopeBinFields() {
+  // The bin's ends as singles: 0.3, not the double nearest 3 x 0.1.
+  using Bin = SafetyEnvelope::Bin;
+  static const FieldTable<Bin> table{{
+      {{"from", single, "the bin's near end, m of ground distance"},
+       [](const Bin& b) -> FieldValue { return static_cast<float>(b.from); }},
+      {{"to", single, "the bin's far end, m"},
+       [](const Bin& b) -> FieldValue { return static_cast<float>(b.to); }},
+      {{"height", single, "the greatest height any scanned path reaches over the bin, m"},
+       [](const Bin& b) -> FieldValue { return b.height; }},
+  }};
+  return table;
+}
+
+namespace {
+
+const FieldSpec recordNumber{"record", whole, "the number of the case's record"};
+
+}  // namespace
+
+const FieldTable<CurveRow>& curveRowFields() {
+  static const FieldTable<CurveRow> table = [] {
+    FieldTable<CurveRow> t{{{recordNumber, [](const CurveRow& r) -> FieldValue { return r.record; }}}};
+    appendPart(t, curvePointFields(), [](const CurveRow& r) -> const CurvePoint& { return *r.point; });
+    return t;
+  }();
+  return table;
+}
+
+const FieldTable<EnvelopeRow>& envelopeRowFields() {
+  static const FieldTable<EnvelopeRow> table = [] {
+    FieldTable<EnvelopeRow> t{{{recordNumber, [](const EnvelopeRow& r) -> FieldValue { return r.record; }}}};
+    appendPart(t, envelopeBinFields(),
+               [](const EnvelopeRow& r) -> const SafetyEnvelope::Bin& { return *r.bin; });
+    return t;
+  }();
+  return table;
+}
+
+const FieldTable<MaxRangeResult>& gridRowFields() {
+  static const FieldTable<MaxRangeResult> table{{
+      {{"best_angle", single, "the departure angle of the greatest range, degrees"},
+       [](const MaxRangeResult& r) { return ifFound(&r, r.bestAngle); }},
+      {{"max_range", single, "the greatest range, m"},
+       [](const MaxRangeResult& r) { return ifFound(&r, r.maxRange); }},
+      {{"runs", whole, "runs made by the scan and the refinement"},
+       [](const MaxRangeResult& r) -> FieldValue { return r.runs; }},
+      {{"status", text, "found or no_landing"},
+       [](const MaxRangeResult& r) -> FieldValue { return statusName(r.status); }},
+  }};
+  return table;
+}
+
+const FieldTable<SolveRecord>& solveRecordFields() {
+  static const FieldTable<SolveRecord> table = [] {
+    FieldTable<SolveRecord> t;
+    appendPart(t, entryFields(), [](const SolveRecord& r) -> const EntryTexts& { return *r.entries; });
+    const std::vector<Field<SolveRecord>> lead{
+        {{"solve_for", text, "the entry solved for: speed, angle, form_coefficient or mass"},
+         [](const SolveRecord& r) -> FieldValue { return entryNameOf(r.settings->unknown); }},
+        {{"target", double_, "the range to meet, m"},
+         [](const SolveRecord& r) -> FieldValue { return r.settings->target; }},
+        {{"path", text, "low or high, for angle's two paths; none otherwise"},
+         [](const SolveRecord& r) -> FieldValue {
+           if (r.path.empty()) return absent;
+           return r.path;
+         }},
+        {{"value", single, "the value found (unresolved: the nearest tried)"},
+         [](const SolveRecord& r) -> FieldValue {
+           if (!ran(r.solution)) return absent;
+           return r.solution->value;
+         }},
+        {{"solution", text, "solved, out_of_reach, not_monotonic, unresolved or no_landing"},
+         [](const SolveRecord& r) -> FieldValue {
+           if (r.solution == nullptr) return absent;
+           return statusName(r.solution->status);
+         }},
+        {{"limit_value", single, "out_of_reach: the value giving the nearest reachable range"},
+         [](const SolveRecord& r) { return r.solution ? unlessNan(r.solution->limitValue) : absent; }},
+        {{"limit_range", single, "out_of_reach: the nearest reachable range, m"},
+         [](const SolveRecord& r) { return r.solution ? unlessNan(r.solution->limitRange) : absent; }},
+    };
+    t.fields.insert(t.fields.end(), lead.begin(), lead.end());
+    appendPart(t, caseResultFields(), [](const SolveRecord& r) {
+      return CaseResult{ran(r.solution) ? &r.solution->outcome : nullptr,
+                        r.solution == nullptr ? "refused" : ""};
+    });
+    t.fields.push_back({{"runs", whole, "runs made by the search"},
+                        [](const SolveRecord& r) -> FieldValue { return r.runs; }});
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace fragtraj
