@@ -39,7 +39,7 @@ BENCHMARK(BM_FragmentsOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Field(benchmark::State& state) {
   const FieldDescription description = exampleDescription();
-  const int threads = static_cast<int>(state.range(0));
+  const auto threads = static_cast<unsigned>(state.range(0));
   const std::uint64_t fragments = threads == 1 ? fragmentsPerIteration / 10 : fragmentsPerIteration;
   for (auto _ : state)
     benchmark::DoNotOptimize(simulateField(description, {0, fragments}, {threads, nullptr, {}}));

@@ -69,7 +69,7 @@ int runField(const FieldOptions& options) {
   // The callbacks come in order, all before simulateField returns.
   const field::FieldTally tally = field::simulateField(
       description, range,
-      {static_cast<int>(options.threads), impacts.get(),
+      {options.threads, impacts.get(),
        [&progress, total](std::uint64_t done) { progress.update(static_cast<long>(done), done, total); }});
   progress.clear();
   if (impacts) {

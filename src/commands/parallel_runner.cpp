@@ -1,81 +1,57 @@
-// The pipeline's cases live in a ring as long as the number of tokens: the
-// output stage finishes them in order, so when case k is read, case k - tokens
-// has been written and its slot is free. No allocation per case.
+// The cases go through the ordered pipeline, each with its outputs; the
+// refusal lines and messages are written as its output is, in input order.
 #include "commands/parallel_runner.h"
 
-#include <tbb/info.h>
-#include <tbb/parallel_pipeline.h>
-#include <tbb/task_arena.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "commands/progress_line.h"
+#include "parallel/ordered_pipeline.h"
+#include "parallel/thread_count.h"
 
 namespace fragtraj {
 namespace {
 
-struct Slot {
+struct CaseInFlight {
   Case c;
   std::string out;
   std::string messages;
   bool failed = false;
 };
 
-constexpr unsigned tokensPerThread = 4;
+// What a case in flight holds beyond its own size: its texts and outputs.
+std::size_t heldBytes(const CaseInFlight& slot) {
+  std::size_t bytes = slot.out.capacity() + slot.messages.capacity() + slot.c.refusal.capacity();
+  for (const std::string& text : slot.c.texts) bytes += text.capacity();
+  for (const CarriedValue& field : slot.c.carried) bytes += sizeof field + field.text.capacity();
+  return bytes;
+}
 
 }  // namespace
 
 RunSummary runCasesInOrder(CaseReader& reader, OutputSink& sink, const RunnerOptions& options,
                            const CaseWork& work) {
-  // More threads than this only cost memory: the work is all arithmetic.
-  constexpr unsigned mostThreads = 1024;
-  const unsigned threads = std::min(
-      options.threads > 0 ? options.threads : static_cast<unsigned>(tbb::info::default_concurrency()),
-      mostThreads);
-  const std::size_t tokens = static_cast<std::size_t>(threads) * tokensPerThread;
-  std::vector<Slot> ring(tokens);
-  std::size_t nextSlot = 0;
   RunSummary summary;
   ProgressLine progress(!options.quiet && standardErrorIsTerminal(), options.command);
-
-  const auto read = [&](tbb::flow_control& control) -> Slot* {
+  OrderedStages<CaseInFlight> stages;
+  stages.read = [&]() -> std::optional<CaseInFlight> {
     std::optional<Case> c = reader.next();
-    if (!c) {
-      control.stop();
-      return nullptr;
-    }
-    Slot* slot = &ring[nextSlot];
-    nextSlot = (nextSlot + 1) % tokens;
-    slot->c = std::move(*c);
-    slot->out.clear();
-    slot->messages.clear();
-    return slot;
+    if (!c) return std::nullopt;
+    return CaseInFlight{std::move(*c), {}, {}, false};
   };
-  const auto run = [&](Slot* slot) -> Slot* {
-    slot->failed = work(slot->c, slot->out, slot->messages);
-    return slot;
-  };
-  const auto write = [&](Slot* slot) {
-    if (slot->c.refused() || !slot->messages.empty()) progress.clear();
-    if (slot->c.refused())
+  stages.work = [&](CaseInFlight& slot) { slot.failed = work(slot.c, slot.out, slot.messages); };
+  stages.finish = [&](CaseInFlight& slot) {
+    if (slot.c.refused() || !slot.messages.empty()) progress.clear();
+    if (slot.c.refused())
       std::fprintf(options.messages, "fragtraj %s: %s\n", options.command.c_str(),
-                   slot->c.refusal.c_str());
-    std::fputs(slot->messages.c_str(), options.messages);
-    sink.write(slot->out);
+                   slot.c.refusal.c_str());
+    std::fputs(slot.messages.c_str(), options.messages);
+    sink.write(slot.out);
     ++summary.cases;
-    if (slot->failed) ++summary.failed;
+    if (slot.failed) ++summary.failed;
     progress.update(summary.cases, reader.bytesRead(), reader.totalBytes());
   };
-
-  tbb::task_arena arena(static_cast<int>(threads));
-  arena.execute([&] {
-    tbb::parallel_pipeline(
-        tokens, tbb::make_filter<void, Slot*>(tbb::filter_mode::serial_in_order, read) &
-                    tbb::make_filter<Slot*, Slot*>(tbb::filter_mode::parallel, run) &
-                    tbb::make_filter<Slot*, void>(tbb::filter_mode::serial_in_order, write));
-  });
+  stages.bytes = heldBytes;
+  runInOrder(stages, threadsFor(options.threads));
   progress.clear();
   sink.flush();
   return summary;

@@ -1,7 +1,8 @@
-// Runs cases on every core and writes their outputs in input order: a oneTBB
-// pipeline of read (in order), work (in parallel) and write (in order), with
-// a bounded number of cases in flight, so memory stays flat in the number of
-// cases and the output is the same bytes for any thread count.
+// Runs cases on every core and writes their outputs in input order: read in
+// order, worked in parallel, written in order, with the cases in flight
+// bounded by the memory they hold, so memory stays flat in the number of
+// cases, a long case never stalls the others, and the output is the same
+// bytes for any thread count.
 #pragma once
 
 #include <cstdio>
@@ -15,7 +16,7 @@
 namespace fragtraj {
 
 struct RunnerOptions {
-  unsigned threads = 0;  // 0: all cores
+  unsigned threads = 0;  // 0: all cores; never more than the cores there are
   bool quiet = false;    // no progress line
   std::string command;   // names the command in messages
   std::FILE* messages = stderr;  // where the refusal lines go

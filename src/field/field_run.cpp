@@ -1,15 +1,13 @@
-// A oneTBB pipeline: a serial stage cuts the index range into chunks, a
-// parallel stage flies each chunk, an in-order serial stage tallies and hands
-// the chunk on. Integer tallies and the fixed order make every thread count
-// give the same bytes.
+// The ordered pipeline: chunks of the index range are flown in parallel and
+// tallied in index order. Integer tallies and the fixed order make every
+// thread count give the same bytes.
 #include "field/field_run.h"
 
-#include <oneapi/tbb/parallel_pipeline.h>
-#include <oneapi/tbb/task_arena.h>
-
 #include <algorithm>
-#include <memory>
 #include <vector>
+
+#include "parallel/ordered_pipeline.h"
+#include "parallel/thread_count.h"
 
 namespace fragtraj::field {
 
@@ -43,38 +41,26 @@ FieldTally simulateField(const FieldDescription& description, IndexRange range, 
   FieldTally tally(description);
   std::uint64_t next = range.first;
   std::uint64_t done = 0;
-  const int threads = options.threads > 0 ? options.threads : tbb::this_task_arena::max_concurrency();
-  tbb::task_arena arena(threads);
-  arena.execute([&] {
-    tbb::parallel_pipeline(
-        static_cast<std::size_t>(threads) * 4,
-        tbb::make_filter<void, std::shared_ptr<Chunk>>(
-            tbb::filter_mode::serial_in_order,
-            [&](tbb::flow_control& control) -> std::shared_ptr<Chunk> {
-              if (next >= range.last) {
-                control.stop();
-                return nullptr;
-              }
-              auto chunk = std::make_shared<Chunk>();
-              const std::uint64_t end = std::min(range.last, next + std::min(chunkSize, range.last - next));
-              for (std::uint64_t i = next; i < end; ++i) chunk->push_back(FlownFragment{{i, {}, 0}, {}});
-              next = end;
-              return chunk;
-            }) &
-            tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
-                tbb::filter_mode::parallel,
-                [&](std::shared_ptr<Chunk> chunk) {
-                  for (FlownFragment& fragment : *chunk) fragment = flyFragment(description, fragment.draw.index);
-                  return chunk;
-                }) &
-            tbb::make_filter<std::shared_ptr<Chunk>, void>(
-                tbb::filter_mode::serial_in_order, [&](std::shared_ptr<Chunk> chunk) {
-                  for (const FlownFragment& fragment : *chunk) tally.add(description, fragment.impact);
-                  if (options.sink) options.sink->take(*chunk);
-                  done += chunk->size();
-                  if (options.progress) options.progress(done);
-                }));
-  });
+  OrderedStages<Chunk> stages;
+  stages.read = [&]() -> std::optional<Chunk> {
+    if (next >= range.last) return std::nullopt;
+    const std::uint64_t end = std::min(range.last, next + std::min(chunkSize, range.last - next));
+    Chunk chunk;
+    for (std::uint64_t i = next; i < end; ++i) chunk.push_back(FlownFragment{{i, {}, 0}, {}});
+    next = end;
+    return chunk;
+  };
+  stages.work = [&](Chunk& chunk) {
+    for (FlownFragment& fragment : chunk) fragment = flyFragment(description, fragment.draw.index);
+  };
+  stages.finish = [&](Chunk& chunk) {
+    for (const FlownFragment& fragment : chunk) tally.add(description, fragment.impact);
+    if (options.sink) options.sink->take(chunk);
+    done += chunk.size();
+    if (options.progress) options.progress(done);
+  };
+  stages.bytes = [](const Chunk& chunk) { return chunk.capacity() * sizeof(FlownFragment); };
+  runInOrder(stages, threadsFor(options.threads));
   return tally;
 }
 

@@ -33,7 +33,7 @@ class FragmentSink {
 };
 
 struct FieldRunOptions {
-  int threads = 0;               // 0: every core
+  unsigned threads = 0;          // 0: every core; never more than the cores there are
   FragmentSink* sink = nullptr;  // optional
   std::function<void(std::uint64_t done)> progress;  // optional; called in index order
 };

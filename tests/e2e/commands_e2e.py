@@ -199,19 +199,22 @@ class AgainstClosedForms(unittest.TestCase):
 
 
 class SameBytes(unittest.TestCase):
-    def test_one_thread_and_eight_give_the_same_bytes(self):
+    def test_one_thread_and_many_give_the_same_bytes(self):
         rows = []
         for i in range(240):
             rows.append(f"{i % 7} {i % 3 * 10} {5 + i % 80} {100 + 37 * i % 900} 15 21 760 .5 1 "
                         f"{('.01', '-.01', '1', '10g')[i % 4]} 7800 {i % 5 - 2} {i % 3} {(1, 10, .5)[i % 3]}")
+            if i % 60 == 1:  # a heavy piece thrown high: a hundred times the others' steps
+                rows.append("0 400 70 1100 15 21 650 .5 .5 5 7800 0 0 .5")
         with tempfile.TemporaryDirectory() as folder:
             path = csv_file(folder, rows)
             for command in (["batch"], ["batch", "--format", "jsonl"], ["table", "--every", "7"]):
-                with self.subTest(command=command):
-                    one = fragtraj(*command, "--threads", "1", path)
-                    eight = fragtraj(*command, "--threads", "8", path)
-                    self.assertEqual(one, eight)
-                    self.assertEqual(one[0], 1)  # the 10g cases are refused
+                one = fragtraj(*command, "--threads", "1", path)
+                self.assertEqual(one[0], 1)  # the 10g cases are refused
+                # More threads than the machine has are its cores, silently.
+                for threads in ("8", "999999999"):
+                    with self.subTest(command=command, threads=threads):
+                        self.assertEqual(fragtraj(*command, "--threads", threads, path), one)
 
 
 class CaseFiles(unittest.TestCase):

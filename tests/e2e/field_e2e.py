@@ -64,8 +64,10 @@ class Field(unittest.TestCase):
     def test_same_bytes_for_one_and_eight_threads_and_for_four_shards_merged(self):
         self.field("--out", self.path("one"), "--threads", "1")
         self.field("--out", self.path("eight"), "--threads", "8")
+        self.field("--out", self.path("more"), "--threads", "10000000")  # the cores there are
         one = self.outputs("one")
         self.assertEqual(one, self.outputs("eight"))
+        self.assertEqual(one, self.outputs("more"))
         for shard in range(1, 5):
             self.field("--out", self.path("parts"), "--shard", f"{shard}/4", "--threads", "3")
         self.assertEqual(sorted(os.listdir(self.path("parts"))),

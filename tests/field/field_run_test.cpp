@@ -74,7 +74,7 @@ struct Outputs {
   std::string summary, rings, impacts;
 };
 
-Outputs fly(const FieldDescription& description, int threads) {
+Outputs fly(const FieldDescription& description, unsigned threads) {
   std::ostringstream impacts;
   ImpactsCsv csv(impacts);
   const FieldTally tally = simulateField(description, {0, description.fragmentsFlown}, {threads, &csv, {}});
