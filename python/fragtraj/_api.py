@@ -267,7 +267,9 @@ def _threads(threads):
         raise TypeError(f"threads must be an int or None, not {type(threads).__name__}")
     if threads < 1:
         raise ValueError(f"threads must be at least 1, not {threads}")
-    return int(threads)
+    # The core caps it at the cores there are, as the commands do; here only
+    # so that any count fits the core's integer.
+    return min(int(threads), 2**31 - 1)
 
 
 def batch(cases, threads=None, on_fault="continue", as_frame=False):

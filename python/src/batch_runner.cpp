@@ -6,6 +6,8 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "parallel/thread_count.h"
+
 namespace fragtraj::python {
 
 void runBatch(std::span<const EntryValues> cases, FaultPolicy policy, int threads,
@@ -15,11 +17,12 @@ void runBatch(std::span<const EntryValues> cases, FaultPolicy policy, int thread
       store(i, runCase(cases[i], policy));
   };
   const tbb::blocked_range<std::size_t> all(0, cases.size());
-  if (threads == 1) {
+  const unsigned used = threadsFor(threads > 0 ? static_cast<unsigned>(threads) : 0);
+  if (used == 1) {
     runRange(all);  // no pool for one thread: the calling thread runs them
     return;
   }
-  tbb::task_arena arena(threads > 0 ? threads : tbb::task_arena::automatic);
+  tbb::task_arena arena(static_cast<int>(used));
   arena.execute([&] { tbb::parallel_for(all, runRange); });
 }
 

@@ -13,7 +13,8 @@ namespace fragtraj::python {
 // Called from any thread, once per case, with its index and outcome.
 using StoreOutcome = std::function<void(std::size_t, const RunOutcome&)>;
 
-// Runs every case; THREADS 0 means as many as oneTBB offers.
+// Runs every case on THREADS threads (0: all cores), never more than the
+// cores there are.
 void runBatch(std::span<const EntryValues> cases, FaultPolicy policy, int threads,
               const StoreOutcome& store);
 

@@ -105,7 +105,13 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
     py::gil_scoped_release unlocked;
     tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
       points[i] = gridPoint(base, axes, i);
-      results[i] = findMaxRange(points[i], settings);
+      MaxRangeResult found = findMaxRange(points[i], settings);
+      // Only the columns' values are kept: a point's curve and best run would
+      // make a large grid's memory many times its columns'.
+      results[i].status = found.status;
+      results[i].bestAngle = found.bestAngle;
+      results[i].maxRange = found.maxRange;
+      results[i].runs = found.runs;
     });
   }
   py::dict out;

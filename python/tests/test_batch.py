@@ -44,14 +44,17 @@ def assert_same_results(out, results):
 
 
 @pytest.mark.parametrize("on_fault", ["continue", "stop"])
-def test_batch_is_one_run_per_case_for_any_thread_count(on_fault):
+def test_batch_is_one_run_per_case_for_any_thread_count(on_fault, capfd):
     columns = varied_cases(600)
     rows = [{name: columns[name][i] for name in columns} for i in range(600)]
     results = [fragtraj.run(**row, on_fault=on_fault) for row in rows]
     assert {r.status for r in results} >= {"landed"}
     assert any(r.faults for r in results)
-    for threads in (1, 8, None):
+    capfd.readouterr()
+    # More threads than cores run on the cores there are, without a word.
+    for threads in (1, 8, None, 10**12):
         assert_same_results(fragtraj.batch(columns, threads=threads, on_fault=on_fault), results)
+    assert capfd.readouterr().err == ""
 
 
 def test_the_cases_table_in_batch_equals_run():
