@@ -64,24 +64,33 @@ class WindowDisplay final : public Display {
   PicturePainter painter_;
   bool redrawWanted_ = true;  // a new frame, or the window needs its picture again
   bool pictureLost_ = true;   // the whole picture must go to the window
+  bool programSpoke_ = false;  // a frame, a box or the end has come from the program
 };
 
 void WindowDisplay::run(Console& console, std::atomic<bool>& programEnded) {
-  const Clock::time_point start = Clock::now();
+  // The frames are counted from the program's first word: its first picture
+  // shows the moment it comes, not at the next tick of a clock that started
+  // before it, and nothing is drawn before it (there is nothing to show).
+  Clock::time_point start = Clock::now();
+  bool counting = false;
   std::int64_t lastFrame = -1;  // signed throughout: a late frame must not wrap the wait
   while (!programEnded.load()) {
+    if (!counting && programSpoke_) {
+      counting = true;
+      start = Clock::now();
+    }
     const std::int64_t frameNumber = (Clock::now() - start) / framePeriod;
-    if (frameNumber != lastFrame) {
+    if (counting && frameNumber != lastFrame) {
       lastFrame = frameNumber;
       drawFrame(console, static_cast<std::uint64_t>(frameNumber));
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, waitMs(frameNumber, start))) {
+    if (SDL_WaitEventTimeout(&event, counting ? waitMs(frameNumber, start) : idleWaitMs)) {
       handle(event, console);
       while (SDL_PollEvent(&event)) handle(event, console);
     }
     if (console.boxes().open()) {
-      if (redrawWanted_) drawFrame(console, static_cast<std::uint64_t>(lastFrame));
+      if (redrawWanted_) drawFrame(console, static_cast<std::uint64_t>(std::max<std::int64_t>(lastFrame, 0)));
       box_.present(console, window_);  // modal: the loop waits for its answer
     }
   }
@@ -115,6 +124,7 @@ void WindowDisplay::pushWakeEvent() {
 void WindowDisplay::handle(const SDL_Event& event, Console& console) {
   if (event.type == wakeEvent_) {
     frameWake_.store(false);  // before the frame is read: a later one wakes again
+    programSpoke_ = true;
     redrawWanted_ = true;
     return;
   }
