@@ -29,7 +29,7 @@ namespace {
 AngleRange checkedAngles(float from, float to) {
   const AngleRange angles{from, to};
   if (const std::string_view problem = angleRangeProblem(angles); !problem.empty())
-    throw py::value_error("angles (FROM, TO) " + std::string(problem));
+    throw py::value_error("angles (FROM, TO) need " + std::string(problem));
   return angles;
 }
 

@@ -81,28 +81,4 @@ std::unique_ptr<CaseReader> openCases(const CaseSource& source) {
   return openCsvCases(std::move(input), overrides);
 }
 
-std::string printableText(std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += hex[byte >> 4];
-      shown += hex[byte & 15];
-    }
-  }
-  return shown;
-}
-
-std::string quotedForMessage(std::string_view text) {
-  std::string shown = printableText(text);
-  for (std::size_t at = 0; (at = shown.find('"', at)) != std::string::npos; at += 4)
-    shown.replace(at, 1, "\\x22");
-  return '"' + shown + '"';
-}
-
 }  // namespace fragtraj

@@ -13,15 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "records/command_errors.h"
 #include "model/entries.h"
 
 namespace fragtraj {
 
 // The input cannot be used at all (unreadable file, missing column, a bad
-// --case or --set text): nothing runs, the command ends with a usage error.
-class CaseInputError : public std::runtime_error {
+// --case or --set text): nothing runs, the command ends with status 2.
+class CaseInputError : public InputError {
  public:
-  using std::runtime_error::runtime_error;
+  using InputError::InputError;
 };
 
 enum class InputFormat { automatic, csv, jsonl };
@@ -79,11 +80,5 @@ class CaseReader {
 // Opens SOURCE; throws CaseInputError for a usage error found before any case
 // runs (an unreadable file, a missing column, a refused --set or --case text).
 std::unique_ptr<CaseReader> openCases(const CaseSource& source);
-
-// TEXT with every byte that is not printable ASCII (and the backslash)
-// written as \xHH: safe on a terminal whatever the input held.
-std::string printableText(std::string_view text);
-// The same in double quotes (a quote inside written as \x22).
-std::string quotedForMessage(std::string_view text);
 
 }  // namespace fragtraj

@@ -1,6 +1,4 @@
 // fragtraj batch: every case run as the calculator runs it, one record each.
-#include <unistd.h>
-
 #include <memory>
 
 #include "cases/record_writer.h"
@@ -33,13 +31,15 @@ CaseWork batchWork(const RecordWriter& writer, FaultPolicy policy) {
 namespace {
 
 int runBatch(const BatchOptions& options) {
+  refuseSharedFiles(options.cases);
   const std::unique_ptr<CaseReader> reader = openCases(options.cases);
   const RecordWriter writer(recordFormat(options.format), reader->carriedNames());
   const FaultPolicy policy = faultPolicy(options.cases);
-  OutputSink sink(STDOUT_FILENO);
-  sink.write(writer.header());
-  const RunSummary summary = runCasesInOrder(*reader, sink, runnerOptions(options.cases, "batch"),
-                                             batchWork(writer, policy));
+  RecordOutput output(options.cases.output);
+  output.sink().write(writer.header());
+  const RunSummary summary = runCasesInOrder(
+      *reader, output.sink(), runnerOptions(options.cases, "batch"), batchWork(writer, policy));
+  output.finish();
   return summary.failed > 0 ? exitSomeRefused : exitDone;
 }
 
@@ -53,7 +53,7 @@ void registerBatchCommand(CommandSet& commands) {
   addCaseOptions(*batch, options->cases);
   batch->add_option("--format", options->format,
                     "csv (default), jsonl (with the report's rows) or text (the report's rows)")
-      ->check(CLI::IsMember({"csv", "jsonl", "text"}));
+      ->check(oneOf({"csv", "jsonl", "text"}));
   const std::string columns = "Columns: the carried-through columns, the fourteen entries as given, then ";
   batch->footer(caseHelpFooter() + columns +
       wrappedNames(fieldNames(caseResultFields(), {}, true), columns.size()) + ".\n"

@@ -3,53 +3,46 @@
 
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdlib>
 
 namespace fragtraj {
-
-const CLI::Validator atLeastOne(
-    [](std::string& text) {
-      if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-          text.find_first_not_of('0') == std::string::npos || text.size() > 9)
-        return std::string("expected a whole number from 1 to 999999999, not ") + text;
-      return std::string();
-    },
-    "N>=1");
-
-const CLI::Validator aboveZero(
-    [](std::string& text) {
-      char* end = nullptr;
-      const double value = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0)
-        return std::string("expected a number above 0, not ") + text;
-      return std::string();
-    },
-    "X>0");
 
 void addCaseOptions(CLI::App& command, CaseOptions& options) {
   command.add_option("file", options.path,
                      "Case file: CSV with a header row, or JSON Lines; - for standard input");
   command.add_option("--input", options.input, "Format of the case file (default: by its first byte)")
-      ->check(CLI::IsMember({"auto", "csv", "jsonl"}));
+      ->check(oneOf({"auto", "csv", "jsonl"}));
   command.add_option("--case", options.cases,
                      "One case: the fourteen entries in the form's order, apart by blanks")
       ->type_name("\"TEXT x14\"")
       ->allow_extra_args(false);  // one value each time, so a file after it stays the file
   command.add_option("--set", options.sets, "Replace entry NAME with TEXT in every case")
       ->type_name("NAME=TEXT")
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->check(entrySetting);
   command.add_option("--on-fault", options.onFault,
                      "Answer every fault box Yes (continue) or No (stop)")
-      ->check(CLI::IsMember({"continue", "stop"}));
+      ->check(oneOf({"continue", "stop"}));
   command.add_option("--threads", options.threads, "Threads (default: all cores)")
       ->check(atLeastOne);
   command.add_flag("--quiet", options.quiet, "No progress line on standard error");
+  command.add_option("-o,--output", options.output,
+                     "Write the records to FILE, replaced only when the run is complete "
+                     "(default: standard output)")
+      ->type_name("FILE")
+      ->check(outputFileName);
+}
+
+void refuseSharedFiles(const CaseOptions& options, std::vector<RunFile> outputs) {
+  if (!options.output.empty() && options.output != "-")
+    outputs.insert(outputs.begin(), {"--output", "--output's file", options.output});
+  std::vector<RunFile> inputs;
+  if (!options.path.empty() && options.path != "-") inputs.push_back({"", "the case file", options.path});
+  refuseSharedFiles(inputs, outputs);
 }
 
 void addCsvOrJsonlOption(CLI::App& command, std::string& format) {
   command.add_option("--format", format, "csv (default) or jsonl")
-      ->check(CLI::IsMember({"csv", "jsonl"}));
+      ->check(oneOf({"csv", "jsonl"}));
 }
 
 RecordFormat recordFormat(const std::string& name) {

@@ -8,7 +8,9 @@
 
 #include "cases/case_reader.h"
 #include "cases/record_writer.h"
+#include "commands/option_checks.h"
 #include "commands/parallel_runner.h"
+#include "records/run_files.h"
 #include "model/run_case.h"
 
 namespace fragtraj {
@@ -21,16 +23,16 @@ struct CaseOptions {
   std::string onFault = "continue";  // continue | stop
   unsigned threads = 0;              // 0: all cores
   bool quiet = false;
+  std::string output;                // -o: the records' file; empty for standard output
 };
 
-// Checks an option's text is a whole number from 1 up (for --threads, --every).
-extern const CLI::Validator atLeastOne;
-
-// Checks an option's text is a finite number above 0 (tolerances, bin widths).
-extern const CLI::Validator aboveZero;
-
-// Adds the file argument, --input, --case, --set, --on-fault, --threads and --quiet.
+// Adds the file argument, --input, --case, --set, --on-fault, --threads,
+// --quiet and -o.
 void addCaseOptions(CLI::App& command, CaseOptions& options);
+
+// The case file and -o as the run's files, with OUTPUTS (its side files):
+// throws UsageError when an output names the input or another output.
+void refuseSharedFiles(const CaseOptions& options, std::vector<RunFile> outputs = {});
 
 // Adds --format for a command that writes csv (the default) or jsonl.
 void addCsvOrJsonlOption(CLI::App& command, std::string& format);

@@ -2,14 +2,14 @@
 // command the calculator starts on the display chosen.
 #include "commands/command_line.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "cases/case_reader.h"
 #include "commands/command_set.h"
+#include "commands/option_checks.h"
 #include "console/display_choice.h"
+#include "records/command_errors.h"
 
 namespace fragtraj {
 namespace {
@@ -59,7 +59,7 @@ int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
   app.require_subcommand(0, 1);
   std::string display;
   app.add_option("--display", display, "The calculator's display")
-      ->check(CLI::IsMember(std::vector<std::string>(displayNames.begin(), displayNames.end())))
+      ->check(oneOf(std::vector<std::string>(displayNames.begin(), displayNames.end())))
       ->envname("FRAGTRAJ_DISPLAY");
 
   CommandSet commands(app);
@@ -70,21 +70,26 @@ int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
   registerMaxrangeCommand(commands);
   registerSolveCommand(commands);
 
+  // Every way a command gives up, caught here: one line, status 2.
+  const auto refuse = [&app](const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", commandName(app).c_str(), message.c_str());
+    return exitUsage;
+  };
+  int status = exitDone;
   try {
     app.parse(argc, argv);
+    if (commands.runGiven(status)) return status;
+  } catch (const CLI::ValidationError& error) {
+    // From the option checks: "--option: expected ..., not ...", made printable there.
+    return refuse(error.what());
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
-    const std::string name = commandName(app);
-    std::fprintf(stderr, "%s: %s (see %s --help)\n", name.c_str(), oneLine(error.what()).c_str(),
-                 name.c_str());
-    return exitUsage;
+    return refuse(oneLine(error.what()) + " (see " + commandName(app) + " --help)");
+  } catch (const CommandError& error) {
+    return refuse(error.what());
+  } catch (const OutputClosed&) {
+    return exitDone;  // the reader has all it wanted, before any case failed
   }
-
-  // A reader that goes away shows as EPIPE on the next write, not as a signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  int status = exitDone;
-  if (commands.runGiven(status)) return status;
-  std::signal(SIGPIPE, SIG_DFL);
   if (startInteractive == nullptr) {
     std::fputs("fragtraj: no interactive display in this build\n", stderr);
     return 1;

@@ -1,12 +1,9 @@
-// Running the command that was given, and its failures as one line each.
+// Running the command that was given.
 #include "commands/command_set.h"
 
-#include <cstdio>
-#include <exception>
+#include <csignal>
 
-#include "cases/case_reader.h"
-#include "commands/field_files.h"
-#include "commands/output_sink.h"
+#include "records/output_file.h"
 
 #ifndef FRAGTRAJ_VERSION
 #define FRAGTRAJ_VERSION "unknown"
@@ -26,22 +23,10 @@ CLI::App* CommandSet::add(const std::string& name, const std::string& descriptio
 bool CommandSet::runGiven(int& status) const {
   for (const Command& command : commands_) {
     if (!command.app->parsed()) continue;
-    // One line on standard error and the usage status, for each kind of unusable input or output.
-    const auto refuse = [&](const std::exception& error) {
-      std::fprintf(stderr, "fragtraj %s: %s\n", command.name.c_str(), error.what());
-      status = exitUsage;
-    };
-    try {
-      status = command.run();
-    } catch (const CaseInputError& error) {
-      refuse(error);
-    } catch (const OutputError& error) {
-      refuse(error);
-    } catch (const FieldFileError& error) {
-      refuse(error);
-    } catch (const OutputClosed&) {
-      status = exitDone;  // the reader has all it wanted
-    }
+    // A reader that goes away shows as EPIPE on the next write, not as a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    removeTemporaryFilesOnSignals();
+    status = command.run();
     return true;
   }
   return false;

@@ -24,8 +24,7 @@ class CommandSet {
   explicit CommandSet(CLI::App& app) : app_(app) {}
 
   // A subcommand NAME; RUN is called when it was given and returns the exit
-  // status. A CaseInputError, OutputError or FieldFileError from RUN is one line on standard
-  // error and status 2; a reader that went away ends the command quietly.
+  // status, or throws a CommandError (the command line reports it).
   CLI::App* add(const std::string& name, const std::string& description,
                 std::function<int()> run);
   // Runs the command that was given, if one was; false otherwise.

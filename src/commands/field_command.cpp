@@ -1,17 +1,19 @@
 // fragtraj field: flies a field description's fragments and writes the
 // summary and rings, or one shard's partial result.
 #include <charconv>
-#include <fstream>
 #include <memory>
+#include <ostream>
 
-#include "cases/case_reader.h"
-#include "commands/case_options.h"
 #include "commands/command_set.h"
 #include "commands/field_files.h"
+#include "commands/option_checks.h"
 #include "commands/progress_line.h"
 #include "field/field_partial.h"
 #include "field/field_run.h"
 #include "field/impacts_file.h"
+#include "records/command_errors.h"
+#include "records/output_file.h"
+#include "records/run_files.h"
 
 namespace fragtraj {
 namespace {
@@ -40,29 +42,67 @@ std::optional<field::ShardId> parseShard(const std::string& text) {
   return id;
 }
 
+const CLI::Validator shardText = expecting([](const std::string& text) -> std::optional<std::string> {
+  if (!parseShard(text)) return "I/N with 1 <= I <= N <= 1000000";
+  return std::nullopt;
+});
+
 field::FieldDescription loadDescription(const std::string& path) {
   const std::string text = readJsonObjectFile(path, field::maxDescriptionBytes, "field description");
   try {
     return field::parseFieldDescription(field::readDescription(text));
   } catch (const field::FieldDescriptionError& error) {
-    throw FieldFileError(printableText(path) + ": " + error.what());
+    throw InputError(printableText(path) + ": " + error.what());
   }
 }
 
+// The --impacts rows go to a file that replaces its target when complete;
+// a write that fails is thrown from the row that met it.
+struct ImpactsOutput {
+  explicit ImpactsOutput(const std::string& path)
+      : file(path, LinkAtTarget::followedToStream), buffer(file), stream(&buffer) {
+    stream.exceptions(std::ios::badbit);
+  }
+  void commit() {
+    buffer.flushBuffer();
+    file.commit();
+  }
+
+  OutputFile file;
+  OutputFileBuffer buffer;
+  std::ostream stream;
+};
+
+// What the run writes besides the description it reads: the partial, or
+// the pair, and the impacts.
+void refuseSharedFiles(const FieldOptions& options, const std::optional<field::ShardId>& shard) {
+  const std::filesystem::path folder(options.out.empty() ? "." : options.out);
+  std::vector<RunFile> outputs;
+  if (!options.impacts.empty()) outputs.push_back({"--impacts", "--impacts' file", options.impacts});
+  if (shard) {
+    const std::string name = field::partialFileName(*shard);
+    outputs.push_back({"--out", "--out's " + name, folder / name});
+  } else {
+    for (const char* name : {ringsFileName, summaryFileName})
+      outputs.push_back({"--out", std::string("--out's ") + name, folder / name});
+  }
+  const RunFile description{"", "the description", options.description};
+  refuseSharedFiles(std::span(&description, 1), outputs);
+}
+
 int runField(const FieldOptions& options) {
-  const auto shard = options.shard.empty() ? std::optional{field::ShardId{1, 1}} : parseShard(options.shard);
-  if (!shard) throw FieldFileError("--shard must be I/N with 1 <= I <= N <= 1000000, not " +
-                                   printableText(options.shard));
+  const auto shard = options.shard.empty() ? std::nullopt : parseShard(options.shard);
+  refuseSharedFiles(options, shard);
   const field::FieldDescription description = loadDescription(options.description);
   const std::filesystem::path folder = outputFolder(options.out);
-  const field::IndexRange range = field::shardRange(description.fragmentsFlown, shard->shard, shard->shards);
+  const field::ShardId piece = shard.value_or(field::ShardId{1, 1});
+  const field::IndexRange range = field::shardRange(description.fragmentsFlown, piece.shard, piece.shards);
 
-  std::ofstream impactsFile;
+  std::unique_ptr<ImpactsOutput> impactsFile;
   std::unique_ptr<field::ImpactsCsv> impacts;
   if (!options.impacts.empty()) {
-    impactsFile.open(options.impacts, std::ios::binary | std::ios::trunc);
-    if (!impactsFile) throw FieldFileError("cannot write " + printableText(options.impacts));
-    impacts = std::make_unique<field::ImpactsCsv>(impactsFile);
+    impactsFile = std::make_unique<ImpactsOutput>(options.impacts);
+    impacts = std::make_unique<field::ImpactsCsv>(impactsFile->stream);
   }
   ProgressLine progress(!options.quiet && standardErrorIsTerminal(), "field");
   const std::uint64_t total = range.last - range.first;
@@ -72,13 +112,10 @@ int runField(const FieldOptions& options) {
       {options.threads, impacts.get(),
        [&progress, total](std::uint64_t done) { progress.update(static_cast<long>(done), done, total); }});
   progress.clear();
-  if (impacts) {
-    impactsFile.flush();
-    if (!impactsFile) throw FieldFileError("cannot write " + printableText(options.impacts));
-  }
-  if (!options.shard.empty()) {
-    writeFileAtomically(folder / field::partialFileName(*shard),
-                        field::partialJson(description, tally, *shard, std::string(programVersion)));
+  if (impactsFile) impactsFile->commit();
+  if (shard) {
+    writeWholeFile(folder / field::partialFileName(*shard),
+                   field::partialJson(description, tally, *shard, std::string(programVersion)));
   } else {
     writeFieldOutputs(folder, description, tally, std::string(programVersion));
   }
@@ -95,15 +132,18 @@ void registerFieldCommand(CommandSet& commands) {
   field->add_option("description", options->description, "The field description (JSON)")
       ->required()
       ->type_name("FIELD.json");
-  field->add_option("--out", options->out, "Folder for summary.json and rings.csv, or the partial (default: .)");
+  field->add_option("--out", options->out, "Folder for summary.json and rings.csv, or the partial (default: .)")
+      ->check(outputFolderName);
   field->add_option("--threads", options->threads, "Threads (default: all cores)")
       ->check(atLeastOne);
   field->add_option("--shard", options->shard,
                     "Fly only shard I of N (contiguous fragment ranges); write part-I-of-N.json")
-      ->type_name("I/N");
+      ->type_name("I/N")
+      ->check(shardText);
   field->add_option("--impacts", options->impacts,
                     "Also write one CSV row per fragment, with entries that fragtraj batch reruns")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(outputFileName);
   field->add_flag("--quiet", options->quiet, "No progress line on standard error");
   field->footer(
       "Outputs: summary.json (HFD and its 95 % interval, distance percentiles, counts,\n"

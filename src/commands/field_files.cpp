@@ -1,4 +1,4 @@
-// Whole-file reads and atomic writes for field-merge and field.
+// Whole-file reads, and the field's outputs through the output-file writer.
 #include "commands/field_files.h"
 
 #include <fcntl.h>
@@ -6,12 +6,11 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 
-#include "cases/case_reader.h"
 #include "field/field_summary.h"
+#include "records/command_errors.h"
+#include "records/output_file.h"
 
 namespace fragtraj {
 
@@ -42,18 +41,18 @@ bool beginsAsObject(std::string_view text) {
 std::string readJsonObjectFile(const std::string& path, std::size_t maxBytes, const std::string& what) {
   const std::string name = printableText(path);
   const ReadOnlyFile file(path);
-  if (file.fd() < 0) throw FieldFileError("cannot read " + name + ": " + std::strerror(errno));
+  if (file.fd() < 0) throw InputError(systemFailure("read", path, errno));
   std::string text;
   std::array<char, 1 << 16> chunk;
   for (;;) {
     const ssize_t got = ::read(file.fd(), chunk.data(), chunk.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw FieldFileError("cannot read " + name + ": " + std::strerror(errno));
+    if (got < 0) throw InputError(systemFailure("read", path, errno));
     if (got == 0) break;
     text.append(chunk.data(), static_cast<std::size_t>(got));
-    if (!beginsAsObject(text)) throw FieldFileError(name + ": not a " + what + " (it is no JSON object)");
+    if (!beginsAsObject(text)) throw InputError(name + ": not a " + what + " (it is no JSON object)");
     if (text.size() > maxBytes)
-      throw FieldFileError(name + ": larger than " + std::to_string(maxBytes) + " bytes, the most a " + what +
+      throw InputError(name + ": larger than " + std::to_string(maxBytes) + " bytes, the most a " + what +
                            " may hold");
   }
   return text;
@@ -64,30 +63,17 @@ std::filesystem::path outputFolder(const std::string& dir) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder))
-    throw FieldFileError("cannot use " + printableText(folder.string()) + " as the output folder" +
+    throw OutputError("cannot use " + printableText(folder.string()) + " as the output folder" +
                          (error ? ": " + error.message() : ""));
   return folder;
 }
 
-void writeFileAtomically(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::path temporary = path;
-  temporary += ".partial-write";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) throw FieldFileError("cannot write " + printableText(temporary.string()));
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error)
-    throw FieldFileError("cannot write " + printableText(path.string()) + ": " + error.message());
-}
-
 void writeFieldOutputs(const std::filesystem::path& folder, const field::FieldDescription& description,
                        const field::FieldTally& tally, const std::string& programVersion) {
-  writeFileAtomically(folder / "rings.csv", field::ringsCsv(description, tally));
-  writeFileAtomically(folder / "summary.json", field::summaryJson(description, tally, programVersion));
+  const std::string rings = field::ringsCsv(description, tally);
+  const std::string summary = field::summaryJson(description, tally, programVersion);
+  const NamedText pair[] = {{ringsFileName, rings}, {summaryFileName, summary}};
+  writeFilesTogether(folder, pair);
 }
 
 }  // namespace fragtraj

@@ -2,10 +2,12 @@
 // unsplit run; a lost, repeated or foreign shard is named and nothing is written.
 #include <memory>
 
-#include "cases/case_reader.h"
 #include "commands/command_set.h"
 #include "commands/field_files.h"
+#include "commands/option_checks.h"
 #include "field/field_partial.h"
+#include "records/command_errors.h"
+#include "records/run_files.h"
 
 namespace fragtraj {
 namespace {
@@ -15,7 +17,19 @@ struct MergeOptions {
   std::string out = ".";
 };
 
+// The pair the merge writes must not be one of the partials it reads.
+void refuseSharedFiles(const MergeOptions& options) {
+  std::vector<RunFile> inputs;
+  for (const std::string& path : options.parts) inputs.push_back({"", "the partial " + printableText(path), path});
+  const std::filesystem::path folder(options.out.empty() ? "." : options.out);
+  std::vector<RunFile> outputs;
+  for (const char* name : {ringsFileName, summaryFileName})
+    outputs.push_back({"--out", std::string("--out's ") + name, folder / name});
+  refuseSharedFiles(inputs, outputs);
+}
+
 int runMerge(const MergeOptions& options) {
+  refuseSharedFiles(options);
   std::vector<field::PartialText> parts;
   for (const std::string& path : options.parts)
     parts.push_back({printableText(path), readJsonObjectFile(path, field::maxPartialBytes, "partial field result")});
@@ -23,11 +37,11 @@ int runMerge(const MergeOptions& options) {
   try {
     merged = field::mergePartials(parts);
   } catch (const field::FieldMergeError& error) {
-    throw FieldFileError(error.what());
+    throw InputError(error.what());
   }
   // Another version may fly the same fragments differently.
   if (merged.programVersion != programVersion)
-    throw FieldFileError(parts.front().name + ": written by fragtraj " + printableText(merged.programVersion) +
+    throw InputError(parts.front().name + ": written by fragtraj " + printableText(merged.programVersion) +
                          ", this is " + std::string(programVersion));
   writeFieldOutputs(outputFolder(options.out), merged.description, merged.tally, merged.programVersion);
   return exitDone;
@@ -40,7 +54,8 @@ void registerFieldMergeCommand(CommandSet& commands) {
   CLI::App* merge = commands.add(
       "field-merge", "Merge the partial results of every shard of a field", [options] { return runMerge(*options); });
   merge->add_option("parts", options->parts, "The part-I-of-N.json files of all N shards")->required();
-  merge->add_option("--out", options->out, "Folder for summary.json and rings.csv (default: .)");
+  merge->add_option("--out", options->out, "Folder for summary.json and rings.csv (default: .)")
+      ->check(outputFolderName);
   merge->footer("Example: fragtraj field-merge out/part-*-of-4.json --out out");
 }
 

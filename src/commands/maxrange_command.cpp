@@ -1,8 +1,6 @@
 // fragtraj maxrange: for each case, the departure angle that carries the
 // fragment farthest and the whole result there; the range curve and the
 // safety envelope of the scanned paths into files of their own.
-#include <unistd.h>
-
 #include <cmath>
 #include <memory>
 
@@ -10,6 +8,7 @@
 #include "records/worstcase_fields.h"
 #include "commands/case_options.h"
 #include "commands/command_set.h"
+#include "commands/option_checks.h"
 #include "commands/worstcase_support.h"
 #include "worstcase/max_range.h"
 
@@ -62,12 +61,32 @@ class MaxRangeRecords {
   RecordWriter writer_;
 };
 
+// A validator from a parser that sets "expected ..., not TEXT" when it refuses TEXT.
+CLI::Validator parsedBy(std::function<bool(const std::string& text, std::string& error)> parses) {
+  return CLI::Validator(
+      [parses = std::move(parses)](std::string& text) {
+        std::string error;
+        return parses(text, error) ? std::string() : printableText(error);
+      },
+      "");
+}
+
+const CLI::Validator angleRangeText = parsedBy([](const std::string& text, std::string& error) {
+  return parseAngleRange(text, error).has_value();
+});
+const CLI::Validator gridAxisText = parsedBy([](const std::string& text, std::string& error) {
+  return parseMaxRangeGrid({text}, error).has_value();
+});
+
 int runMaxRange(const MaxRangeOptions& options) {
+  std::vector<RunFile> sideFiles;
+  if (!options.curve.empty()) sideFiles.push_back({"--curve", "--curve's file", options.curve});
+  if (!options.envelope.empty()) sideFiles.push_back({"--envelope", "--envelope's file", options.envelope});
+  refuseSharedFiles(options.cases, sideFiles);
   std::string error;
-  const auto angles = parseAngleRange(options.angles, error);
-  if (!angles) throw CaseInputError("--angles: " + printableText(error));
+  const AngleRange angles = *parseAngleRange(options.angles, error);  // checked as an option
   const auto axes = parseMaxRangeGrid(options.grid, error);
-  if (!axes) throw CaseInputError("--grid: " + printableText(error));
+  if (!axes) throw CommandError("--grid: " + printableText(error));  // across the axes
   std::unique_ptr<CaseReader> reader = openCases(options.cases);
   if (!axes->empty()) reader = std::make_unique<GridCaseReader>(std::move(reader), *axes);
   const MaxRangeRecords records(recordFormat(options.format), reader->carriedNames());
@@ -79,14 +98,14 @@ int runMaxRange(const MaxRangeOptions& options) {
     envelope = std::make_unique<OrderedFile>(options.envelope, records.envelopeHeader());
   }
   MaxRangeSettings base;
-  base.angles = *angles;
+  base.angles = angles;
   base.tolerance = options.tolerance;
   base.policy = faultPolicy(options.cases);
 
-  OutputSink sink(STDOUT_FILENO);
-  sink.write(records.header());
+  RecordOutput output(options.cases.output);
+  output.sink().write(records.header());
   const RunSummary summary = runCasesInOrder(
-      *reader, sink, runnerOptions(options.cases, "maxrange"),
+      *reader, output.sink(), runnerOptions(options.cases, "maxrange"),
       [&](const Case& c, std::string& out, std::string& messages) {
         if (c.refused()) {
           records.append(out, c, nullptr);
@@ -116,8 +135,12 @@ int runMaxRange(const MaxRangeOptions& options) {
         }
         return result.status != MaxRangeStatus::found;
       });
-  if (curve) curve->finish();
-  if (envelope) envelope->finish();
+  // A run cut short by a closed standard output leaves the side files as they were.
+  if (!summary.outputClosed) {
+    if (curve) curve->finish();
+    if (envelope) envelope->finish();
+    output.finish();
+  }
   return summary.failed > 0 ? exitSomeRefused : exitDone;
 }
 
@@ -131,21 +154,25 @@ void registerMaxrangeCommand(CommandSet& commands) {
   addCaseOptions(*maxrange, options->cases);
   addCsvOrJsonlOption(*maxrange, options->format);
   maxrange->add_option("--angles", options->angles, "Angles searched, degrees (default 0:90)")
-      ->type_name("FROM:TO");
+      ->type_name("FROM:TO")
+      ->check(angleRangeText);
   maxrange->add_option("--tolerance", options->tolerance,
                        "The best angle to within this, degrees (default 0.01)")
       ->check(aboveZero);
   maxrange->add_option("--curve", options->curve,
                        "Write range, time of flight, terminal speed and impact energy per scanned angle")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(outputFileName);
   maxrange->add_option("--envelope", options->envelope,
                        "Write the greatest height any scanned path reaches per ground-distance bin")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(outputFileName);
   maxrange->add_option("--bin", options->bin, "Envelope bin width, m (default: the case's step)")
       ->check(aboveZero);
   maxrange->add_option("--grid", options->grid,
                        "Run every point of a grid over entries (repeatable), e.g. mass=0.001:0.1:20:log")
-      ->type_name("NAME=FROM:TO:COUNT[:log]");
+      ->type_name("NAME=FROM:TO:COUNT[:log]")
+      ->check(gridAxisText);
   maxrange->footer(
       "A scan at 1 degree over --angles, then Brent's bounded search between the best\n"
       "scanned angle's neighbours to --tolerance; the range is the report's (row 11), and\n"

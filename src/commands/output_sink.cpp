@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace fragtraj {
 namespace {
@@ -38,7 +37,8 @@ void appendForTerminal(std::string& out, std::string_view text) {
 
 }  // namespace
 
-OutputSink::OutputSink(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {}
+OutputSink::OutputSink(int fd, std::string name)
+    : fd_(fd), name_(std::move(name)), terminal_(isatty(fd) == 1) {}
 
 void OutputSink::write(std::string_view text) {
   if (terminal_) {
@@ -60,6 +60,7 @@ void OutputSink::flush() {
 }
 
 void OutputSink::writeAll(std::string_view text) {
+  if (closed_) return;
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t wrote = ::write(fd_, text.data() + done, text.size() - done);
@@ -68,9 +69,27 @@ void OutputSink::writeAll(std::string_view text) {
       continue;
     }
     if (errno == EINTR) continue;
-    if (errno == EPIPE) throw OutputClosed{};
-    throw OutputError(std::string("writing the output: ") + std::strerror(errno));
+    if (errno == EPIPE) {
+      closed_ = true;
+      buffer_.clear();
+      throw OutputClosed{};
+    }
+    throw OutputError(systemFailure("write", name_, errno));
   }
+}
+
+RecordOutput::RecordOutput(const std::string& path) {
+  if (path.empty() || path == "-") {
+    sink_ = std::make_unique<OutputSink>(STDOUT_FILENO);
+    return;
+  }
+  file_ = std::make_unique<OutputFile>(path, LinkAtTarget::followedToStream);
+  sink_ = std::make_unique<OutputSink>(file_->descriptor(), file_->name());
+}
+
+void RecordOutput::finish() {
+  sink_->flush();
+  if (file_) file_->commit();
 }
 
 }  // namespace fragtraj

@@ -45,15 +45,20 @@ RunSummary runCasesInOrder(CaseReader& reader, OutputSink& sink, const RunnerOpt
       std::fprintf(options.messages, "fragtraj %s: %s\n", options.command.c_str(),
                    slot.c.refusal.c_str());
     std::fputs(slot.messages.c_str(), options.messages);
-    sink.write(slot.out);
+    // Counted before it is written: a refusal keeps its status when the reader has gone.
     ++summary.cases;
     if (slot.failed) ++summary.failed;
+    sink.write(slot.out);
     progress.update(summary.cases, reader.bytesRead(), reader.totalBytes());
   };
   stages.bytes = heldBytes;
-  runInOrder(stages, threadsFor(options.threads));
+  try {
+    runInOrder(stages, threadsFor(options.threads));
+    sink.flush();
+  } catch (const OutputClosed&) {
+    summary.outputClosed = true;
+  }
   progress.clear();
-  sink.flush();
   return summary;
 }
 

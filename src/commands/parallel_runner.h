@@ -31,12 +31,14 @@ using CaseWork = std::function<bool(const Case& c, std::string& out, std::string
 struct RunSummary {
   long cases = 0;
   long failed = 0;
+  bool outputClosed = false;  // the reader went away: the run ended there
 };
 
 // Every case of READER through WORK, the outputs to SINK in input order. The
 // refusal line of a refused case and the case's messages go to standard
 // error, also in order.
-// Throws what reading or writing throws (CaseInputError, OutputError, OutputClosed).
+// Throws what reading or writing throws (CaseInputError, OutputError); a
+// reader that goes away ends the run with the cases written so far counted.
 RunSummary runCasesInOrder(CaseReader& reader, OutputSink& sink, const RunnerOptions& options,
                            const CaseWork& work);
 

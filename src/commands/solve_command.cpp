@@ -1,8 +1,6 @@
 // fragtraj solve: for each case, the speed, angle, form coefficient or mass
 // that gives the report's range the value asked for (both angles, low and
 // high path), or a status saying why there is none.
-#include <unistd.h>
-
 #include <cmath>
 #include <memory>
 
@@ -10,6 +8,7 @@
 #include "records/worstcase_fields.h"
 #include "commands/case_options.h"
 #include "commands/command_set.h"
+#include "commands/option_checks.h"
 #include "commands/worstcase_support.h"
 #include "worstcase/max_range.h"
 #include "worstcase/range_solve.h"
@@ -26,13 +25,17 @@ struct SolveOptions {
   double tolerance = 0.01;
 };
 
+// "LO:HI" with LO < HI, or nothing.
 std::optional<std::pair<float, float>> parseBracket(const std::string& text) {
-  if (text.empty()) return std::nullopt;
   const auto bracket = parseSinglePair(text);
-  if (!bracket || !(bracket->first < bracket->second))
-    throw CaseInputError("--bracket must be LO:HI with LO < HI, got " + quotedForMessage(text));
+  if (!bracket || !(bracket->first < bracket->second)) return std::nullopt;
   return bracket;
 }
+
+const CLI::Validator bracketText = expecting([](const std::string& text) -> std::optional<std::string> {
+  if (!parseBracket(text)) return "LO:HI with LO < HI";
+  return std::nullopt;
+});
 
 class SolveRecords {
  public:
@@ -65,19 +68,19 @@ class SolveRecords {
 };
 
 int runSolve(const SolveOptions& options) {
-  if (!std::isfinite(options.range)) throw CaseInputError("--range must be a finite distance in m");
+  refuseSharedFiles(options.cases);
   SolveSettings settings;
   settings.unknown = *parseSolveFor(options.unknown);
   settings.target = options.range;
   settings.tolerance = options.tolerance;
-  settings.bracket = parseBracket(options.bracket);
+  if (!options.bracket.empty()) settings.bracket = parseBracket(options.bracket);
   settings.policy = faultPolicy(options.cases);
   const std::unique_ptr<CaseReader> reader = openCases(options.cases);
   const SolveRecords records(recordFormat(options.format), reader->carriedNames(), settings);
-  OutputSink sink(STDOUT_FILENO);
-  sink.write(records.header());
+  RecordOutput output(options.cases.output);
+  output.sink().write(records.header());
   const RunSummary summary = runCasesInOrder(
-      *reader, sink, runnerOptions(options.cases, "solve"), [&](const Case& c, std::string& out, std::string&) {
+      *reader, output.sink(), runnerOptions(options.cases, "solve"), [&](const Case& c, std::string& out, std::string&) {
         if (c.refused()) {
           records.append(out, c, nullptr);
           return true;
@@ -88,6 +91,7 @@ int runSolve(const SolveOptions& options) {
         for (const Solution& s : result.solutions) unsolved |= s.status != SolveStatus::solved;
         return unsolved;
       });
+  output.finish();
   return summary.failed > 0 ? exitSomeRefused : exitDone;
 }
 
@@ -99,14 +103,15 @@ void registerSolveCommand(CommandSet& commands) {
       "solve", "For each case, the speed, angle, form coefficient or mass that gives a range",
       [options] { return runSolve(*options); });
   addCaseOptions(*solve, options->cases);
-  solve->add_option("--range", options->range, "The range to meet, m")->required();
+  solve->add_option("--range", options->range, "The range to meet, m")->required()->check(finiteNumber);
   solve->add_option("--for", options->unknown, "The entry to solve for")
       ->required()
-      ->check(CLI::IsMember({"speed", "angle", "form_coefficient", "mass"}));
+      ->check(oneOf({"speed", "angle", "form_coefficient", "mass"}));
   solve->add_option("--bracket", options->bracket,
                     "Search between these values (default: grown from the case's value; for "
                     "angle, 0:90)")
-      ->type_name("LO:HI");
+      ->type_name("LO:HI")
+      ->check(bracketText);
   solve->add_option("--tolerance", options->tolerance, "Meet the range to within this, m (default 0.01)")
       ->check(aboveZero);
   addCsvOrJsonlOption(*solve, options->format);

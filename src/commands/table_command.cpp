@@ -1,7 +1,5 @@
 // fragtraj table: the path of every case, one row per integration step as the
 // run computed it (no interpolation), then the case's record as batch writes it.
-#include <unistd.h>
-
 #include <memory>
 
 #include "cases/record_writer.h"
@@ -110,14 +108,16 @@ std::string tableHeader(const RecordWriter& records) {
 namespace {
 
 int runTable(const TableOptions& options) {
+  refuseSharedFiles(options.cases);
   const std::unique_ptr<CaseReader> reader = openCases(options.cases);
   const RecordFormat format = recordFormat(options.format);
   const RecordWriter records(format, reader->carriedNames());
-  OutputSink sink(STDOUT_FILENO);
-  sink.write(tableHeader(records));
+  RecordOutput output(options.cases.output);
+  output.sink().write(tableHeader(records));
   const RunSummary summary =
-      runCasesInOrder(*reader, sink, runnerOptions(options.cases, "table"),
+      runCasesInOrder(*reader, output.sink(), runnerOptions(options.cases, "table"),
                       tableWork(records, options.every, faultPolicy(options.cases)));
+  output.finish();
   return summary.failed > 0 ? exitSomeRefused : exitDone;
 }
 

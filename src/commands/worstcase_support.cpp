@@ -1,11 +1,7 @@
 // Grid cases and ordered side files.
 #include "commands/worstcase_support.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 
 namespace fragtraj {
 
@@ -40,16 +36,9 @@ std::optional<Case> GridCaseReader::next() {
   return point;
 }
 
-OrderedFile::OrderedFile(const std::string& path, std::string_view header) : path_(path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0)
-    throw OutputError("cannot write " + quotedForMessage(path) + ": " + std::strerror(errno));
-  sink_ = std::make_unique<OutputSink>(fd_);
-  sink_->write(header);
-}
-
-OrderedFile::~OrderedFile() {
-  if (fd_ >= 0) ::close(fd_);
+OrderedFile::OrderedFile(const std::string& path, std::string_view header)
+    : file_(path, LinkAtTarget::followedToStream), sink_(file_.descriptor(), file_.name()) {
+  sink_.write(header);
 }
 
 void OrderedFile::put(long record, std::string rows) {
@@ -57,7 +46,7 @@ void OrderedFile::put(long record, std::string rows) {
   waiting_.emplace(record, std::move(rows));
   for (auto first = waiting_.begin(); first != waiting_.end() && first->first == next_;
        first = waiting_.begin()) {
-    sink_->write(first->second);
+    sink_.write(first->second);
     waiting_.erase(first);
     ++next_;
   }
@@ -65,18 +54,14 @@ void OrderedFile::put(long record, std::string rows) {
 
 void OrderedFile::finish() {
   const std::lock_guard lock(mutex_);
-  for (const auto& [record, rows] : waiting_) sink_->write(rows);  // only after a failed run
+  for (const auto& [record, rows] : waiting_) sink_.write(rows);  // only after a failed run
   waiting_.clear();
   try {
-    sink_->flush();
+    sink_.flush();
   } catch (const OutputClosed&) {
-    throw OutputError("cannot write " + quotedForMessage(path_));
+    throw OutputError(systemFailure("write", file_.name(), EPIPE));
   }
-  if (::close(fd_) != 0) {
-    fd_ = -1;
-    throw OutputError("cannot write " + quotedForMessage(path_) + ": " + std::strerror(errno));
-  }
-  fd_ = -1;
+  file_.commit();
 }
 
 }  // namespace fragtraj

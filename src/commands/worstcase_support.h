@@ -13,6 +13,7 @@
 #include "cases/case_reader.h"
 #include "cases/record_writer.h"
 #include "commands/output_sink.h"
+#include "records/output_file.h"
 #include "worstcase/entry_grid.h"
 
 namespace fragtraj {
@@ -44,18 +45,17 @@ class GridCaseReader final : public CaseReader {
 // depend on the threads. Every record number must be handed in once.
 class OrderedFile {
  public:
-  // Creates or empties PATH and writes HEADER; throws OutputError naming it
-  // when it cannot.
+  // Starts the file that will replace PATH and writes HEADER; throws
+  // OutputError naming it when it cannot.
   OrderedFile(const std::string& path, std::string_view header);
-  ~OrderedFile();
   void put(long record, std::string rows);
-  // Writes out what is left; throws OutputError.
+  // Writes out what is left, and the file replaces PATH; throws OutputError.
+  // Unfinished, PATH is left as it was.
   void finish();
 
  private:
-  std::string path_;
-  int fd_ = -1;
-  std::unique_ptr<OutputSink> sink_;
+  OutputFile file_;
+  OutputSink sink_;
   std::mutex mutex_;
   std::map<long, std::string> waiting_;
   long next_ = 1;

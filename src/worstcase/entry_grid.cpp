@@ -42,40 +42,26 @@ float GridAxis::value(std::size_t i) const {
 }
 
 std::optional<GridAxis> parseGridAxis(std::string_view text, std::string& error) {
-  const std::string quoted = "'" + std::string(text) + "'";
+  const auto refuse = [&](std::string_view expected) {
+    error = "expected NAME=FROM:TO:COUNT[:log]" + std::string(expected) + ", not " + std::string(text);
+    return std::nullopt;
+  };
   const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) {
-    error = "grid must be NAME=FROM:TO:COUNT[:log], got " + quoted;
-    return std::nullopt;
-  }
-  const std::string_view name = text.substr(0, equals);
-  const auto entry = entryIndex(name);
-  if (!entry) {
-    error = "grid names no entry: '" + std::string(name) + "'";
-    return std::nullopt;
-  }
+  if (equals == std::string_view::npos) return refuse("");
+  const auto entry = entryIndex(text.substr(0, equals));
+  if (!entry) return refuse(" with NAME an entry's name");
   const auto parts = splitAt(text.substr(equals + 1), ':');
-  if (parts.size() != 3 && !(parts.size() == 4 && parts[3] == "log")) {
-    error = "grid must be NAME=FROM:TO:COUNT[:log], got " + quoted;
-    return std::nullopt;
-  }
+  if (parts.size() != 3 && !(parts.size() == 4 && parts[3] == "log")) return refuse("");
   const auto from = parseWhole<float>(parts[0]);
   const auto to = parseWhole<float>(parts[1]);
   const auto count = parseWhole<std::size_t>(parts[2]);
-  if (!from || !to || !std::isfinite(*from) || !std::isfinite(*to)) {
-    error = "grid FROM and TO must be numbers, got " + quoted;
-    return std::nullopt;
-  }
-  if (!count || *count == 0) {
-    error = "grid COUNT must be a whole number of at least 1, got " + quoted;
-    return std::nullopt;
-  }
+  if (!from || !to || !std::isfinite(*from) || !std::isfinite(*to))
+    return refuse(" with FROM and TO numbers");
+  if (!count || *count == 0) return refuse(" with COUNT a whole number of at least 1");
   GridAxis axis{*entry, *from, *to, *count, parts.size() == 4};
-  if (axis.logarithmic && (*from <= 0 || *to <= 0)) {
-    error = "a log grid needs FROM and TO above 0, got " + quoted;
-    return std::nullopt;
-  }
-  return axis;
+  if (axis.logarithmic && (*from <= 0 || *to <= 0))
+    return refuse(" with FROM and TO above 0 for a log grid");
+  return std::optional{axis};
 }
 
 std::size_t gridPointCount(const std::vector<GridAxis>& axes) {

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include <tbb/parallel_for.h>
@@ -39,20 +40,20 @@ std::optional<std::pair<float, float>> parseSinglePair(std::string_view text) {
 }
 
 std::string_view angleRangeProblem(const AngleRange& angles) {
-  if (angles.from > angles.to) return "need FROM <= TO";
-  if (static_cast<double>(angles.to) - angles.from > maxAngleSpan) return "span at most 360 degrees";
+  if (angles.from > angles.to) return "FROM <= TO";
+  if (static_cast<double>(angles.to) - angles.from > maxAngleSpan) return "TO at most 360 above FROM";
   return {};
 }
 
 std::optional<AngleRange> parseAngleRange(std::string_view text, std::string& error) {
   const auto pair = parseSinglePair(text);
   if (!pair) {
-    error = "angles must be FROM:TO in degrees, got '" + std::string(text) + "'";
+    error = "expected FROM:TO in degrees, not " + std::string(text);
     return std::nullopt;
   }
   const AngleRange angles{pair->first, pair->second};
   if (const std::string_view problem = angleRangeProblem(angles); !problem.empty()) {
-    error = "angles FROM:TO " + std::string(problem) + ", got '" + std::string(text) + "'";
+    error = "expected FROM:TO in degrees with " + std::string(problem) + ", not " + std::string(text);
     return std::nullopt;
   }
   return angles;
@@ -65,7 +66,7 @@ std::optional<std::vector<GridAxis>> parseMaxRangeGrid(const std::vector<std::st
     const auto axis = parseGridAxis(text, error);
     if (!axis) return std::nullopt;
     if (axis->entry == angleEntry) {
-      error = "the angle is what maxrange chooses; grid other entries";
+      error = "expected a grid over entries other than the angle (maxrange chooses it), not " + text;
       return std::nullopt;
     }
     axes.push_back(*axis);
@@ -74,7 +75,9 @@ std::optional<std::vector<GridAxis>> parseMaxRangeGrid(const std::vector<std::st
   double points = 1;
   for (const GridAxis& axis : axes) points *= static_cast<double>(axis.count);
   if (points > 1e9) {
-    error = "more than 10^9 points per case";
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.0f", points);
+    error = "expected at most 10^9 grid points per case, not " + std::string(shown);
     return std::nullopt;
   }
   return axes;

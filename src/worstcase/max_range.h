@@ -30,14 +30,15 @@ std::optional<float> parseSingle(std::string_view text);
 // "A:B" as two such numbers.
 std::optional<std::pair<float, float>> parseSinglePair(std::string_view text);
 
-// "FROM:TO" in degrees; nullopt with ERROR set for anything else.
+// "FROM:TO" in degrees; nullopt with ERROR set for anything else
+// ("expected ..., not TEXT", as the grid parsers set it).
 std::optional<AngleRange> parseAngleRange(std::string_view text, std::string& error);
 
 // The widest range of angles scanned: a full turn.
 inline constexpr double maxAngleSpan = 360;
 
-// What keeps ANGLES from being scanned ("need FROM <= TO", "span at most 360
-// degrees"), or nothing.
+// What ANGLES must be to be scanned ("FROM <= TO", "TO at most 360 above
+// FROM"), or nothing.
 std::string_view angleRangeProblem(const AngleRange& angles);
 
 // The grid axes of a maximum-range table, NAME=FROM:TO:COUNT[:log] each; any

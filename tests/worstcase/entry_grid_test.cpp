@@ -41,7 +41,7 @@ TEST(ParseGridAxis, RefusesWithALineNamingTheProblem) {
     const char* says;
   };
   const Case cases[] = {
-      {"mass", "NAME=FROM:TO:COUNT"},     {"weight=1:2:3", "no entry: 'weight'"},
+      {"mass", "NAME=FROM:TO:COUNT"},     {"weight=1:2:3", "NAME an entry's name"},
       {"mass=1:2", "NAME=FROM:TO:COUNT"}, {"mass=1:2:3:lin", "NAME=FROM:TO:COUNT"},
       {"mass=a:2:3", "numbers"},          {"mass=1:2:0", "COUNT"},
       {"mass=1:2:2.5", "COUNT"},          {"mass=1:2:-3", "COUNT"},

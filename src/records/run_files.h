@@ -1,0 +1,23 @@
+// The files one run reads and writes, checked before it starts: an output
+// that names one of its inputs or another of its outputs would destroy or mix
+// them, so it is refused.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace fragtraj {
+
+struct RunFile {
+  std::string option;  // the option that names it, for the message
+  std::string what;    // what it is to the run: "the description", "--curve's file"
+  std::filesystem::path path;
+};
+
+// Throws UsageError for the first of OUTPUTS that is one of INPUTS or an
+// earlier output: the same name, the same file through a link or a second
+// name, or a file in the same place.
+void refuseSharedFiles(std::span<const RunFile> inputs, std::span<const RunFile> outputs);
+
+}  // namespace fragtraj
