@@ -10,6 +10,8 @@ import shutil
 import subprocess
 import tempfile
 
+from ._output_files import write_together
+
 __all__ = ["FieldError", "FieldResult", "field", "find_executable"]
 
 
@@ -47,11 +49,12 @@ class FieldResult:
         return pandas.read_csv(io.StringIO(self.rings_csv))
 
     def write(self, folder):
-        """Writes ``summary.json`` and ``rings.csv`` into FOLDER (created when missing)."""
+        """Writes ``summary.json`` and ``rings.csv`` into FOLDER (created when
+        missing) as one pair, as ``fragtraj field`` does: each written whole,
+        then both renamed into place, so FOLDER holds the previous pair or this
+        one. Raises OSError naming the file that could not be written."""
         os.makedirs(folder, exist_ok=True)
-        for name, text in (("summary.json", self.summary_json), ("rings.csv", self.rings_csv)):
-            with open(os.path.join(folder, name), "w", encoding="utf-8", newline="") as f:
-                f.write(text)
+        write_together(folder, (("rings.csv", self.rings_csv), ("summary.json", self.summary_json)))
 
     def __repr__(self):
         hfd = self.summary["hfd"]

@@ -36,8 +36,13 @@ def main(args):
             else:
                 client = stack.enter_context(Client(args.scheduler))
             result = field(args.description, client, args.shards, executable=args.executable)
-        result.write(args.out)
     except FieldError as error:
         print(f"python3 -m fragtraj field: {error}", file=sys.stderr)
+        return 2
+    try:
+        result.write(args.out)
+    except OSError as error:
+        print(f"python3 -m fragtraj field: cannot write {error.filename}: {error.strerror}",
+              file=sys.stderr)
         return 2
     return 0

@@ -16,6 +16,8 @@ import os
 import re
 import sys
 
+from ._output_files import replaced
+
 KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table")
 FORMATS = (".svg", ".png", ".pdf")
 
@@ -130,7 +132,8 @@ def main(args):
             raise UsageError("--width and --height must be at least 50 pixels")
         figure = draw(args)
         figure.set_size_inches(args.width / 100, args.height / 100)
-        figure.savefig(args.output, dpi=100, format=extension[1:])
+        with replaced(args.output, "wb") as file:
+            figure.savefig(file, dpi=100, format=extension[1:])
     except UsageError as error:
         return _refuse(str(error))
     except (ValueError, TypeError) as error:  # PlotInputError, refused entries, bad grids

@@ -351,7 +351,7 @@ class ExitStatuses(unittest.TestCase):
                                     stderr=subprocess.PIPE, env=without_display(), timeout=600)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr.decode(),
-                         "fragtraj table: writing the output: No space left on device\n")
+                         "fragtraj table: cannot write standard output: No space left on device\n")
 
     def test_reader_that_goes_away_ends_quietly_with_0(self):
         cases = ["--case", STANDARD] * 2000
