@@ -15,9 +15,9 @@ struct RunFile {
   std::filesystem::path path;
 };
 
-// Throws UsageError for the first of OUTPUTS that is one of INPUTS or an
-// earlier output: the same name, the same file through a link or a second
-// name, or a file in the same place.
+// Throws UsageError for the first of OUTPUTS that would replace one of
+// INPUTS (the file an input's links lead to) or an earlier output. A device
+// or a pipe may be named by several.
 void refuseSharedFiles(std::span<const RunFile> inputs, std::span<const RunFile> outputs);
 
 }  // namespace fragtraj
