@@ -95,3 +95,54 @@ def test_a_bad_description_is_one_line_naming_its_key(executable):
         fragtraj.field(bad, shards=2, executable=executable)
     with pytest.raises(fragtraj.FieldError, match="shards must be"):
         fragtraj.field(DESCRIPTION, shards=0, executable=executable)
+
+
+def test_write_replaces_the_pair_and_never_follows_a_planted_link(unsplit, tmp_path):
+    victim = tmp_path / "victim"
+    victim.write_text("victim\n")
+    out = tmp_path / "out"
+    out.mkdir()
+    for name in ("summary.json", "rings.csv", "summary.json.partial-write"):
+        (out / name).symlink_to(victim)
+    fragtraj.FieldResult(*unsplit).write(out)
+    assert victim.read_text() == "victim\n"
+    assert not (out / "summary.json").is_symlink() and not (out / "rings.csv").is_symlink()
+    assert ((out / "summary.json").read_text(), (out / "rings.csv").read_text()) == unsplit
+    assert sorted(os.listdir(out)) == ["rings.csv", "summary.json", "summary.json.partial-write"]
+
+
+@pytest.fixture
+def full_disk(tmp_path):
+    """A 64 KiB tmpfs holding a previous pair and filled to the last byte."""
+    if os.geteuid() != 0:
+        pytest.skip("mounting a small tmpfs needs root")
+    disk = tmp_path / "disk"
+    disk.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(disk)],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        pytest.skip(f"no tmpfs could be mounted: {mounted.stderr.strip()}")
+    try:
+        (disk / "summary.json").write_text("previous summary\n")
+        (disk / "rings.csv").write_text("previous rings\n")
+        fd = os.open(disk / "filler", os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(fd, b"x" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
+        yield disk
+    finally:
+        subprocess.run(["umount", str(disk)], check=False)
+
+
+def test_write_on_a_full_disk_names_the_file_and_keeps_the_previous_pair(unsplit, full_disk):
+    with pytest.raises(OSError) as raised:
+        fragtraj.FieldResult(*unsplit).write(full_disk)
+    assert raised.value.strerror == os.strerror(28)
+    assert raised.value.filename == str(full_disk / "rings.csv")
+    assert sorted(os.listdir(full_disk)) == ["filler", "rings.csv", "summary.json"]
+    assert (full_disk / "summary.json").read_text() == "previous summary\n"
+    assert (full_disk / "rings.csv").read_text() == "previous rings\n"

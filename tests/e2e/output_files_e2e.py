@@ -78,8 +78,8 @@ class Files(unittest.TestCase):
         with open(self.path(*names), "rb") as f:
             return f.read()
 
-    def cases(self, count, name="cases.csv"):
-        row = ",".join(STANDARD.split()) + "\n"
+    def cases(self, count, name="cases.csv", case=STANDARD):
+        row = ",".join(case.split()) + "\n"
         return self.write(name, HEADER + "\n" + row * count)
 
     def description(self, name="field.json", **changes):
@@ -208,7 +208,7 @@ class KilledRuns(Files):
 
     def runs(self):
         big_field = self.description("big.json", fragments_flown=2_000_000)
-        cases = self.cases(200_000)
+        cases = self.cases(20_000, case=STANDARD[:-1] + "10")  # a coarse step: records come quickly
         some = self.cases(5_000, "some.csv")
         return [
             ("batch -o", ["batch", cases, "--threads", "1", "-o", self.path("out.csv")],
@@ -216,10 +216,10 @@ class KilledRuns(Files):
             ("table -o", ["table", some, "--threads", "1", "--output", self.path("out.csv")],
              self.path("out.csv"), [self.path("out.csv")]),
             ("maxrange -o --curve --envelope",
-             ["maxrange", some, "--threads", "1", "-o", self.path("m.csv"), "--curve", self.path("c.csv"),
+             ["maxrange", cases, "--threads", "1", "-o", self.path("m.csv"), "--curve", self.path("c.csv"),
               "--envelope", self.path("e.csv")],
              self.path("c.csv"), [self.path("m.csv"), self.path("c.csv"), self.path("e.csv")]),
-            ("solve -o", ["solve", "--for", "angle", "--range", "500", cases, "--threads", "1",
+            ("solve -o", ["solve", "--for", "speed", "--range", "500", cases, "--threads", "1",
                           "-o", self.path("s.csv")], self.path("s.csv"), [self.path("s.csv")]),
             ("field --impacts and the pair",
              ["field", big_field, "--threads", "1", "--quiet", "--impacts", self.path("i.csv"),
