@@ -9,10 +9,8 @@
 #include "cases/case_readers.h"
 
 namespace fragtraj {
-namespace {
 
-// The fourteen texts of one --case, apart by blanks.
-std::vector<std::string> splitTexts(const std::string& line) {
+std::vector<std::string> splitCaseTexts(const std::string& line) {
   std::vector<std::string> texts;
   std::size_t at = 0;
   while ((at = line.find_first_not_of(" \t", at)) != std::string::npos) {
@@ -23,11 +21,13 @@ std::vector<std::string> splitTexts(const std::string& line) {
   return texts;
 }
 
+namespace {
+
 class CommandLineCaseReader final : public CaseReader {
  public:
   CommandLineCaseReader(const std::vector<std::string>& lines, const EntryOverrides& overrides) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::vector<std::string> texts = splitTexts(lines[i]);
+      std::vector<std::string> texts = splitCaseTexts(lines[i]);
       if (texts.size() != entryCount)
         throw CaseInputError("--case " + quotedForMessage(lines[i]) + ": " +
                              std::to_string(texts.size()) +

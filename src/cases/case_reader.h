@@ -77,6 +77,9 @@ class CaseReader {
   std::uint64_t totalBytes_ = 0;
 };
 
+// The texts of one --case, apart by blanks (spaces and tabs).
+std::vector<std::string> splitCaseTexts(const std::string& line);
+
 // Opens SOURCE; throws CaseInputError for a usage error found before any case
 // runs (an unreadable file, a missing column, a refused --set or --case text).
 std::unique_ptr<CaseReader> openCases(const CaseSource& source);

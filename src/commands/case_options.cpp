@@ -6,6 +6,17 @@
 
 namespace fragtraj {
 
+namespace {
+
+// Fourteen texts; each is checked as a cell, so a refused one refuses only its case.
+const CLI::Validator caseText = expecting([](const std::string& text) -> std::optional<std::string> {
+  if (splitCaseTexts(text).size() != entryCount)
+    return "fourteen texts apart by blanks (the entries in the form's order)";
+  return std::nullopt;
+});
+
+}  // namespace
+
 void addCaseOptions(CLI::App& command, CaseOptions& options) {
   command.add_option("file", options.path,
                      "Case file: CSV with a header row, or JSON Lines; - for standard input");
@@ -14,7 +25,8 @@ void addCaseOptions(CLI::App& command, CaseOptions& options) {
   command.add_option("--case", options.cases,
                      "One case: the fourteen entries in the form's order, apart by blanks")
       ->type_name("\"TEXT x14\"")
-      ->allow_extra_args(false);  // one value each time, so a file after it stays the file
+      ->allow_extra_args(false)  // one value each time, so a file after it stays the file
+      ->check(caseText);
   command.add_option("--set", options.sets, "Replace entry NAME with TEXT in every case")
       ->type_name("NAME=TEXT")
       ->allow_extra_args(false)

@@ -321,7 +321,7 @@ class ExitStatuses(unittest.TestCase):
                 (["batch", os.path.join(folder, "missing.csv")], "No such file"),
                 (["batch", no_mass], "no column for mass"),
                 (["batch", "--set", "weight=1", "--case", STANDARD], "--set"),
-                (["batch", "--case", "0 0 45"], "3 texts"),
+                (["batch", "--case", "0 0 45"], "--case: expected fourteen texts"),
                 (["table", "--every", "0", "--case", STANDARD], "--every"),
                 (["batch", "--threads", "0", "--case", STANDARD], "--threads"),
                 (["maxrange", "--tolerance", "x", "--case", STANDARD],
