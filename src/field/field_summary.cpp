@@ -9,7 +9,7 @@
 #include <numeric>
 #include <vector>
 
-#include "records/number_text.h"
+#include "records/record_line.h"
 #include "field/poisson_interval.h"
 
 namespace fragtraj::field {
@@ -168,10 +168,37 @@ std::string summaryJson(const FieldDescription& description, const FieldTally& t
   return j.dump(2) + "\n";
 }
 
+const FieldTable<RingRow>& ringRowFields() {
+  using enum FieldKind;
+  static const FieldTable<RingRow> table{{
+      {{"inner", double_, "the ring's inner radius, m"}, [](const RingRow& r) -> FieldValue { return r.inner; }},
+      {{"outer", double_, "the ring's outer radius, m"}, [](const RingRow& r) -> FieldValue { return r.outer; }},
+      {{"sector", whole, "the sector's number, 0 from north clockwise"},
+       [](const RingRow& r) -> FieldValue { return r.sector; }},
+      {{"bearing_from", double_, "the sector's first bearing, degrees"},
+       [](const RingRow& r) -> FieldValue { return r.bearingFrom; }},
+      {{"bearing_to", double_, "the sector's last bearing, degrees"},
+       [](const RingRow& r) -> FieldValue { return r.bearingTo; }},
+      {{"flown", whole, "fragments flown that landed in the cell"},
+       [](const RingRow& r) -> FieldValue { return r.flown; }},
+      {{"weighted", double_, "the same, weighted to the real fragments"},
+       [](const RingRow& r) -> FieldValue { return r.weighted; }},
+      {{"hazardous", whole, "hazardous fragments flown that landed in the cell"},
+       [](const RingRow& r) -> FieldValue { return r.hazardous; }},
+      {{"hazardous_weighted", double_, "the same, weighted"},
+       [](const RingRow& r) -> FieldValue { return r.hazardousWeighted; }},
+      {{"hazardous_density", double_, "weighted hazardous fragments per m²"},
+       [](const RingRow& r) -> FieldValue { return r.density; }},
+      {{"density_low", double_, "the lower end of its 95 % interval, per m²"},
+       [](const RingRow& r) -> FieldValue { return r.densityLow; }},
+      {{"density_high", double_, "the upper end, per m²"},
+       [](const RingRow& r) -> FieldValue { return r.densityHigh; }},
+  }};
+  return table;
+}
+
 std::string ringsCsv(const FieldDescription& description, const FieldTally& tally) {
-  std::string out =
-      "inner,outer,sector,bearing_from,bearing_to,flown,weighted,hazardous,hazardous_weighted,"
-      "hazardous_density,density_low,density_high\n";
+  std::string out = csvHeader(RecordFormat::csv, ringRowFields());
   const double w = description.weight();
   PoissonCache cache;
   const double sectorWidth = 360.0 / description.sectors;
@@ -181,21 +208,14 @@ std::string ringsCsv(const FieldDescription& description, const FieldTally& tall
       const std::uint64_t flown = tally.cellFlown[ring * description.sectors + s];
       const std::uint64_t hazardous = tally.cellHazardous[ring * description.sectors + s];
       const Density d = densityOf(description, hazardous, area, cache);
-      appendNumber(out, innerRadius(description, ring));
-      out += ',';
-      appendNumber(out, outerRadius(description, ring));
-      out += ',' + std::to_string(s) + ',';
-      appendNumber(out, static_cast<double>(s) * sectorWidth);
-      out += ',';
-      appendNumber(out, static_cast<double>(s + 1) * sectorWidth);
-      out += ',' + std::to_string(flown) + ',';
-      appendNumber(out, w * static_cast<double>(flown));
-      out += ',' + std::to_string(hazardous);
-      for (const double value : {w * static_cast<double>(hazardous), d.value, d.low, d.high}) {
-        out += ',';
-        appendNumber(out, value);
-      }
-      out += '\n';
+      const RingRow row{innerRadius(description, ring), outerRadius(description, ring),
+                        static_cast<long>(s), static_cast<double>(s) * sectorWidth,
+                        static_cast<double>(s + 1) * sectorWidth, static_cast<long>(flown),
+                        w * static_cast<double>(flown), static_cast<long>(hazardous),
+                        w * static_cast<double>(hazardous), d.value, d.low, d.high};
+      RecordLine line(RecordFormat::csv, out);
+      line.putAll(ringRowFields(), row);
+      line.end();
     }
   }
   return out;

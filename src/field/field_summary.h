@@ -7,6 +7,7 @@
 
 #include "field/field_description.h"
 #include "field/field_tally.h"
+#include "records/field_table.h"
 
 namespace fragtraj::field {
 
@@ -28,5 +29,18 @@ HazardDistance hazardDistance(const FieldDescription& description, const FieldTa
 std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
                         const std::string& programVersion);
 std::string ringsCsv(const FieldDescription& description, const FieldTally& tally);
+
+// One row of rings.csv: a cell of ring and sector, its counts and its density.
+struct RingRow {
+  double inner, outer;  // m
+  long sector;
+  double bearingFrom, bearingTo;  // degrees
+  long flown;
+  double weighted;
+  long hazardous;
+  double hazardousWeighted;
+  double density, densityLow, densityHigh;  // hazardous fragments per m²
+};
+const FieldTable<RingRow>& ringRowFields();
 
 }  // namespace fragtraj::field

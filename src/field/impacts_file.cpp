@@ -2,47 +2,79 @@
 // checker as they are written: a row that would not rerun is a bug, not data.
 #include "field/impacts_file.h"
 
-
 #include "records/number_text.h"
-#include "model/run_case.h"
+#include "records/record_line.h"
 
 namespace fragtraj::field {
+namespace {
+
+using enum FieldKind;
+
+const Impact& impactOf(const ImpactRow& r) { return r.fragment->impact; }
+
+// Where it came down, for a fragment that landed.
+template <auto member>
+FieldValue landedValue(const ImpactRow& r) {
+  const Impact& i = impactOf(r);
+  if (i.status != RunStatus::landed) return absent;
+  return i.*member;
+}
+
+}  // namespace
+
+const FieldTable<ImpactRow>& impactRowFields() {
+  static const FieldTable<ImpactRow> table = [] {
+    FieldTable<ImpactRow> t{{{{"fragment", whole, "the fragment's index in the field"},
+                              [](const ImpactRow& r) -> FieldValue {
+                                return static_cast<long>(r.fragment->draw.index);
+                              }}}};
+    appendPart(t, entryFields(), [](const ImpactRow& r) -> const EntryTexts& { return r.entries; });
+    const std::vector<Field<ImpactRow>> rest{
+        {{"azimuth", double_, "bearing of the line of fire, degrees"},
+         [](const ImpactRow& r) -> FieldValue { return r.fragment->draw.azimuthDeg; }},
+        {{"outcome", text, "landed, ended or stopped"},
+         [](const ImpactRow& r) -> FieldValue { return statusName(impactOf(r).status); }},
+        {{"faulted", whole, "1 when the run met a fault (answered Yes), else 0"},
+         [](const ImpactRow& r) -> FieldValue { return impactOf(r).faulted ? 1L : 0L; }},
+        {{"result_range", single, "the report's range, m"},
+         [](const ImpactRow& r) -> FieldValue { return impactOf(r).range; }},
+        {{"result_deflection", double_, "the report's cross-wind deflection, m"},
+         [](const ImpactRow& r) -> FieldValue { return impactOf(r).deflection; }},
+        {{"result_terminal_speed", single, "the report's terminal speed, m/s"},
+         [](const ImpactRow& r) -> FieldValue { return impactOf(r).terminalSpeed; }},
+        {{"east", double_, "the impact point east of the source, m (landed only)"}, landedValue<&Impact::east>},
+        {{"north", double_, "the impact point north of the source, m (landed only)"}, landedValue<&Impact::north>},
+        {{"distance", double_, "the impact point's distance from the source, m (landed only)"},
+         landedValue<&Impact::distance>},
+        {{"bearing", double_, "the impact point's bearing, degrees in [0, 360) (landed only)"},
+         landedValue<&Impact::bearingDeg>},
+        {{"energy", double_, "kinetic energy at the terminal speed, J (landed only)"},
+         landedValue<&Impact::energyJ>},
+        {{"hazardous", whole, "1 when it landed with at least the hazardous energy, else 0"},
+         [](const ImpactRow& r) -> FieldValue {
+           return impactOf(r).status == RunStatus::landed && impactOf(r).hazardous ? 1L : 0L;
+         }},
+    };
+    t.fields.insert(t.fields.end(), rest.begin(), rest.end());
+    return t;
+  }();
+  return table;
+}
+
 ImpactsCsv::ImpactsCsv(std::ostream& out) : out_(out) {
-  out_ << "fragment";
-  for (const std::string_view name : entryNames) out_ << ',' << name;
-  out_ << ",azimuth,outcome,faulted,result_range,result_deflection,result_terminal_speed,"
-          "east,north,distance,bearing,energy,hazardous\n";
+  out_ << csvHeader(RecordFormat::csv, impactRowFields());
 }
 
 void ImpactsCsv::take(std::span<const FlownFragment> fragments) {
   std::string rows;
+  ImpactRow row{};
   for (const FlownFragment& f : fragments) {
-    const Impact& i = f.impact;
-    rows += std::to_string(f.draw.index);
-    for (const float entry : f.draw.entries) {
-      rows += ',';
-      rows += entryText(entry);
-    }
-    rows += ',';
-    appendNumber(rows, f.draw.azimuthDeg);
-    rows += ',';
-    rows += statusName(i.status);
-    rows += i.faulted ? ",1" : ",0";
-    rows += ',';
-    appendNumber(rows, i.range);
-    rows += ',';
-    appendNumber(rows, i.deflection);
-    rows += ',';
-    appendNumber(rows, i.terminalSpeed);
-    if (i.status == RunStatus::landed) {
-      for (const double value : {i.east, i.north, i.distance, i.bearingDeg, i.energyJ}) {
-        rows += ',';
-        appendNumber(rows, value);
-      }
-      rows += i.hazardous ? ",1\n" : ",0\n";
-    } else {
-      rows += ",,,,,,0\n";
-    }
+    row.fragment = &f;
+    for (std::size_t entry = 0; entry < entryCount; ++entry)
+      row.entries[entry] = entryText(f.draw.entries[entry]);
+    RecordLine line(RecordFormat::csv, rows);
+    line.putAll(impactRowFields(), row);
+    line.end();
   }
   out_ << rows;
 }

@@ -8,8 +8,16 @@
 #include <string>
 
 #include "field/field_run.h"
+#include "records/case_fields.h"
 
 namespace fragtraj::field {
+
+// One row: the fragment and its entries as texts the checker reads back.
+struct ImpactRow {
+  const FlownFragment* fragment;
+  EntryTexts entries;
+};
+const FieldTable<ImpactRow>& impactRowFields();
 
 class ImpactsCsv final : public FragmentSink {
  public:
