@@ -127,9 +127,7 @@ def maxrange_grid(grid, *, angles=(0, 90), tolerance=0.01, on_fault="continue", 
     grid_entries = {text.split("=", 1)[0] for text in texts}
     values = _values(entries, "maxrange_grid", optional=("angle", *grid_entries))
     low, high = _angles(angles)
-    out = _core.maxrange_grid(values, texts, low, high, _positive("tolerance", tolerance), stop)
-    out["status"] = np.asarray(out["status"])
-    return out
+    return _core.maxrange_grid(values, texts, low, high, _positive("tolerance", tolerance), stop)
 
 
 maxrange_grid.__doc__ = f"""The maximum range at every point of a grid of entries.

@@ -14,6 +14,8 @@
 #include "numpy_column.h"
 #include "record_columns.h"
 #include "records/case_fields.h"
+#include "records/step_fields.h"
+#include "records/worstcase_fields.h"
 #include "path_table.h"
 #include "run_result.h"
 #include "worst_case.h"
@@ -84,6 +86,16 @@ PYBIND11_MODULE(_core, module) {
   for (const std::string& name : fieldNames(caseResultFields(), {}, true)) results.append(name);
   module.attr("result_names") = py::tuple(results);
   module.attr("result_fields") = describeFields(caseResultFields());
+  // Every record type's fields, for the package's checks and docs.
+  py::dict records;
+  records["case"] = describeFields(caseRecordFields());
+  records["step_row"] = describeFields(stepRowFields());
+  records["maxrange"] = describeFields(maxRangeRecordFields());
+  records["curve_point"] = describeFields(curvePointFields());
+  records["envelope_bin"] = describeFields(envelopeBinFields());
+  records["grid_row"] = describeFields(gridRowFields());
+  records["solve"] = describeFields(solveRecordFields());
+  module.attr("record_fields") = records;
   py::list statuses;
   for (const RunStatus s : {RunStatus::landed, RunStatus::ended, RunStatus::stopped})
     statuses.append(std::string(statusName(s)));

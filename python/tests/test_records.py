@@ -62,3 +62,35 @@ def test_columns_have_the_kind_of_their_field():
             assert out[name].dtype.kind == "U", name
         else:
             assert str(out[name].dtype) == dtypes[kind], name
+
+
+def names(record_type, csv_only=True):
+    return [name for name, _, _, in_csv in _core.record_fields[record_type] if in_csv or not csv_only]
+
+
+def header_and_keys(*args):
+    header = command(*args, "--case", CASE).splitlines()[0].split(",")
+    keys = list(json.loads(command(*args, "--format", "jsonl", "--case", CASE).splitlines()[0]))
+    return header, keys
+
+
+def test_every_record_type_is_one_list(tmp_path):
+    for args, record_type in [(["maxrange"], "maxrange"),
+                              (["solve", "--for", "speed", "--range", "600"], "solve")]:
+        header, keys = header_and_keys(*args)
+        assert header == names(record_type), record_type
+        assert keys == names(record_type, csv_only=False), record_type
+    curve, envelope = tmp_path / "curve.csv", tmp_path / "envelope.csv"
+    command("maxrange", "--curve", str(curve), "--envelope", str(envelope), "--case", CASE)
+    case = fragtraj.example_case()
+    found = fragtraj.maxrange(**case, envelope=True, bin=1)
+    for path, columns, record_type in [(curve, found.curve, "curve_point"),
+                                       (envelope, found.envelope, "envelope_bin")]:
+        assert path.read_text().splitlines()[0].split(",") == ["record"] + names(record_type)
+        assert list(columns.dtype.names) == names(record_type)
+    grid = fragtraj.maxrange_grid(["mass=0.01:0.02:2"], **case)
+    assert list(grid) == ["mass"] + names("grid_row")
+    rows = fragtraj.table(**case, every=100).rows
+    assert list(rows.dtype.names) == names("step_row")
+    table_header = command("table", "--case", CASE).splitlines()[0].split(",")
+    assert table_header == ["case", "record"] + names("step_row") + names("case")

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cases/record_writer.h"
+#include "records/field_docs.h"
 #include "records/worstcase_fields.h"
 #include "commands/case_options.h"
 #include "commands/command_set.h"
@@ -177,9 +178,13 @@ void registerMaxrangeCommand(CommandSet& commands) {
       "A scan at 1 degree over --angles, then Brent's bounded search between the best\n"
       "scanned angle's neighbours to --tolerance; the range is the report's (row 11), and\n"
       "the result is the best run made. Angles are singles, as typed.\n"
-      "Columns: the carried-through columns, the fourteen entries (with --grid, the grid\n"
-      "point's values), best_angle, max_range, the batch result fields at that angle, runs.\n"
-      "--curve and --envelope rows start with the carried columns and the record number.\n"
+      "Columns: the carried-through columns, " +
+      helpFieldList(fieldSpecs(maxRangeRecordFields()), 39) + "\n"
+      "(with --grid, the entries are the grid point's values).\n"
+      "--curve rows: the carried-through columns, " +
+      helpFieldList(fieldSpecs(curveRowFields()), 43) + ".\n"
+      "--envelope rows: the carried-through columns, " +
+      helpFieldList(fieldSpecs(envelopeRowFields()), 46) + ".\n"
       "Example: fragtraj maxrange --case \"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1\"");
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cases/record_writer.h"
+#include "records/field_docs.h"
 #include "records/worstcase_fields.h"
 #include "commands/case_options.h"
 #include "commands/command_set.h"
@@ -121,8 +122,8 @@ void registerSolveCommand(CommandSet& commands) {
       "solution: solved, out_of_reach (limit_value and limit_range name the nearest\n"
       "reachable), not_monotonic, unresolved (the range jumps over the target; value is the\n"
       "nearest tried) or no_landing. The value found is a single, as typed.\n"
-      "Columns: the carried-through columns, the fourteen entries, solve_for, target, path,\n"
-      "value, solution, limit_value, limit_range, the batch result fields at value, runs.\n"
+      "Columns: the carried-through columns, " +
+      helpFieldList(fieldSpecs(solveRecordFields()), 39) + ".\n"
       "Example: fragtraj solve --for speed --range 600 --case \"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1\"");
 }
 

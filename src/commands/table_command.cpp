@@ -134,11 +134,9 @@ void registerTableCommand(CommandSet& commands) {
                     "Keep every N-th step (and always the first, the vertex and the last)")
       ->check(atLeastOne);
   table->footer(caseHelpFooter() +
-      "Rows: case, the carried-through columns, record (step or result), then for a step:\n"
-      "step_number, x, y, t, u, p, path_speed (along the air-relative path), path_angle\n"
-      "(degrees), ground_x (range-wind drift included), cross_deflection (to the mm) and\n"
-      "mark (vertex: the step recorded the vertex; last: the last step); a result row\n"
-      "holds the entries and results as fragtraj batch writes them.\n"
+      "Rows: case, the carried-through columns, record (step or result), then for a step:\n" +
+      wrappedNames(fieldNames(stepRowFields()), 0) + ";\n"
+      "for a result: the fourteen entries and the result fields as fragtraj batch writes them.\n"
       "Example: fragtraj table --every 10 --case \"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1\"");
 }
 

@@ -30,6 +30,13 @@ FieldValue unlessNan(float value) {
   return value;
 }
 
+// A scanned run's value; a stopped run has none.
+template <auto member>
+FieldValue ranValue(const CurvePoint& p) {
+  if (p.status == RunStatus::stopped) return absent;
+  return p.*member;
+}
+
 bool ran(const Solution* s) {
   return s != nullptr && (s->status == SolveStatus::solved || s->status == SolveStatus::unresolved);
 }
@@ -57,13 +64,13 @@ const FieldTable<CurvePoint>& curvePointFields() {
       {{"angle", single, "the scanned departure angle, degrees"},
        [](const CurvePoint& p) -> FieldValue { return p.angle; }},
       {{"range", single, "the report's range at that angle, m"},
-       [](const CurvePoint& p) -> FieldValue { return p.range; }},
+       ranValue<&CurvePoint::range>},
       {{"time_of_flight", single, "time of flight, s"},
-       [](const CurvePoint& p) -> FieldValue { return p.timeOfFlight; }},
+       ranValue<&CurvePoint::timeOfFlight>},
       {{"terminal_speed", single, "terminal speed, m/s"},
-       [](const CurvePoint& p) -> FieldValue { return p.terminalSpeed; }},
+       ranValue<&CurvePoint::terminalSpeed>},
       {{"impact_energy", single, "kinetic energy at the terminal speed, J"},
-       [](const CurvePoint& p) -> FieldValue { return p.impactEnergy; }},
+       ranValue<&CurvePoint::impactEnergy>},
       {{"status", text, "landed, ended or stopped"},
        [](const CurvePoint& p) -> FieldValue { return statusName(p.status); }},
       {{"fault_count", whole, "faults met on that run"},
