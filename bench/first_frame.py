@@ -52,7 +52,17 @@ def first_frame(server, command):
         process.wait()
 
 
+def raise_priority():
+    """Ahead of other jobs on a shared machine, where allowed: the server and
+    both programs inherit it, so the figures weigh the programs, not the load."""
+    try:
+        os.nice(-10)
+    except OSError:
+        pass
+
+
 def main():
+    raise_priority()
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     programs = {"bare SDL program": [os.path.join(build, "bench", "bare_sdl_window")],

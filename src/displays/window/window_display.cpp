@@ -38,12 +38,21 @@ class WindowDisplay final : public Display {
 
   void run(Console& console, std::atomic<bool>& programEnded) override;
   void close(Console&) override { destroy(); }
-  void wake() override { pushWakeEvent(); }
+  void wake() override {
+    settled();
+    pushWakeEvent();
+  }
   void frameReady() override;
 
   void boxChanged(Console& console) override {
+    settled();
     pushWakeEvent();
     box_.closeIfWithdrawn(console);
+  }
+
+  void sleepFor(std::chrono::milliseconds duration) override {
+    settled();
+    Display::sleepFor(duration);
   }
 
  private:
@@ -53,6 +62,10 @@ class WindowDisplay final : public Display {
   void drawFrame(Console& console, std::uint64_t frameNumber);
   void present(const PixelArea& changed);
   void pushWakeEvent();
+  // Program's thread: what it shows is complete for now.
+  void settled() {
+    if (!programSettled_.exchange(true)) programSettled_.notify_all();
+  }
   void destroy();
 
   SDL_Window* window_;
@@ -64,33 +77,33 @@ class WindowDisplay final : public Display {
   PicturePainter painter_;
   bool redrawWanted_ = true;  // a new frame, or the window needs its picture again
   bool pictureLost_ = true;   // the whole picture must go to the window
-  bool programSpoke_ = false;  // a frame, a box or the end has come from the program
+  // The program has paused (for a key, say), put up a box or ended: its
+  // first picture is whole.
+  std::atomic<bool> programSettled_{false};
 };
 
 void WindowDisplay::run(Console& console, std::atomic<bool>& programEnded) {
-  // The frames are counted from the program's first word: its first picture
-  // shows the moment it comes, not at the next tick of a clock that started
-  // before it, and nothing is drawn before it (there is nothing to show).
-  Clock::time_point start = Clock::now();
-  bool counting = false;
+  // Nothing is drawn before the program's first picture is whole (it
+  // publishes each step of drawing it), and the frames are counted from
+  // then: that picture shows at once, not at the next tick of a clock
+  // started before it. It is awaited directly; a wake through the event
+  // queue would go round the X server.
+  programSettled_.wait(false);
+  const Clock::time_point start = Clock::now();
   std::int64_t lastFrame = -1;  // signed throughout: a late frame must not wrap the wait
   while (!programEnded.load()) {
-    if (!counting && programSpoke_) {
-      counting = true;
-      start = Clock::now();
-    }
     const std::int64_t frameNumber = (Clock::now() - start) / framePeriod;
-    if (counting && frameNumber != lastFrame) {
+    if (frameNumber != lastFrame) {
       lastFrame = frameNumber;
       drawFrame(console, static_cast<std::uint64_t>(frameNumber));
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, counting ? waitMs(frameNumber, start) : idleWaitMs)) {
+    if (SDL_WaitEventTimeout(&event, waitMs(frameNumber, start))) {
       handle(event, console);
       while (SDL_PollEvent(&event)) handle(event, console);
     }
     if (console.boxes().open()) {
-      if (redrawWanted_) drawFrame(console, static_cast<std::uint64_t>(std::max<std::int64_t>(lastFrame, 0)));
+      if (redrawWanted_) drawFrame(console, static_cast<std::uint64_t>(lastFrame));
       box_.present(console, window_);  // modal: the loop waits for its answer
     }
   }
@@ -124,7 +137,6 @@ void WindowDisplay::pushWakeEvent() {
 void WindowDisplay::handle(const SDL_Event& event, Console& console) {
   if (event.type == wakeEvent_) {
     frameWake_.store(false);  // before the frame is read: a later one wakes again
-    programSpoke_ = true;
     redrawWanted_ = true;
     return;
   }
