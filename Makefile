@@ -8,12 +8,16 @@ JOBS ?= $(shell nproc)
 
 RUN_PACKAGES = cmake make g++ libsdl2-dev libcli11-dev nlohmann-json3-dev libtbb-dev libcsv-dev \
   librandom123-dev
-TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
-  xvfb xauth xdotool xtrace xfonts-base tmux python3 python3-xlib procps time \
-  python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-matplotlib \
-  python3-distributed python3-pandas python3-scipy man-db
+# `make python`: the package for use from the tree, and what it draws and
+# runs on; `pip install .` builds it with scikit-build in a virtual environment.
+PYTHON_PACKAGES = $(RUN_PACKAGES) python3 python3-dev pybind11-dev python3-pybind11 python3-numpy \
+  python3-matplotlib python3-pandas python3-distributed python3-tqdm python3-skbuild python3-venv \
+  python3-pip
+TEST_PACKAGES = $(PYTHON_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
+  xvfb xauth xdotool xtrace xfonts-base tmux python3-xlib procps time \
+  python3-pytest python3-scipy python3-nbclient python3-nbformat python3-ipykernel git man-db
 
-.PHONY: run test build deps-run deps-test unit sanitize fuzz bench clean
+.PHONY: run python test build deps-run deps-python deps-test unit sanitize fuzz bench clean
 
 # Only the program and its window module, quietly: the build's talk goes to
 # a log that is shown when the build fails.
@@ -22,10 +26,20 @@ run: deps-run
 	@cmake --build $(BUILD) -j$(JOBS) --target fragtraj fragtraj_window >> $(BUILD)/run.log 2>&1 || { cat $(BUILD)/run.log; exit 1; }
 	@"$(abspath $(BUILD))/fragtraj"
 
+# The Python package in $(BUILD)/python, for PYTHONPATH=$(BUILD)/python
+# /usr/bin/python3: the compiled core, the program and its window module.
+python: deps-python
+	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD)/python.log 2>&1 || { cat $(BUILD)/python.log; exit 1; }
+	@cmake --build $(BUILD) -j$(JOBS) --target fragtraj fragtraj_window fragtraj_python_core >> $(BUILD)/python.log 2>&1 || { cat $(BUILD)/python.log; exit 1; }
+	@echo "fragtraj for Python: PYTHONPATH=$(BUILD)/python /usr/bin/python3"
+
 test: deps-test build unit sanitize fuzz
 
 deps-run:
 	@tools/install_packages.sh $(RUN_PACKAGES)
+
+deps-python:
+	@tools/install_packages.sh $(PYTHON_PACKAGES)
 
 deps-test:
 	@tools/install_packages.sh $(TEST_PACKAGES)

@@ -272,7 +272,28 @@ def _threads(threads):
     return min(int(threads), 2**31 - 1)
 
 
-def batch(cases, threads=None, on_fault="continue", as_frame=False):
+def _run_in_parts(entries, stop, thread_count, progress):
+    """The core's batch of ENTRIES; with PROGRESS, in parts of about a
+    hundredth each, a tqdm bar moved after each (the cases are independent,
+    so the results are the same)."""
+    if not progress or len(entries) == 0:
+        return _core.batch(entries, stop, thread_count)
+    from tqdm.auto import tqdm
+
+    part = max(1000, -(-len(entries) // 100))
+    pieces = []
+    with tqdm(total=len(entries), unit="case", desc="fragtraj batch", dynamic_ncols=True) as bar:
+        for first in range(0, len(entries), part):
+            pieces.append((first, _core.batch(entries[first:first + part], stop, thread_count)))
+            bar.update(min(part, len(entries) - first))
+    results = {name: np.concatenate([piece[name] for _, piece in pieces])
+               for name in pieces[0][1] if name != "faults"}
+    results["faults"] = [(first + index, met) for first, piece in pieces
+                         for index, met in piece["faults"]]
+    return results
+
+
+def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=False):
     stop = _stop(on_fault)
     thread_count = _threads(threads)
     columns = _columns_of(cases)
@@ -285,7 +306,7 @@ def batch(cases, threads=None, on_fault="continue", as_frame=False):
     for index, name in enumerate(ENTRY_NAMES):
         entries[:, index] = _entry_column(index, given[name], count)
 
-    results = _core.batch(entries, stop, thread_count)
+    results = _run_in_parts(entries, stop, thread_count, progress)
     out = {name: _carried_column(value, count)
            for name, value in columns if name not in ENTRY_NAMES}
     for index, name in enumerate(ENTRY_NAMES):
@@ -316,6 +337,9 @@ batch.__doc__ = f"""Run many cases in parallel and return their results as colum
 {_FAULT_DOC}
     as_frame : bool, default False
         Return a pandas ``DataFrame`` instead of a dict (needs pandas).
+    progress : bool, default False
+        Show the cases done, the rate and the time left as a tqdm bar (on
+        standard error, or in a notebook's cell).
 
     Returns
     -------

@@ -8,11 +8,14 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
+from ._build_info import fragtraj_version
 from ._output_files import write_together
+from ._program import ProgramNotFound, find_program
 
-__all__ = ["FieldError", "FieldResult", "field", "find_executable"]
+__all__ = ["FieldError", "FieldResult", "check_workers", "field", "find_executable"]
 
 
 class FieldError(RuntimeError):
@@ -63,13 +66,12 @@ class FieldResult:
 
 
 def find_executable(executable=None):
-    """The ``fragtraj`` executable: EXECUTABLE, else ``$FRAGTRAJ_EXECUTABLE``,
-    else ``fragtraj`` on ``PATH``. Workers run it by the same path."""
-    path = executable or os.environ.get("FRAGTRAJ_EXECUTABLE") or shutil.which("fragtraj")
-    if not path or not os.access(path, os.X_OK):
-        raise FieldError("no fragtraj executable: give executable=, set FRAGTRAJ_EXECUTABLE "
-                         "or put fragtraj on PATH")
-    return os.path.abspath(path)
+    """The ``fragtraj`` program: EXECUTABLE, else ``$FRAGTRAJ_EXECUTABLE``,
+    else the package's own, else ``fragtraj`` on ``PATH``."""
+    try:
+        return find_program(executable)
+    except ProgramNotFound as error:
+        raise FieldError(str(error)) from None
 
 
 def _description_text(description):
@@ -84,29 +86,38 @@ def _description_text(description):
     raise FieldError(f"{description}: no such description file")
 
 
-def _run(args, folder):
-    result = subprocess.run(args, cwd=folder, capture_output=True, text=True)
+def _run(args, folder, shown=False):
+    """Runs ARGS in FOLDER; a refusal is a FieldError with the program's last
+    line. SHOWN: standard error is left to the program when it is a terminal,
+    for its progress line (and its message, shown there)."""
+    passed = shown and sys.stderr.isatty()
+    result = subprocess.run(args, cwd=folder, stdout=subprocess.PIPE, text=True,
+                            stderr=None if passed else subprocess.PIPE)
     if result.returncode != 0:
-        line = result.stderr.strip().splitlines()
+        line = (result.stderr or "").strip().splitlines()
         raise FieldError(line[-1] if line else f"{args[1]} ended with status {result.returncode}")
 
 
 @contextlib.contextmanager
-def _flown(executable, description, options, prefix):
+def _flown(executable, description, options, prefix, shown=False):
     """A fresh folder in which ``fragtraj field`` has flown the description
-    text DESCRIPTION with OPTIONS and written its outputs; gone afterwards."""
+    text DESCRIPTION with OPTIONS and written its outputs; gone afterwards.
+    SHOWN: with its progress line on a terminal."""
     with tempfile.TemporaryDirectory(prefix=prefix) as folder:
         path = os.path.join(folder, "field.json")
         with open(path, "w", encoding="utf-8") as f:
             f.write(description)
-        _run([executable, "field", path, "--quiet", *options, "--out", folder], folder)
+        quiet = [] if shown else ["--quiet"]
+        _run([executable, "field", path, *quiet, *options, "--out", folder], folder, shown)
         yield folder
 
 
 def fly_shard(executable, description, shard, shards, threads=1):
     """Flies shard SHARD of SHARDS of the description text DESCRIPTION with
-    the executable and returns the text of its ``part-SHARD-of-SHARDS.json``.
-    Runs anywhere the executable does: it needs no shared disk."""
+    the executable (None: the one this machine's package finds) and returns
+    the text of its ``part-SHARD-of-SHARDS.json``. Runs anywhere the package
+    is installed: it needs no shared disk."""
+    executable = find_executable(executable)
     options = ["--threads", str(threads), "--shard", f"{shard}/{shards}"]
     with _flown(executable, description, options, "fragtraj-shard-") as folder:
         with open(os.path.join(folder, f"part-{shard}-of-{shards}.json"), encoding="utf-8") as f:
@@ -134,7 +145,87 @@ def _read_outputs(folder):
     return FieldResult(*texts)
 
 
-def field(description, client=None, shards=None, *, threads_per_shard=1, executable=None):
+def _worker_probe(executable):
+    """A function for ``client.run`` that tells what a worker has: the
+    package's version and the program it would run, or why not. It is made
+    here, inside a function, because Dask sends such a function by value: a
+    worker without the package can still run it and say so."""
+    def probe():
+        try:
+            import fragtraj
+            from fragtraj._program import find_program
+            return {"version": fragtraj.__version__, "program": find_program(executable)}
+        except Exception as error:  # noqa: BLE001 (every reason is the answer)
+            return {"error": f"{type(error).__name__}: {error}"}
+    return probe
+
+
+def check_workers(client, executable=None):
+    """Raises FieldError, in one line, unless every worker of CLIENT has this
+    version of the package and a program to run (EXECUTABLE, by that path,
+    when given)."""
+    facts = client.run(_worker_probe(executable))
+    if not facts:
+        raise FieldError("the Dask cluster has no workers")
+    problems = {}
+    for worker, fact in sorted(facts.items()):
+        if "error" in fact and fact["error"].startswith(("ModuleNotFoundError", "ImportError")):
+            problem = (f"no usable fragtraj package ({fact['error']}): install the same "
+                       f"fragtraj {fragtraj_version} wheel in the workers' environment")
+        elif "error" in fact:
+            problem = fact["error"]
+        elif fact["version"] != fragtraj_version:
+            problem = (f"fragtraj {fact['version']}, not {fragtraj_version} as here: install "
+                       "the same wheel on every worker")
+        else:
+            continue
+        problems.setdefault(problem, []).append(worker)
+    if problems:
+        problem, workers = next(iter(problems.items()))
+        which = (f"worker {workers[0]}" if len(workers) == 1
+                 else f"{len(workers)} of {len(facts)} workers ({', '.join(workers)})")
+        raise FieldError(f"{which}: {problem}")
+
+
+def _fragments(text):
+    """The number of fragments the description flies, when it says."""
+    try:
+        flown = json.loads(text).get("fragments_flown")
+    except (ValueError, AttributeError):
+        return None
+    return flown if isinstance(flown, int) and not isinstance(flown, bool) else None
+
+
+def _shard_size(partial):
+    facts = json.loads(partial)
+    return facts["last"] - facts["first"]
+
+
+def _progress_bar(text, shown):
+    """A tqdm bar over the fragments of the description text, or None."""
+    if not shown:
+        return None
+    from tqdm.auto import tqdm
+
+    return tqdm(total=_fragments(text), unit="fragment", desc="fragtraj field",
+                dynamic_ncols=True)
+
+
+def _gathered(client, futures, bar):
+    """The futures' results in their order, the bar moved as each comes in."""
+    if bar is None:
+        return client.gather(futures)
+    from distributed import as_completed
+
+    done = {}
+    for future, partial in as_completed(futures, with_results=True):
+        done[future.key] = partial
+        bar.update(_shard_size(partial))
+    return [done[future.key] for future in futures]
+
+
+def field(description, client=None, shards=None, *, threads_per_shard=1, executable=None,
+          progress=False):
     """Fly a fragment field; with a Dask client, over its workers.
 
     Parameters
@@ -144,14 +235,22 @@ def field(description, client=None, shards=None, *, threads_per_shard=1, executa
         the README's "Fragment field").
     client : distributed.Client, optional
         Where the shards run. None: on this machine, one shard after another
-        (or one unsplit run when SHARDS is None too).
+        (or one unsplit run when SHARDS is None too). Every worker needs this
+        package installed (the same wheel), nothing else; they are checked
+        first.
     shards : int, optional
         How many contiguous shards to split the fragments into. Default with a
         client: four per worker thread, so that slow shards even out.
     threads_per_shard : int
         ``--threads`` of each shard's run (default 1: one per Dask thread).
     executable : str, optional
-        The ``fragtraj`` executable, by the same path on every worker.
+        The ``fragtraj`` program, by the same path on every worker. Default:
+        ``$FRAGTRAJ_EXECUTABLE``, else the one the package carries, else
+        ``fragtraj`` on ``PATH`` (on each worker, its own).
+    progress : bool
+        Show the fragments flown, the rate and the time left: a tqdm bar
+        moved as each shard comes in; for one unsplit run, the program's own
+        progress line when standard error is a terminal.
 
     Returns
     -------
@@ -162,24 +261,37 @@ def field(description, client=None, shards=None, *, threads_per_shard=1, executa
     Raises
     ------
     FieldError
-        For a bad description (its key path), an unreadable file, or a merge
-        that was refused.
+        For a bad description (its key path), an unreadable file, a merge
+        that was refused, no program, or a worker without the package (one
+        line naming the worker).
     """
     program = find_executable(executable)
     text = _description_text(description)
     if client is None and shards is None:
-        with _flown(program, text, [], "fragtraj-field-") as folder:
+        with _flown(program, text, [], "fragtraj-field-", shown=progress) as folder:
             return _read_outputs(folder)
+    if client is not None:
+        check_workers(client, executable)
     if shards is None:
         shards = 4 * max(1, sum(client.nthreads().values()))
     if not isinstance(shards, int) or isinstance(shards, bool) or shards < 1:
         raise FieldError(f"shards must be a whole number of at least 1, not {shards!r}")
     numbers = list(range(1, shards + 1))
-    if client is None:
-        partials = [fly_shard(program, text, s, shards, threads_per_shard) for s in numbers]
-    else:
-        futures = client.map(fly_shard, [program] * shards, [text] * shards, numbers,
-                             [shards] * shards, [threads_per_shard] * shards,
-                             key=[f"fragtraj-field-{s}-of-{shards}" for s in numbers], pure=False)
-        partials = client.gather(futures)
+    bar = _progress_bar(text, progress)
+    try:
+        if client is None:
+            partials = []
+            for s in numbers:
+                partials.append(fly_shard(program, text, s, shards, threads_per_shard))
+                if bar is not None:
+                    bar.update(_shard_size(partials[-1]))
+        else:
+            futures = client.map(fly_shard, [executable] * shards, [text] * shards, numbers,
+                                 [shards] * shards, [threads_per_shard] * shards,
+                                 key=[f"fragtraj-field-{s}-of-{shards}" for s in numbers],
+                                 pure=False)
+            partials = _gathered(client, futures, bar)
+    finally:
+        if bar is not None:
+            bar.close()
     return merge_partials(program, partials)

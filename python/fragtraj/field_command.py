@@ -17,8 +17,11 @@ def add_arguments(parser):
                        help="use the running Dask cluster whose scheduler is at ADDRESS")
     parser.add_argument("--shards", type=int, help="shards (default: four per worker thread)")
     parser.add_argument("--out", default=".", help="folder for the outputs (default: .)")
-    parser.add_argument("--executable", help="the fragtraj executable (default: "
-                        "$FRAGTRAJ_EXECUTABLE or fragtraj on PATH)")
+    parser.add_argument("--executable", help="the fragtraj program, by the same path on every "
+                        "worker (default: $FRAGTRAJ_EXECUTABLE, else the one the package "
+                        "carries, else fragtraj on PATH)")
+    parser.add_argument("--quiet", action="store_true",
+                        help="no progress on standard error (shown only on a terminal)")
 
 
 def main(args):
@@ -35,8 +38,9 @@ def main(args):
                 client = stack.enter_context(Client(cluster))
             else:
                 client = stack.enter_context(Client(args.scheduler))
-            result = field(args.description, client, args.shards, executable=args.executable)
-    except FieldError as error:
+            result = field(args.description, client, args.shards, executable=args.executable,
+                           progress=sys.stderr.isatty() and not args.quiet)
+    except (FieldError, OSError) as error:  # OSError: no scheduler at that address
         print(f"python3 -m fragtraj field: {error}", file=sys.stderr)
         return 2
     try:
