@@ -336,77 +336,148 @@ def field_map(summary, rings=None, *, extent=None, title=None):
         distance as a dashed circle (stated in the legend when off the map), and
         the key figures of the summary printed below.
     """
-    import matplotlib
-    from matplotlib.cm import ScalarMappable
-    from matplotlib.collections import PolyCollection
-    from matplotlib.colors import LogNorm
-    from matplotlib.figure import Figure
-    from matplotlib.patches import Annulus, Circle
-
     summary, cells = data.field_of(summary, rings)
-    hfd = summary["hfd"]
-    distance, low, high = (float(hfd.get(k, 0) or 0) for k in ("distance", "low", "high"))
+    hfd = _Hfd.of(summary)
     limit = summary.get("hazard", {}).get("limit_per_m2", 1 / 55.7)
-    farthest = summary.get("max_distance")
+    radius = _map_radius(summary, cells, extent)
+    figure, ax, notes = _map_layout()
+    norm = _density_norm(cells["hazardous_density"], limit)
+    _draw_density(ax, cells, norm)
+    _draw_hfd(ax, hfd)
+    _draw_farthest(ax, summary.get("max_distance"), radius)
+    _frame_map(ax, radius)
+    _density_bar(figure, ax, norm, limit)
+    _write_notes(notes, ax, summary)
+    ax.set_title(title or hfd.title())
+    return figure
+
+
+# The field map's look, tuned by eye at its default size of 8 x 7.5 inches.
+_MAP_SIZE = (8, 7.5)
+_MAP_TO_NOTES = (4.6, 1)  # heights of the map's row and of the notes' row below
+_DENSITY_COLOURS = "viridis"
+_HFD_COLOUR = COLOURS[1]
+_BAR_PLACE = [1.13, 0.0, 0.04, 0.8]  # the colour bar, in the map's axes fractions
+
+
+class _Hfd:
+    """The summary's hazardous fragment distance and its 95 % interval, m."""
+
+    def __init__(self, distance, low, high):
+        self.distance, self.low, self.high = distance, low, high
+
+    @classmethod
+    def of(cls, summary):
+        hfd = summary["hfd"]
+        return cls(*(float(hfd.get(k, 0) or 0) for k in ("distance", "low", "high")))
+
+    def title(self):
+        if self.distance <= 0:
+            return "HFD 0 m: no place reaches one hazardous fragment per 55.7 m²"
+        return (f"Hazardous fragment distance {_metres(self.distance)} m "
+                f"(95 %: {_metres(self.low)}–{_metres(self.high)} m)")
+
+
+def _map_radius(summary, cells, extent):
+    """The radius shown: EXTENT when given (a positive distance), else the default."""
     if extent is None:
-        radius = _default_extent(summary, cells)
-    else:
-        radius = float(extent)
-        if not 0 < radius < math.inf:
-            raise PlotInputError(f"the extent must be a positive distance in m, not {extent!r}")
-    with matplotlib.rc_context(_STYLE):  # a map above, a row of notes below
-        figure = Figure(figsize=(8, 7.5), layout="constrained")
-        rows = figure.add_gridspec(2, 1, height_ratios=(4.6, 1))
+        return _default_extent(summary, cells)
+    radius = float(extent)
+    if not 0 < radius < math.inf:
+        raise PlotInputError(f"the extent must be a positive distance in m, not {extent!r}")
+    return radius
+
+
+def _map_layout():
+    """The figure with the map's axes above and the notes' axes below."""
+    import matplotlib
+    from matplotlib.figure import Figure
+
+    with matplotlib.rc_context(_STYLE):
+        figure = Figure(figsize=_MAP_SIZE, layout="constrained")
+        rows = figure.add_gridspec(2, 1, height_ratios=_MAP_TO_NOTES)
         ax = figure.add_subplot(rows[0])
         notes = figure.add_subplot(rows[1])
     notes.axis("off")
     ax.grid(False)
+    return figure, ax, notes
+
+
+def _density_norm(density, limit):
+    """A log scale over the densities met that always spans a decade either
+    side of the limit, so that the limit is on the bar."""
+    from matplotlib.colors import LogNorm
+
+    positive = density[density > 0]
+    return LogNorm(vmin=min(positive.min(), limit / 10) if positive.size else limit / 10,
+                   vmax=max(positive.max(), limit * 10) if positive.size else limit * 10)
+
+
+def _draw_density(ax, cells, norm):
+    """Each cell that holds a hazardous fragment, filled by its density."""
+    from matplotlib.collections import PolyCollection
 
     density = cells["hazardous_density"]
     shown = density > 0
-    positive = density[shown]
-    norm = LogNorm(vmin=min(positive.min(), limit / 10) if positive.size else limit / 10,
-                   vmax=max(positive.max(), limit * 10) if positive.size else limit * 10)
-    cmap = "viridis"
     # Filled cells only, not smoothed: edge lines, or the seams smoothing
     # leaves between neighbours, would cover the map in rings of outlines.
     polygons = [_annular_sector(*cell) for cell in
                 zip(cells["inner"][shown], cells["outer"][shown], cells["bearing_from"][shown],
                     cells["bearing_to"][shown])]
-    ax.add_collection(PolyCollection(polygons, array=positive, cmap=cmap, norm=norm,
-                                     linewidths=0, edgecolors="none", antialiased=False,
-                                     gid="density", zorder=1))
+    ax.add_collection(PolyCollection(polygons, array=density[shown], cmap=_DENSITY_COLOURS,
+                                     norm=norm, linewidths=0, edgecolors="none",
+                                     antialiased=False, gid="density", zorder=1))
 
-    hfd_colour = "#D55E00"
-    if high > 0 and high > low:
-        ax.add_patch(Annulus((0, 0), high, high - low, facecolor=(1, 1, 1, 0.45),
-                             edgecolor=hfd_colour, linewidth=0, hatch="///", zorder=3,
-                             gid="hfd_band",
-                             label=f"95 % interval of the HFD {_metres(low)}–{_metres(high)} m"))
-        for r in (low, high):
+
+def _draw_hfd(ax, hfd):
+    """The HFD's 95 % interval as a hatched band between dashed circles, and
+    the HFD as a bold circle with its label."""
+    from matplotlib.patches import Annulus, Circle
+
+    if hfd.high > 0 and hfd.high > hfd.low:
+        band = {"facecolor": (1, 1, 1, 0.45), "edgecolor": _HFD_COLOUR, "linewidth": 0,
+                "hatch": "///", "zorder": 3, "gid": "hfd_band",
+                "label": f"95 % interval of the HFD {_metres(hfd.low)}–{_metres(hfd.high)} m"}
+        # From the source out, the band has no hole (an annulus cannot be that wide).
+        ax.add_patch(Annulus((0, 0), hfd.high, hfd.high - hfd.low, **band) if hfd.low > 0
+                     else Circle((0, 0), hfd.high, **band))
+        for r in (hfd.low, hfd.high):
             if r > 0:
-                ax.add_patch(Circle((0, 0), r, fill=False, edgecolor=hfd_colour, linewidth=1,
+                ax.add_patch(Circle((0, 0), r, fill=False, edgecolor=_HFD_COLOUR, linewidth=1,
                                     linestyle=(0, (3, 2)), zorder=4))
-    if distance > 0:
-        ax.add_patch(Circle((0, 0), distance, fill=False, edgecolor=hfd_colour, linewidth=2.4,
-                            zorder=5, gid="hfd", label=f"HFD {_metres(distance)} m"))
-        ax.annotate(f"HFD {_metres(distance)} m", (distance * math.sin(math.radians(45)),) * 2,
+    if hfd.distance > 0:
+        label = f"HFD {_metres(hfd.distance)} m"
+        ax.add_patch(Circle((0, 0), hfd.distance, fill=False, edgecolor=_HFD_COLOUR,
+                            linewidth=2.4, zorder=5, gid="hfd", label=label))
+        # Up and to the right of the circle's north-east point, clear of the band.
+        ax.annotate(label, (hfd.distance * math.sin(math.radians(45)),) * 2,
                     xytext=(14, 14), textcoords="offset points", fontsize=10,
-                    fontweight="bold", color=hfd_colour, zorder=6,
-                    arrowprops={"arrowstyle": "-", "color": hfd_colour, "linewidth": 1},
+                    fontweight="bold", color=_HFD_COLOUR, zorder=6,
+                    arrowprops={"arrowstyle": "-", "color": _HFD_COLOUR, "linewidth": 1},
                     bbox={"boxstyle": "round,pad=0.25", "fc": "white", "ec": "none",
                           "alpha": 0.9})
-    if farthest:
-        where = "" if farthest <= radius else ", beyond the map"
-        ax.add_patch(Circle((0, 0), farthest, fill=False, edgecolor="0.15", linewidth=1.2,
-                            linestyle="--", zorder=4, gid="max_distance",
-                            label=f"farthest fragment {_metres(farthest)} m{where}"))
-    ax.plot([0], [0], marker="+", color="black", markersize=10, linestyle="none", zorder=6)
 
+
+def _draw_farthest(ax, farthest, radius):
+    """The farthest fragment's distance as a dashed circle; the legend says
+    when it lies beyond the map."""
+    from matplotlib.patches import Circle
+
+    if not farthest:
+        return
+    where = "" if farthest <= radius else ", beyond the map"
+    ax.add_patch(Circle((0, 0), farthest, fill=False, edgecolor="0.15", linewidth=1.2,
+                        linestyle="--", zorder=4, gid="max_distance",
+                        label=f"farthest fragment {_metres(farthest)} m{where}"))
+
+
+def _frame_map(ax, radius):
+    """The source marked, north up, metres alike both ways, RADIUS around it."""
+    ax.plot([0], [0], marker="+", color="black", markersize=10, linestyle="none", zorder=6)
     ax.set_xlim(-radius, radius)
     ax.set_ylim(-radius, radius)
-    # Metres alike both ways; the square map keeps to the colour bar's side so
-    # that the bar, which hangs on it, stays inside the figure.
+    # The square map keeps to the colour bar's side so that the bar, which
+    # hangs on it, stays inside the figure.
     ax.set_aspect("equal", anchor="E")
     ax.set_facecolor("white")
     for side in ("top", "right"):
@@ -414,19 +485,26 @@ def field_map(summary, rings=None, *, extent=None, title=None):
     ax.set_xlabel("east of the source [m]")
     ax.set_ylabel("north of the source [m]")
 
-    # The colour bar hangs on the map itself, so it stays beside the square map
-    # whatever the figure's proportions.
-    # Its numbers on the left, the limit on the right, where nothing else is.
-    bar_axes = ax.inset_axes([1.13, 0.0, 0.04, 0.8])
-    bar = figure.colorbar(ScalarMappable(norm=norm, cmap=cmap), cax=bar_axes)
+
+def _density_bar(figure, ax, norm, limit):
+    """The colour bar, hung on the map itself so that it stays beside the
+    square map whatever the figure's proportions: its numbers on the left,
+    the limit marked on the right, where nothing else is."""
+    from matplotlib.cm import ScalarMappable
+
+    bar = figure.colorbar(ScalarMappable(norm=norm, cmap=_DENSITY_COLOURS),
+                          cax=ax.inset_axes(_BAR_PLACE))
     bar.ax.yaxis.set_ticks_position("left")
     bar.ax.set_title("hazardous\nfragments\nper m²", fontsize=10, loc="left")
-    bar.ax.axhline(limit, color=hfd_colour, linewidth=3)
+    bar.ax.axhline(limit, color=_HFD_COLOUR, linewidth=3)
     bar.ax.annotate("limit\n1 per\n55.7 m²", (1, limit), xycoords=bar.ax.get_yaxis_transform(),
                     xytext=(4, 0), textcoords="offset points", ha="left", va="center",
-                    fontsize=9, color=hfd_colour, fontweight="bold")
+                    fontsize=9, color=_HFD_COLOUR, fontweight="bold")
 
-    # The notes fill the row kept for them; they wrap rather than squeeze the map.
+
+def _write_notes(notes, ax, summary):
+    """The map's legend and the summary's key figures in the row below; they
+    wrap rather than squeeze the map."""
     handles, labels = ax.get_legend_handles_labels()
     legend = notes.legend(handles, labels, loc="upper left", ncols=3, fontsize=9,
                           handlelength=2.2, columnspacing=1.2, borderaxespad=0.2, borderpad=0.2)
@@ -435,10 +513,6 @@ def field_map(summary, rings=None, *, extent=None, title=None):
                          color="0.2", wrap=True, gid="key_figures")
     for note in (legend, figures):
         note.set_in_layout(False)
-    ax.set_title(title or (f"Hazardous fragment distance {_metres(distance)} m "
-                           f"(95 %: {_metres(low)}–{_metres(high)} m)" if distance > 0 else
-                           "HFD 0 m: no place reaches one hazardous fragment per 55.7 m²"))
-    return figure
 
 
 def range_table(source, *, x=None, y=None, value="max_range", contour=False, title=None):

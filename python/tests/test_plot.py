@@ -137,6 +137,16 @@ def test_field_map_draws_the_hfd_and_the_farthest_fragment(field_outputs):
     assert [line.get_ydata()[0] for line in colour_bar.lines] == [1 / 55.7]
 
 
+def test_field_map_band_reaching_the_source_is_a_disc(field_outputs):
+    # No HFD, but an interval from the source out to 520 m: a band with no hole.
+    summary = {**json.loads((field_outputs / "summary.json").read_text()),
+               "hfd": {"distance": 0, "low": 0, "high": 520}}
+    ax = plot.field_map(summary, str(field_outputs / "rings.csv")).axes[0]
+    band = patch_by_gid(ax, "hfd_band")
+    assert band.get_radius() == 520 and band.get_hatch() == "///"
+    assert [p for p in ax.patches if p.get_gid() == "hfd"] == []
+
+
 @pytest.mark.parametrize("change, extent, expected", [
     ({}, None, "4 high"),  # the HFD, its band and the density beyond them
     ({"hfd": {"distance": 0, "low": 0, "high": 0}}, None, "p99"),  # no HFD: most fragments
