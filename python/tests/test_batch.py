@@ -57,6 +57,20 @@ def test_batch_is_one_run_per_case_for_any_thread_count(on_fault, capfd):
     assert capfd.readouterr().err == ""
 
 
+def test_progress_runs_in_parts_with_the_same_columns(capsys):
+    columns = varied_cases(2500, seed=11)  # three parts, faults in each
+    plain = fragtraj.batch(columns, on_fault="stop")
+    shown = fragtraj.batch(columns, on_fault="stop", progress=True)
+    assert list(shown) == list(plain)
+    for name in plain:
+        if name == "faults":
+            assert list(shown[name]) == list(plain[name])
+            assert {i // 1000 for i, f in enumerate(plain[name]) if f} == {0, 1, 2}
+        else:
+            assert same_bits(shown[name], plain[name]) or list(shown[name]) == list(plain[name])
+    assert "2500/2500" in capsys.readouterr().err
+
+
 def test_the_cases_table_in_batch_equals_run():
     for on_fault in ("continue", "stop"):
         rows = [values for values, _ in CASES.values()]

@@ -89,6 +89,26 @@ def test_shell_route_with_a_local_cluster(executable, unsplit, tmp_path):
     assert (tmp_path / "out" / "rings.csv").read_text() == unsplit[1]
 
 
+def test_progress_counts_the_fragments_and_keeps_the_bytes(executable, unsplit, capsys):
+    result = fragtraj.field(DESCRIPTION, shards=3, executable=executable, progress=True)
+    assert (result.summary_json, result.rings_csv) == unsplit
+    bar = capsys.readouterr().err
+    assert "401/401" in bar and "fragment/s" in bar
+
+
+def test_workers_of_another_version_are_named_before_any_shard_runs(executable, monkeypatch):
+    with distributed.LocalCluster(n_workers=2, processes=False, dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        client.wait_for_workers(2)
+        monkeypatch.setattr(fragtraj, "__version__", "0.9")  # what the workers import
+        with pytest.raises(fragtraj.FieldError) as raised:
+            fragtraj.field(DESCRIPTION, client=client, executable=executable)
+        workers = ", ".join(sorted(client.scheduler_info()["workers"]))
+    assert str(raised.value) == (f"2 of 2 workers ({workers}): fragtraj 0.9, not "
+                                 f"{fragtraj._build_info.fragtraj_version} as here: install the "
+                                 "same wheel on every worker")
+
+
 def test_a_bad_description_is_one_line_naming_its_key(executable):
     bad = {**DESCRIPTION, "azimuth": {"uniform": {"from": 10, "to": 10}}}
     with pytest.raises(fragtraj.FieldError, match=r"azimuth\.uniform: empty sector"):

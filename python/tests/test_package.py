@@ -54,6 +54,29 @@ def test_install_puts_the_package_where_the_interpreter_looks(tmp_path):
     assert ran.stdout.split() == [os.path.join(folder, "fragtraj", "__init__.py"), "625.27"]
 
 
+def test_install_to_a_prefix_is_found_from_a_clean_environment(tmp_path):
+    build = os.environ.get("FRAGTRAJ_BUILD_DIR")
+    if not build:
+        pytest.skip("FRAGTRAJ_BUILD_DIR does not name the build tree")
+    # The user's own prefix, given at install time: the interpreter's user
+    # site finds the package there with nothing set, and the package its
+    # program in the prefix's bin.
+    home = tmp_path / "home"
+    prefix = home / ".local"
+    subprocess.run(["cmake", "--install", build, "--prefix", str(prefix)], check=True,
+                   capture_output=True)
+    clean = {"HOME": str(home), "PATH": "/usr/bin:/bin"}
+    ran = subprocess.run([sys.executable, "-c", "import fragtraj; from fragtraj import _program; "
+                          "print(fragtraj.__file__); print(_program.find_program()); "
+                          "print(fragtraj.run(**fragtraj.example_case()).range)"],
+                         capture_output=True, text=True, env=clean, cwd=tmp_path)
+    assert ran.returncode == 0, ran.stderr
+    short = f"python{sys.version_info.major}.{sys.version_info.minor}"
+    assert ran.stdout.split() == [
+        str(prefix / "lib" / short / "site-packages" / "fragtraj" / "__init__.py"),
+        str(prefix / "bin" / "fragtraj"), "625.27"]
+
+
 def test_help_explains_entries_units_and_results():
     for function in (fragtraj.run, fragtraj.table, fragtraj.batch):
         assert "Parameters\n    ----------" in function.__doc__
@@ -63,16 +86,23 @@ def test_help_explains_entries_units_and_results():
     assert "m/s" in fragtraj.Result.terminal_speed.__doc__
 
 
-def test_readme_example_runs_without_its_plot():
+def test_readme_python_blocks_run_as_scripts_and_print_what_they_say(tmp_path):
     with open(README, encoding="utf-8") as f:
-        text = f.read()
-    blocks = re.findall(r"```python\n(.*?)```", text, re.S)
-    assert blocks, "the README shows no Python example"
-    for block in blocks:
-        code = "\n".join(line for line in block.splitlines()
-                         if "plt." not in line and "matplotlib" not in line)
-        namespace = {}
-        exec(compile(code, "README.md", "exec"), namespace)
+        blocks = re.findall(r"```python\n(.*?)```", f.read(), re.S)
+    assert len(blocks) >= 2, "the README shows no Python example or no cluster example"
+    for number, block in enumerate(blocks, 1):
+        # As a script of its own, from the repository's folder: Dask's worker
+        # processes import it again, so a missing main guard shows.
+        script = tmp_path / f"readme_{number}.py"
+        script.write_text(block)
+        ran = subprocess.run([sys.executable, str(script)], capture_output=True, text=True,
+                             cwd=os.path.dirname(README), timeout=600,
+                             env={**os.environ, "MPLBACKEND": "Agg"})
+        assert ran.returncode == 0, f"block {number}:\n{block}\n{ran.stderr[-3000:]}"
+        # A print's comment is what it prints.
+        said = [line.split("#", 1)[1].strip() for line in block.splitlines()
+                if line.lstrip().startswith("print(") and "#" in line]
+        assert ran.stdout.splitlines() == said, f"block {number}"
 
 
 def test_the_type_stubs_declare_every_public_name_with_its_parameters():
