@@ -284,13 +284,9 @@ def _run_in_parts(entries, stop, thread_count, progress):
     pieces = []
     with tqdm(total=len(entries), unit="case", desc="fragtraj batch", dynamic_ncols=True) as bar:
         for first in range(0, len(entries), part):
-            pieces.append((first, _core.batch(entries[first:first + part], stop, thread_count)))
-            bar.update(min(part, len(entries) - first))
-    results = {name: np.concatenate([piece[name] for _, piece in pieces])
-               for name in pieces[0][1] if name != "faults"}
-    results["faults"] = [(first + index, met) for first, piece in pieces
-                         for index, met in piece["faults"]]
-    return results
+            pieces.append(_core.batch(entries[first:first + part], stop, thread_count))
+            bar.update(len(pieces[-1]["steps"]))
+    return {name: np.concatenate([piece[name] for piece in pieces]) for name in pieces[0]}
 
 
 def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=False):
