@@ -6,7 +6,6 @@ unsplit run, byte for byte. The cluster is an argument, never a global."""
 import contextlib
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile

@@ -47,14 +47,15 @@ def cluster_client():
 def test_two_worker_processes_give_the_unsplit_bytes(executable, unsplit, cluster_client):
     pids = cluster_client.run(os.getpid)
     assert len(set(pids.values()) - {os.getpid()}) == 2
-    with distributed.get_task_stream(cluster_client) as stream:
-        start = stream.start
+    with distributed.get_task_stream(cluster_client):
         result = fragtraj.field(DESCRIPTION, client=cluster_client, shards=7, executable=executable)
         # The scheduler records finished tasks on its own time: wait until
-        # all seven shards are in its task stream.
+        # all seven shards are in its task stream. The whole stream (the
+        # cluster is this test's own): its times are the workers' clocks
+        # corrected by an estimate, so a search by start time can miss some.
         deadline = time.monotonic() + 60
         while True:
-            shards = [t for t in cluster_client.get_task_stream(start=start)
+            shards = [t for t in cluster_client.get_task_stream()
                       if "fragtraj-field" in str(t["key"])]
             if len(shards) >= 7 or time.monotonic() > deadline:
                 break

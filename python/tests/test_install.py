@@ -5,9 +5,10 @@ workers have nothing but that wheel. The wheel is built once for the file."""
 
 import json
 import os
+import re
 import shutil
 import subprocess
-import sys
+import textwrap
 import time
 
 import pytest
@@ -64,21 +65,30 @@ def new_venv(folder):
     return os.path.join(folder, "bin")
 
 
+def readme_install_block():
+    """The README's shell block that makes an environment and installs into it."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+        blocks = re.findall(r"^ *```sh\n(.*?)^ *```", f.read(), re.S | re.M)
+    (block,) = [b for b in blocks if "pip install --no-build-isolation ." in b]
+    return textwrap.dedent(block)
+
+
 @pytest.fixture(scope="module")
 def installed(tmp_path_factory):
-    """`pip install .` into a fresh environment, then `pip wheel .` from the
-    same tree (its compiled build is reused): (environment's bin, wheel)."""
+    """The README's `pip install .` into a fresh environment, then `pip wheel .`
+    from the same tree (its compiled build is reused): (environment's bin, wheel)."""
     if shutil.which("git") is None or subprocess.run(
             ["git", "-C", SOURCE, "rev-parse"], capture_output=True).returncode != 0:
         pytest.skip("the source is not a git checkout: its files are not known")
     root = tmp_path_factory.mktemp("pip")
     tree = source_copy(str(root / "source"))
-    env = clean_env(CMAKE_BUILD_PARALLEL_LEVEL=str(os.cpu_count() or 2))
+    home = root / "home"
+    home.mkdir()
+    env = clean_env(HOME=str(home), CMAKE_BUILD_PARALLEL_LEVEL=str(os.cpu_count() or 2))
     if shutil.which("ccache"):
         env["CMAKE_ARGS"] = "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-    bin_folder = new_venv(root / "venv")
-    run([os.path.join(bin_folder, "python"), "-m", "pip", "install", "--no-build-isolation",
-         "--no-index", "."], cwd=tree, env=env)
+    run(["sh", "-e", "-c", readme_install_block()], cwd=tree, env=env)
+    bin_folder = str(home / "fragtraj-env" / "bin")
     run([os.path.join(bin_folder, "python"), "-m", "pip", "wheel", "--no-build-isolation",
          "--no-index", "--no-deps", "-w", str(root / "dist"), "."], cwd=tree, env=env)
     (wheel,) = (root / "dist").glob("fragtraj-*.whl")
