@@ -41,6 +41,19 @@ CASES = {
 }
 
 
+# A small fragment field: 401 fragments, flown in a second or two.
+FIELD_DESCRIPTION = {
+    "entries": {"launch_y": "1", "step": "5"},
+    "mass": {"mott": {"mu": 0.002, "from": 0.0005}},
+    "speed": {"normal": {"mean": 1000, "sd": 80}},
+    "elevation": {"isotropic": {"from": -5, "to": 60}},
+    "form_coefficient": {"uniform": {"from": 1, "to": 1.4}},
+    "wind": {"speed": 4, "direction": 300},
+    "fragments_real": 3000, "fragments_flown": 401, "seed": 3,
+    "rings": {"width": 10, "to": 1500}, "sectors": 4,
+}
+
+
 @pytest.fixture(scope="session")
 def executable():
     path = os.environ.get("FRAGTRAJ_EXECUTABLE")

@@ -14,6 +14,7 @@ import time
 import pytest
 
 import fragtraj
+from conftest import FIELD_DESCRIPTION as DESCRIPTION
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -21,16 +22,6 @@ PYTHON = "/usr/bin/python3"  # Debian's, whose packages serve the environments
 COMPILERS = ("cc", "c++", "gcc", "g++", "clang", "clang++", "cmake")
 
 distributed = pytest.importorskip("distributed")
-
-DESCRIPTION = {
-    "entries": {"launch_y": "1", "step": "5"},
-    "mass": {"mott": {"mu": 0.002, "from": 0.0005}},
-    "speed": {"normal": {"mean": 1000, "sd": 80}},
-    "elevation": {"isotropic": {"from": -5, "to": 60}},
-    "wind": {"speed": 4, "direction": 300},
-    "fragments_real": 3000, "fragments_flown": 301, "seed": 5,
-    "rings": {"width": 10, "to": 1500}, "sectors": 4,
-}
 
 
 def clean_env(**changes):
