@@ -56,7 +56,8 @@ void BM_RunCase(benchmark::State& state) {
   countSteps(state, steps);
 }
 
-// The check alone, on the outcome of the run above: its cost beside BM_RunCase's.
+// The check alone, on the outcome of the run above: its cost beside BM_RunCase's
+// (which holds it).
 void BM_CheckRun(benchmark::State& state) {
   const RunOutcome outcome = runCase(standardCase);
   for (auto _ : state) benchmark::DoNotOptimize(checkRun(standardCase, outcome));
@@ -67,7 +68,7 @@ void BM_CheckRun(benchmark::State& state) {
 void BM_RunCaseConverged(benchmark::State& state) {
   for (auto _ : state) {
     const RunOutcome outcome = runCase(standardCase);
-    benchmark::DoNotOptimize(checkRunConverged(standardCase, outcome, 0.01));
+    benchmark::DoNotOptimize(checkRunConverged(standardCase, outcome, 0.01, FaultPolicy::continueRun));
   }
 }
 

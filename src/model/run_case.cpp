@@ -105,6 +105,7 @@ RunOutcome runCase(const EntryValues& entries, FaultPolicy policy, StepObserver*
     outcome.report = {};
     outcome.reportPieces = {};
   }
+  outcome.check = checkRun(entries, outcome);
   return outcome;
 }
 

@@ -11,6 +11,7 @@
 #include "model/entries.h"
 #include "model/integration_loop.h"
 #include "model/results.h"
+#include "model/run_check.h"
 #include "model/run_data.h"
 
 namespace fragtraj {
@@ -45,6 +46,7 @@ struct RunOutcome {
   // step, and the step that first had it (0: the launch).
   float leastHorizontalSpeed = 0;
   long leastHorizontalSpeedStep = 0;
+  RunCheck check;  // a headless run's check of itself (not the interactive run's)
   ResultValues values;              // set unless stopped
   std::array<std::string, reportRowCount> report;  // the nine rows as the panel shows them
   // Each row's texts after its label, as the panel places them one by one.
@@ -111,8 +113,8 @@ void computeResults(RunOutcome& outcome, FaultState& faults);
 void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
              StepObserver* observer = nullptr);
 
-// Runs one case given whole, its faults answered by POLICY; OBSERVER, when
-// given, sees the state after every step.
+// Runs one case given whole, its faults answered by POLICY, and checks it;
+// OBSERVER, when given, sees the state after every step.
 RunOutcome runCase(const EntryValues& entries, FaultPolicy policy = FaultPolicy::continueRun,
                    StepObserver* observer = nullptr);
 

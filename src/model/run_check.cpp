@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "model/run_case.h"
+
 namespace fragtraj {
 namespace {
 

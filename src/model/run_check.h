@@ -10,9 +10,11 @@
 #include <string_view>
 
 #include "model/entries.h"
-#include "model/run_case.h"
 
 namespace fragtraj {
+
+struct RunOutcome;        // model/run_case.h, which holds a RunCheck in every outcome
+enum class FaultPolicy;
 
 enum class CheckStatus {
   ok,           // no rule broken
@@ -47,6 +49,7 @@ struct RunCheck {
 double energyBound(const EntryValues& entries, const RunOutcome& outcome);
 
 // The rules every run is held to; see checkRun's definition for each reason.
+// Every headless run holds its check (RunOutcome::check).
 RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome);
 
 // The smallest step a comparison run takes: below it the single-precision
@@ -58,6 +61,6 @@ inline constexpr float leastComparedStep = 0.01f;
 // unconverged when range, time of flight or terminal speed still differ by
 // more than TOLERANCE relative. Fault boxes in the finer runs are answered by POLICY.
 RunCheck checkRunConverged(const EntryValues& entries, const RunOutcome& outcome,
-                           double tolerance, FaultPolicy policy = FaultPolicy::continueRun);
+                           double tolerance, FaultPolicy policy);
 
 }  // namespace fragtraj

@@ -23,7 +23,7 @@ struct CheckCase {
   FaultPolicy policy = FaultPolicy::continueRun;
 };
 
-TEST(RunCheck, EachRuleOnARunThatBreaksItAndOrdinaryRunsKeepThemAll) {
+TEST(RunCheck, EveryRunHoldsItsCheckEachRuleOnARunThatBreaksIt) {
   const CheckCase cases[] = {
       {"45 degrees at step 1", Entries{.step = 1}, CheckStatus::ok, {}},
       {"a 30 degree shot into a head wind, step 10",
@@ -50,7 +50,7 @@ TEST(RunCheck, EachRuleOnARunThatBreaksItAndOrdinaryRunsKeepThemAll) {
   };
   for (const CheckCase& c : cases) {
     const EntryValues entries = entryValues(c.entries);
-    const RunCheck check = checkRun(entries, runCase(entries, c.policy));
+    const RunCheck check = runCase(entries, c.policy).check;
     EXPECT_EQ(check.status, c.status) << c.what << ": " << check.notes;
     EXPECT_EQ(check.notes.empty(), c.notes.empty()) << c.what << ": " << check.notes;
     for (const std::string& note : c.notes)
@@ -128,7 +128,7 @@ TEST(RunCheck, EnergyBoundIsTheLaunchSpeedInTheAirsFrameAndTheDrop) {
 
 TEST(RunCheckConverged, OrdinaryRunAgreesWithHalfItsStep) {
   const EntryValues entries = entryValues(Entries{.step = 1});
-  const RunCheck check = checkRunConverged(entries, runCase(entries), 0.01);
+  const RunCheck check = checkRunConverged(entries, runCase(entries), 0.01, FaultPolicy::continueRun);
   EXPECT_EQ(check.status, CheckStatus::ok) << check.notes;
   EXPECT_TRUE(check.notes.empty()) << check.notes;
   ASSERT_TRUE(check.comparison);
@@ -144,7 +144,7 @@ TEST(RunCheckConverged, HalvesUntilTheLeastStepAndSaysWhereItStillDiffers) {
   const EntryValues entries = entryValues(Entries{.angleDeg = 60, .step = 10});
   const RunOutcome outcome = runCase(entries);
   ASSERT_EQ(checkRun(entries, outcome).status, CheckStatus::ok);
-  const RunCheck check = checkRunConverged(entries, outcome, 1e-6);
+  const RunCheck check = checkRunConverged(entries, outcome, 1e-6, FaultPolicy::continueRun);
   EXPECT_EQ(check.status, CheckStatus::unconverged);
   ASSERT_TRUE(check.comparison);
   EXPECT_EQ(check.comparison->step, 10.0f / 512) << "the last half step at least 0.01 m";
@@ -153,12 +153,12 @@ TEST(RunCheckConverged, HalvesUntilTheLeastStepAndSaysWhereItStillDiffers) {
 
 TEST(RunCheckConverged, LeavesImplausibleRunsAndStepsWithNoFinerOneAsTheyAre) {
   const EntryValues steep = entryValues(Entries{.angleDeg = 88, .step = 1});
-  const RunCheck implausible = checkRunConverged(steep, runCase(steep), 0.01);
+  const RunCheck implausible = checkRunConverged(steep, runCase(steep), 0.01, FaultPolicy::continueRun);
   EXPECT_EQ(implausible.status, CheckStatus::implausible);
   EXPECT_FALSE(implausible.comparison);
 
   const EntryValues fine = entryValues(Entries{.step = 0.015f});
-  const RunCheck uncompared = checkRunConverged(fine, runCase(fine), 0.01);
+  const RunCheck uncompared = checkRunConverged(fine, runCase(fine), 0.01, FaultPolicy::continueRun);
   EXPECT_EQ(uncompared.status, CheckStatus::ok);
   EXPECT_FALSE(uncompared.comparison);
   EXPECT_EQ(uncompared.notes, "not compared: half the step is below 0.01 m");

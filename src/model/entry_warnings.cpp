@@ -1,0 +1,73 @@
+// The ranges a real case stays in, each with the mistake that most often
+// leaves it. Compared as the singles the form stores.
+#include "model/entry_warnings.h"
+
+#include <array>
+#include <cstdio>
+#include <limits>
+
+namespace fragtraj {
+namespace {
+
+constexpr float unbounded = std::numeric_limits<float>::infinity();
+
+struct Plausible {
+  std::string_view entry;
+  std::string_view words;  // as the text names it
+  std::string_view unit;   // after the value
+  float least;
+  float greatest;
+  std::string_view hint;   // what may have been meant
+};
+
+constexpr std::array<Plausible, 7> plausibleRanges{{
+    {"air_temperature", "air temperature", " degrees C", -60, 60, "air at a firing site"},
+    {"pressure", "pressure", " mm Hg", 500, 820, "1013 hPa is 760 mm Hg: hPa x 0.750"},
+    {"humidity", "humidity", "", -unbounded, 1, "a fraction: 0.8 for 80 %"},
+    {"mass", "mass", " kg", 1e-6f, 1000, "in kg: 10 g is 0.01"},
+    {"density", "density", " kg/m^3", 500, 25000, "g/cm^3? 7.8 g/cm^3 is 7800 kg/m^3"},
+    {"speed", "speed", " m/s", -unbounded, 5000, "no fragment leaves a charge faster"},
+    {"step", "step", " m", 0.01f, 100, "0.01 to 100 m: 1 is good for most cases"},
+}};
+
+std::string valueText(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+  return text;
+}
+
+// "humidity 80 above 1 (a fraction: 0.8 for 80 %)".
+std::string warningText(const Plausible& p, float value) {
+  std::string text = std::string(p.words) + " " + valueText(value) + std::string(p.unit) + " ";
+  if (p.least == -unbounded) {
+    text += "above " + valueText(p.greatest);
+  } else {
+    text += "outside " + valueText(p.least) + " to " + valueText(p.greatest);
+  }
+  return text + " (" + std::string(p.hint) + ")";
+}
+
+}  // namespace
+
+std::vector<EntryWarning> entryWarnings(const EntryValues& entries) {
+  std::vector<EntryWarning> warnings;
+  for (std::size_t entry = 0; entry < entryCount; ++entry) {
+    for (const Plausible& p : plausibleRanges) {
+      if (p.entry != entryNames[entry]) continue;
+      const float value = entries[entry];
+      if (value < p.least || value > p.greatest) warnings.push_back({p.entry, warningText(p, value)});
+    }
+  }
+  return warnings;
+}
+
+std::string warningsText(const std::vector<EntryWarning>& warnings) {
+  std::string text;
+  for (const EntryWarning& w : warnings) {
+    if (!text.empty()) text += "; ";
+    text += w.text;
+  }
+  return text;
+}
+
+}  // namespace fragtraj

@@ -1,0 +1,25 @@
+// Entries a user may have meant otherwise: values no real case holds, most
+// often a unit mistaken (humidity in per cent, pressure in hPa, mass in
+// grams). The run is the same with or without them; they are only said.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/entries.h"
+
+namespace fragtraj {
+
+struct EntryWarning {
+  std::string_view kind;  // the entry's name, or "empty_cell": one warning of each kind per case
+  std::string text;       // what is odd and what may have been meant, in words
+};
+
+// The warnings ENTRIES give, in the form's order of their entries.
+std::vector<EntryWarning> entryWarnings(const EntryValues& entries);
+
+// WARNINGS' texts, "; " between them; empty for none.
+std::string warningsText(const std::vector<EntryWarning>& warnings);
+
+}  // namespace fragtraj
