@@ -61,6 +61,26 @@ std::vector<EntryWarning> entryWarnings(const EntryValues& entries) {
   return warnings;
 }
 
+std::optional<EntryWarning> emptyEntriesWarning(const std::array<std::string, entryCount>& texts) {
+  std::string names;
+  for (std::size_t entry = 0; entry < entryCount; ++entry) {
+    if (texts[entry].find_first_not_of(" \t") != std::string::npos) continue;
+    if (!names.empty()) names += ", ";
+    names += entryNames[entry];
+  }
+  if (names.empty()) return std::nullopt;
+  return EntryWarning{"empty_cell", "empty " + names + " taken as 0"};
+}
+
+std::vector<EntryWarning> caseWarnings(const std::vector<EntryWarning>& valueWarnings,
+                                       const std::array<std::string, entryCount>* texts) {
+  std::vector<EntryWarning> warnings;
+  if (texts != nullptr)
+    if (std::optional<EntryWarning> empty = emptyEntriesWarning(*texts)) warnings.push_back(*empty);
+  warnings.insert(warnings.end(), valueWarnings.begin(), valueWarnings.end());
+  return warnings;
+}
+
 std::string warningsText(const std::vector<EntryWarning>& warnings) {
   std::string text;
   for (const EntryWarning& w : warnings) {

@@ -3,6 +3,8 @@
 // grams). The run is the same with or without them; they are only said.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,15 @@ struct EntryWarning {
 
 // The warnings ENTRIES give, in the form's order of their entries.
 std::vector<EntryWarning> entryWarnings(const EntryValues& entries);
+
+// The entries given as empty (or blank) texts, which the form takes as 0; none
+// when every text holds something.
+std::optional<EntryWarning> emptyEntriesWarning(const std::array<std::string, entryCount>& texts);
+
+// The warnings of a case: the empty texts (when TEXTS are known), then those
+// of the values.
+std::vector<EntryWarning> caseWarnings(const std::vector<EntryWarning>& valueWarnings,
+                                       const std::array<std::string, entryCount>* texts);
 
 // WARNINGS' texts, "; " between them; empty for none.
 std::string warningsText(const std::vector<EntryWarning>& warnings);

@@ -106,6 +106,7 @@ RunOutcome runCase(const EntryValues& entries, FaultPolicy policy, StepObserver*
     outcome.reportPieces = {};
   }
   outcome.check = checkRun(entries, outcome);
+  outcome.warnings = entryWarnings(entries);
   return outcome;
 }
 

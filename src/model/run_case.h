@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/entries.h"
+#include "model/entry_warnings.h"
 #include "model/integration_loop.h"
 #include "model/results.h"
 #include "model/run_check.h"
@@ -47,6 +48,7 @@ struct RunOutcome {
   float leastHorizontalSpeed = 0;
   long leastHorizontalSpeedStep = 0;
   RunCheck check;  // a headless run's check of itself (not the interactive run's)
+  std::vector<EntryWarning> warnings;  // a headless run's entries no real case holds
   ResultValues values;              // set unless stopped
   std::array<std::string, reportRowCount> report;  // the nine rows as the panel shows them
   // Each row's texts after its label, as the panel places them one by one.

@@ -62,5 +62,26 @@ TEST(EntryWarnings, TextsNameTheLikelyMistake) {
   EXPECT_EQ(warningsText({}), "");
 }
 
+TEST(EntryWarnings, EmptyTextsAreOneWarningBeforeTheValues) {
+  std::array<std::string, entryCount> texts;
+  texts.fill("1");
+  EXPECT_FALSE(emptyEntriesWarning(texts));
+  texts[8] = "";
+  texts[9] = " \t";
+  const std::vector<EntryWarning> warnings = caseWarnings(entryWarnings(entryValues(Entries{.mass = 0})), &texts);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0].kind, "empty_cell");
+  EXPECT_EQ(warnings[0].text, "empty form_coefficient, mass taken as 0");
+  EXPECT_EQ(warnings[1].kind, "mass");
+  EXPECT_EQ(caseWarnings({}, nullptr).size(), 0u);
+}
+
+TEST(EntryWarnings, EveryHeadlessRunHoldsItsWarnings) {
+  EXPECT_TRUE(runCase(entryValues(Entries{})).warnings.empty());
+  const RunOutcome outcome = runCase(entryValues(Entries{.humidity = 80, .step = 1}));
+  ASSERT_EQ(outcome.warnings.size(), 1u);
+  EXPECT_EQ(outcome.warnings[0].kind, "humidity");
+}
+
 }  // namespace
 }  // namespace fragtraj
