@@ -16,8 +16,8 @@ _core = load_core()
 ENTRY_NAMES = _core.entry_names
 """The fourteen entries, in the order of the form and of ``--case``."""
 
-RESULT_NAMES = tuple(name for name, kind, _, _ in _core.result_fields
-                     if kind in ("single", "double"))
+RESULT_NAMES = tuple(name for name, _, _, _ in _core.result_fields[
+    :[field[0] for field in _core.result_fields].index("steps")])
 """The ten result values, in the order of the report and of ``fragtraj batch``."""
 
 _ENTRY_DOC = """\

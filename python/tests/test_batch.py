@@ -10,6 +10,11 @@ import fragtraj
 from conftest import CASES, case
 
 SINGLE_RESULTS = [name for name in fragtraj.RESULT_NAMES if name != "deflection"]
+# The columns after the entries: the results, the run's course, its check and warnings.
+RESULT_COLUMNS = list(fragtraj.RESULT_NAMES) + ["steps", "status", "faults", "fault_count",
+                                                "check", "check_notes", "warnings",
+                                                "compared_step", "range_difference",
+                                                "time_difference", "speed_difference"]
 
 
 def varied_cases(count, seed=7):
@@ -87,7 +92,7 @@ def test_every_form_of_cases_gives_the_same_columns():
     from_rows = fragtraj.batch(rows)
     for out in (fragtraj.batch(columnar), fragtraj.batch(columnar, as_frame=True)):
         assert list(out.keys())[:2] == ["id", "launch_x"]
-        assert list(out.keys())[-3:] == ["steps", "status", "faults"]
+        assert list(out.keys())[-len(RESULT_COLUMNS):] == RESULT_COLUMNS
         assert list(out["id"]) == ["a", "b", "c", "d"]
         assert same_bits(np.asarray(out["range"]), from_rows["range"])
     assert list(from_rows["angle"]) == [10, 30, 45, 60]
@@ -109,7 +114,7 @@ def test_scalars_broadcast_and_a_lone_case_is_one_row():
 def test_no_cases_give_empty_columns():
     for cases in ([], {**case(), "angle": []}):
         out = fragtraj.batch(cases)
-        assert list(out)[-3:] == ["steps", "status", "faults"]
+        assert list(out)[-len(RESULT_COLUMNS):] == RESULT_COLUMNS
         assert all(len(column) == 0 for column in out.values())
 
 

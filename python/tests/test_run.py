@@ -55,8 +55,9 @@ def test_values_are_what_the_report_rounds():
     assert (r.vertex_x, r.vertex_y) == (np.float32("464"), np.float32("381.63"))
     assert type(r.deflection) is float and r.deflection == 0.0
     assert r.report[0] == "Horizontal Range [m]     =  625.27"
-    assert r.as_dict()["range"] == r.range and list(r.as_dict())[-3:] == ["steps", "status",
-                                                                          "faults"]
+    assert r.as_dict()["range"] == r.range and list(r.as_dict())[10:14] == [
+        "steps", "status", "faults", "fault_count"]
+    assert (r.check, r.check_notes, r.warnings) == ("ok", "", "")
 
 
 def test_non_finite_results_are_nan_not_an_error():

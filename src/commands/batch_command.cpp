@@ -16,13 +16,14 @@ struct BatchOptions {
 
 }  // namespace
 
-CaseWork batchWork(const RecordWriter& writer, FaultPolicy policy) {
-  return [&writer, policy](const Case& c, std::string& out, std::string&) {
+CaseWork batchWork(const RecordWriter& writer, RunChecking checking) {
+  return [&writer, checking](const Case& c, std::string& out, std::string& messages) {
     if (c.refused()) {
       writer.append(out, c, nullptr);
       return true;
     }
-    const RunOutcome outcome = runCase(c.values, policy);
+    RunOutcome outcome = runCase(c.values, checking.policy);
+    completeRun(outcome, c.values, c, checking, messages);
     writer.append(out, c, &outcome);
     return outcome.status == RunStatus::stopped;
   };
@@ -34,11 +35,11 @@ int runBatch(const BatchOptions& options) {
   refuseSharedFiles(options.cases);
   const std::unique_ptr<CaseReader> reader = openCases(options.cases);
   const RecordWriter writer(recordFormat(options.format), reader->carriedNames());
-  const FaultPolicy policy = faultPolicy(options.cases);
   RecordOutput output(options.cases.output);
   output.sink().write(writer.header());
-  const RunSummary summary = runCasesInOrder(
-      *reader, output.sink(), runnerOptions(options.cases, "batch"), batchWork(writer, policy));
+  const RunSummary summary =
+      runCasesInOrder(*reader, output.sink(), runnerOptions(options.cases, "batch"),
+                      batchWork(writer, runChecking(options.cases, "batch")));
   output.finish();
   return summary.failed > 0 ? exitSomeRefused : exitDone;
 }
@@ -51,6 +52,7 @@ void registerBatchCommand(CommandSet& commands) {
       "batch", "Run every case and write one record per case, in input order",
       [options] { return runBatch(*options); });
   addCaseOptions(*batch, options->cases);
+  addConvergeOption(*batch, options->cases);
   batch->add_option("--format", options->format,
                     "csv (default), jsonl (with the report's rows) or text (the report's rows)")
       ->check(oneOf({"csv", "jsonl", "text"}));

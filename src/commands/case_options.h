@@ -24,6 +24,7 @@ struct CaseOptions {
   unsigned threads = 0;              // 0: all cores
   bool quiet = false;
   std::string output;                // -o: the records' file; empty for standard output
+  double converge = 0;               // --converge TOL, where a command has it; 0: not asked
 };
 
 // Adds the file argument, --input, --case, --set, --on-fault, --threads,

@@ -6,16 +6,17 @@
 
 #include "cases/record_writer.h"
 #include "commands/parallel_runner.h"
+#include "commands/run_checks.h"
 #include "model/run_case.h"
 
 namespace fragtraj {
 
 // batch: runs the case and appends its record (WRITER must outlive the work).
-CaseWork batchWork(const RecordWriter& writer, FaultPolicy policy);
+CaseWork batchWork(const RecordWriter& writer, RunChecking checking);
 
 // table: the case's path, every EVERY-th step, then its record; CSV or JSON
 // Lines (RECORDS must outlive the work).
-CaseWork tableWork(const RecordWriter& records, long every, FaultPolicy policy);
+CaseWork tableWork(const RecordWriter& records, long every, RunChecking checking);
 std::string tableHeader(const RecordWriter& records);
 
 }  // namespace fragtraj

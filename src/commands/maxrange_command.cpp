@@ -10,6 +10,7 @@
 #include "commands/case_options.h"
 #include "commands/command_set.h"
 #include "commands/option_checks.h"
+#include "commands/run_checks.h"
 #include "commands/worstcase_support.h"
 #include "worstcase/max_range.h"
 
@@ -103,6 +104,7 @@ int runMaxRange(const MaxRangeOptions& options) {
   base.tolerance = options.tolerance;
   base.policy = faultPolicy(options.cases);
 
+  const RunChecking checking = runChecking(options.cases, "maxrange");
   RecordOutput output(options.cases.output);
   output.sink().write(records.header());
   const RunSummary summary = runCasesInOrder(
@@ -117,7 +119,12 @@ int runMaxRange(const MaxRangeOptions& options) {
         MaxRangeSettings settings = base;
         std::optional<SafetyEnvelope> bins;
         if (envelope) settings.envelope = &bins.emplace(binWidth(options, c));
-        const MaxRangeResult result = findMaxRange(c.values, settings);
+        MaxRangeResult result = findMaxRange(c.values, settings);
+        if (result.status == MaxRangeStatus::found) {
+          EntryValues best = c.values;
+          best[*entryIndex("angle")] = result.bestAngle;
+          completeRun(result.best, best, c, checking, messages);
+        }
         records.append(out, c, &result);
         if (curve) {
           std::string rows;
@@ -153,6 +160,7 @@ void registerMaxrangeCommand(CommandSet& commands) {
       "maxrange", "For each case, the departure angle of the greatest range, and the result there",
       [options] { return runMaxRange(*options); });
   addCaseOptions(*maxrange, options->cases);
+  addConvergeOption(*maxrange, options->cases);
   addCsvOrJsonlOption(*maxrange, options->format);
   maxrange->add_option("--angles", options->angles, "Angles searched, degrees (default 0:90)")
       ->type_name("FROM:TO")

@@ -10,6 +10,7 @@
 #include "commands/case_options.h"
 #include "commands/command_set.h"
 #include "commands/option_checks.h"
+#include "commands/run_checks.h"
 #include "commands/worstcase_support.h"
 #include "worstcase/max_range.h"
 #include "worstcase/range_solve.h"
@@ -76,17 +77,25 @@ int runSolve(const SolveOptions& options) {
   settings.tolerance = options.tolerance;
   if (!options.bracket.empty()) settings.bracket = parseBracket(options.bracket);
   settings.policy = faultPolicy(options.cases);
+  const RunChecking checking = runChecking(options.cases, "solve");
   const std::unique_ptr<CaseReader> reader = openCases(options.cases);
   const SolveRecords records(recordFormat(options.format), reader->carriedNames(), settings);
   RecordOutput output(options.cases.output);
   output.sink().write(records.header());
   const RunSummary summary = runCasesInOrder(
-      *reader, output.sink(), runnerOptions(options.cases, "solve"), [&](const Case& c, std::string& out, std::string&) {
+      *reader, output.sink(), runnerOptions(options.cases, "solve"),
+      [&](const Case& c, std::string& out, std::string& messages) {
         if (c.refused()) {
           records.append(out, c, nullptr);
           return true;
         }
-        const SolveResult result = solveForRange(c.values, settings);
+        SolveResult result = solveForRange(c.values, settings);
+        for (Solution& s : result.solutions) {
+          if (s.status != SolveStatus::solved && s.status != SolveStatus::unresolved) continue;
+          EntryValues at = c.values;
+          at[*entryIndex(entryNameOf(settings.unknown))] = s.value;
+          completeRun(s.outcome, at, c, checking, messages);
+        }
         records.append(out, c, &result);
         bool unsolved = false;
         for (const Solution& s : result.solutions) unsolved |= s.status != SolveStatus::solved;
@@ -104,6 +113,7 @@ void registerSolveCommand(CommandSet& commands) {
       "solve", "For each case, the speed, angle, form coefficient or mass that gives a range",
       [options] { return runSolve(*options); });
   addCaseOptions(*solve, options->cases);
+  addConvergeOption(*solve, options->cases);
   solve->add_option("--range", options->range, "The range to meet, m")->required()->check(finiteNumber);
   solve->add_option("--for", options->unknown, "The entry to solve for")
       ->required()

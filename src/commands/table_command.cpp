@@ -86,16 +86,17 @@ class PathRows final : public KeptSteps {
 
 }  // namespace
 
-CaseWork tableWork(const RecordWriter& records, long every, FaultPolicy policy) {
+CaseWork tableWork(const RecordWriter& records, long every, RunChecking checking) {
   auto table = std::make_shared<const TableWriter>(records);
-  return [table, every, policy](const Case& c, std::string& out, std::string&) {
+  return [table, every, checking](const Case& c, std::string& out, std::string& messages) {
     if (c.refused()) {
       table->appendResult(out, c, nullptr);
       return true;
     }
     PathRows rows(*table, c, every, out);
-    const RunOutcome outcome = runCase(c.values, policy, &rows);
+    RunOutcome outcome = runCase(c.values, checking.policy, &rows);
     rows.finish();
+    completeRun(outcome, c.values, c, checking, messages);
     table->appendResult(out, c, &outcome);
     return outcome.status == RunStatus::stopped;
   };
@@ -116,7 +117,7 @@ int runTable(const TableOptions& options) {
   output.sink().write(tableHeader(records));
   const RunSummary summary =
       runCasesInOrder(*reader, output.sink(), runnerOptions(options.cases, "table"),
-                      tableWork(records, options.every, faultPolicy(options.cases)));
+                      tableWork(records, options.every, runChecking(options.cases, "table")));
   output.finish();
   return summary.failed > 0 ? exitSomeRefused : exitDone;
 }
@@ -129,6 +130,7 @@ void registerTableCommand(CommandSet& commands) {
       "table", "Write the path of every case, one row per integration step, then its record",
       [options] { return runTable(*options); });
   addCaseOptions(*table, options->cases);
+  addConvergeOption(*table, options->cases);
   addCsvOrJsonlOption(*table, options->format);
   table->add_option("--every", options->every,
                     "Keep every N-th step (and always the first, the vertex and the last)")

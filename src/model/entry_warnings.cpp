@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace fragtraj {
 namespace {
@@ -49,13 +50,19 @@ std::string warningText(const Plausible& p, float value) {
 
 }  // namespace
 
-std::vector<EntryWarning> entryWarnings(const EntryValues& entries) {
-  std::vector<EntryWarning> warnings;
+void EntryWarnings::add(EntryWarning warning) {
+  if (!text_.empty()) text_ += "; ";
+  text_ += warning.text;
+  all_.push_back(std::move(warning));
+}
+
+EntryWarnings entryWarnings(const EntryValues& entries) {
+  EntryWarnings warnings;
   for (std::size_t entry = 0; entry < entryCount; ++entry) {
     for (const Plausible& p : plausibleRanges) {
       if (p.entry != entryNames[entry]) continue;
       const float value = entries[entry];
-      if (value < p.least || value > p.greatest) warnings.push_back({p.entry, warningText(p, value)});
+      if (value < p.least || value > p.greatest) warnings.add({p.entry, warningText(p, value)});
     }
   }
   return warnings;
@@ -70,24 +77,6 @@ std::optional<EntryWarning> emptyEntriesWarning(const std::array<std::string, en
   }
   if (names.empty()) return std::nullopt;
   return EntryWarning{"empty_cell", "empty " + names + " taken as 0"};
-}
-
-std::vector<EntryWarning> caseWarnings(const std::vector<EntryWarning>& valueWarnings,
-                                       const std::array<std::string, entryCount>* texts) {
-  std::vector<EntryWarning> warnings;
-  if (texts != nullptr)
-    if (std::optional<EntryWarning> empty = emptyEntriesWarning(*texts)) warnings.push_back(*empty);
-  warnings.insert(warnings.end(), valueWarnings.begin(), valueWarnings.end());
-  return warnings;
-}
-
-std::string warningsText(const std::vector<EntryWarning>& warnings) {
-  std::string text;
-  for (const EntryWarning& w : warnings) {
-    if (!text.empty()) text += "; ";
-    text += w.text;
-  }
-  return text;
 }
 
 }  // namespace fragtraj

@@ -18,19 +18,24 @@ struct EntryWarning {
   std::string text;       // what is odd and what may have been meant, in words
 };
 
+// A case's warnings and, for its record, their texts with "; " between.
+class EntryWarnings {
+ public:
+  void add(EntryWarning warning);
+  const std::vector<EntryWarning>& all() const { return all_; }
+  std::string_view text() const { return text_; }
+  bool empty() const { return all_.empty(); }
+
+ private:
+  std::vector<EntryWarning> all_;
+  std::string text_;
+};
+
 // The warnings ENTRIES give, in the form's order of their entries.
-std::vector<EntryWarning> entryWarnings(const EntryValues& entries);
+EntryWarnings entryWarnings(const EntryValues& entries);
 
 // The entries given as empty (or blank) texts, which the form takes as 0; none
 // when every text holds something.
 std::optional<EntryWarning> emptyEntriesWarning(const std::array<std::string, entryCount>& texts);
-
-// The warnings of a case: the empty texts (when TEXTS are known), then those
-// of the values.
-std::vector<EntryWarning> caseWarnings(const std::vector<EntryWarning>& valueWarnings,
-                                       const std::array<std::string, entryCount>* texts);
-
-// WARNINGS' texts, "; " between them; empty for none.
-std::string warningsText(const std::vector<EntryWarning>& warnings);
 
 }  // namespace fragtraj

@@ -48,7 +48,7 @@ struct RunOutcome {
   float leastHorizontalSpeed = 0;
   long leastHorizontalSpeedStep = 0;
   RunCheck check;  // a headless run's check of itself (not the interactive run's)
-  std::vector<EntryWarning> warnings;  // a headless run's entries no real case holds
+  EntryWarnings warnings;  // a headless run's entries no real case holds
   ResultValues values;              // set unless stopped
   std::array<std::string, reportRowCount> report;  // the nine rows as the panel shows them
   // Each row's texts after its label, as the panel places them one by one.

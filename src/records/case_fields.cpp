@@ -20,6 +20,13 @@ FieldValue resultValue(const CaseResult& r) {
   return values->*member;
 }
 
+// A value of the run's comparison with a finer step, absent when not compared.
+template <auto member>
+FieldValue comparisonValue(const CaseResult& r) {
+  if (r.outcome == nullptr || !r.outcome->check.comparison) return absent;
+  return *r.outcome->check.comparison.*member;
+}
+
 constexpr std::array<std::string_view, entryCount> entryMeanings{
     "launch point's horizontal coordinate, m",
     "launch height above the ground, m",
@@ -79,11 +86,39 @@ const FieldTable<CaseResult>& caseResultFields() {
          if (r.noRunStatus.empty()) return absent;
          return r.noRunStatus;
        }},
-      {{"faults", list, "every fault met, in order, as code:statement:step (JSON: objects); step 0 is before the first step"},
+      {{"faults", list, "the first 100 faults met, in order, as code:statement:step (JSON: objects); step 0 is before the first step"},
        [](const CaseResult& r) -> FieldValue {
          if (r.outcome == nullptr) return std::span<const FaultRecord>{};
          return std::span<const FaultRecord>(r.outcome->faults);
        }},
+      {{"fault_count", whole, "every fault met, kept in faults or not"},
+       [](const CaseResult& r) -> FieldValue {
+         if (r.outcome == nullptr) return absent;
+         return r.outcome->faultCount;
+       }},
+      {{"check", text, "ok, implausible (a rule of physics or of the method broken: the numbers are not the case's) or unconverged (a finer step gives other numbers, with --converge)"},
+       [](const CaseResult& r) -> FieldValue {
+         if (r.outcome == nullptr) return absent;
+         return checkStatusName(r.outcome->check.status);
+       }},
+      {{"check_notes", text, "why the check is not ok, in words, one note per rule broken, apart by semicolons"},
+       [](const CaseResult& r) -> FieldValue {
+         if (r.outcome == nullptr) return absent;
+         return std::string_view(r.outcome->check.notes);
+       }},
+      {{"warnings", text, "entries no real case holds, each with what may have been meant (humidity 80: a fraction is 0.8), apart by semicolons; the run is the same"},
+       [](const CaseResult& r) -> FieldValue {
+         if (r.outcome == nullptr) return absent;
+         return r.outcome->warnings.text();
+       }},
+      {{"compared_step", single, "with --converge: the finer step the run was last compared with; empty when not compared"},
+       comparisonValue<&StepComparison::step>},
+      {{"range_difference", double_, "with --converge: the range's difference from the run at compared_step, relative to it"},
+       comparisonValue<&StepComparison::range>},
+      {{"time_difference", double_, "with --converge: the time of flight's difference, relative"},
+       comparisonValue<&StepComparison::timeOfFlight>},
+      {{"speed_difference", double_, "with --converge: the terminal speed's difference, relative"},
+       comparisonValue<&StepComparison::terminalSpeed>},
       {{"report", list, "the nine result rows as the panel shows them, trailing blanks trimmed; empty when stopped", false},
        [](const CaseResult& r) -> FieldValue {
          if (valuesOf(r) == nullptr) return std::span<const std::string>{};

@@ -26,6 +26,9 @@ RunOutcome landedOutcome() {
   outcome.status = RunStatus::landed;
   outcome.steps = 626;
   outcome.faults = {{5, 124, 0}, {5, 197, 12}};
+  outcome.faultCount = 2;
+  outcome.check = {CheckStatus::unconverged, "range 625.27 m is 2 % from 613, say", StepComparison{0.5f, 0.02, 0.01, 0}};
+  outcome.warnings.add({"humidity", "humidity 50 above 1"});
   outcome.values = {625.27f, 0, 45, 17.59f, 44, -85.6889f, 0.07, 464, 381.63f, 18.175255f};
   for (std::size_t row = 0; row < reportRowCount; ++row) outcome.report[row] = "row " + std::to_string(row);
   return outcome;
@@ -37,20 +40,23 @@ TEST(RecordCsv, HeaderAndRecordsOfEachStatus) {
             "id,launch_x,launch_y,angle,speed,air_temperature,propellant_temperature,pressure,humidity,"
             "form_coefficient,mass,density,range_wind,cross_wind,step,range,y_at_range,departure_angle,"
             "time_of_flight,terminal_speed,terminal_angle,deflection,vertex_x,vertex_y,"
-            "ballistic_coefficient,steps,status,faults\n");
+            "ballistic_coefficient,steps,status,faults,fault_count,check,check_notes,warnings,"
+            "compared_step,range_difference,time_difference,speed_difference\n");
   const std::string entries = "\"A,1\",0,0,45,800,15,21,760,.5,1,.01,7800,0,0,1,";
   std::string out;
   const RunOutcome landed = landedOutcome();
   writer.append(out, standardCase(1), &landed);
-  EXPECT_EQ(out, entries + "625.27,0,45,17.59,44,-85.6889,0.07,464,381.63,18.175255,626,landed,5:124:0;5:197:12\n");
+  const std::string course = "5:124:0;5:197:12,2,unconverged,\"range 625.27 m is 2 % from 613, say\","
+                             "humidity 50 above 1,0.5,0.02,0.01,0\n";
+  EXPECT_EQ(out, entries + "625.27,0,45,17.59,44,-85.6889,0.07,464,381.63,18.175255,626,landed," + course);
   RunOutcome stopped = landed;
   stopped.status = RunStatus::stopped;
   out.clear();
   writer.append(out, standardCase(2), &stopped);
-  EXPECT_EQ(out, entries + ",,,,,,,,,,626,stopped,5:124:0;5:197:12\n");
+  EXPECT_EQ(out, entries + ",,,,,,,,,,626,stopped," + course);
   out.clear();
   writer.append(out, standardCase(3), nullptr);
-  EXPECT_EQ(out, entries + ",,,,,,,,,,,refused,\n");
+  EXPECT_EQ(out, entries + ",,,,,,,,,,,refused,,,,,,,,,\n");
 }
 
 TEST(RecordJson, FieldsInOrderWithTheReport) {
@@ -73,6 +79,9 @@ TEST(RecordJson, FieldsInOrderWithTheReport) {
   EXPECT_EQ(record["deflection"], 0.07);
   EXPECT_NE(out.find("\"range\":625.27,"), std::string::npos) << "the single's shortest text";
   EXPECT_EQ(record["faults"][1], (nlohmann::json{{"code", 5}, {"statement", 197}, {"step", 12}}));
+  EXPECT_EQ(record["fault_count"], 2);
+  EXPECT_EQ(record["check"], "unconverged");
+  EXPECT_EQ(record["compared_step"], 0.5);
   EXPECT_EQ(record["report"].size(), reportRowCount);
   EXPECT_EQ(record["report"][8], "row 8");
 
@@ -82,6 +91,8 @@ TEST(RecordJson, FieldsInOrderWithTheReport) {
   EXPECT_EQ(refused["status"], "refused");
   EXPECT_TRUE(refused["range"].is_null());
   EXPECT_TRUE(refused["steps"].is_null());
+  EXPECT_TRUE(refused["check"].is_null());
+  EXPECT_TRUE(refused["compared_step"].is_null());
   EXPECT_TRUE(refused["report"].empty());
 }
 

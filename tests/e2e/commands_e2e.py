@@ -24,7 +24,9 @@ ENTRY_NAMES = ["launch_x", "launch_y", "angle", "speed", "air_temperature",
                "density", "range_wind", "cross_wind", "step"]
 HEADER = ",".join(ENTRY_NAMES)
 RESULT_HEADER = ("range,y_at_range,departure_angle,time_of_flight,terminal_speed,terminal_angle,"
-                 "deflection,vertex_x,vertex_y,ballistic_coefficient,steps,status,faults")
+                 "deflection,vertex_x,vertex_y,ballistic_coefficient,steps,status,faults,fault_count,"
+                 "check,check_notes,warnings,compared_step,range_difference,time_difference,"
+                 "speed_difference")
 
 
 def without_display():
@@ -400,8 +402,8 @@ class OnATerminal(unittest.TestCase):
         for control in ("\x1b", "\x07", "\x9b"):
             self.assertNotIn(control, shown)
 
-    # Three cases at a step of 0.001 m (626 000 steps each): well over a second.
-    SLOW = ["--threads", "1"] + ["--case", STANDARD[:-1] + ".001"] * 3
+    # Forty cases at a step of 0.01 m (62 600 steps each): well over a second.
+    SLOW = ["--threads", "1"] + ["--case", STANDARD[:-1] + ".01"] * 40
 
     def test_progress_line_on_a_terminal_after_a_second(self):
         self.assertIn("cases/s", self.run_on_terminal("batch", *self.SLOW))

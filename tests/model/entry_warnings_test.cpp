@@ -48,39 +48,38 @@ TEST(EntryWarnings, EachRangeAtItsEdges) {
   };
   for (const WarningCase& c : cases) {
     std::vector<std::string> kinds;
-    for (const EntryWarning& w : entryWarnings(entryValues(c.entries))) kinds.emplace_back(w.kind);
+    const EntryWarnings warnings = entryWarnings(entryValues(c.entries));
+    for (const EntryWarning& w : warnings.all()) kinds.emplace_back(w.kind);
     EXPECT_EQ(kinds, c.kinds) << c.what;
   }
 }
 
 TEST(EntryWarnings, TextsNameTheLikelyMistake) {
-  const std::vector<EntryWarning> warnings =
+  const EntryWarnings warnings =
       entryWarnings(entryValues(Entries{.pressureMm = 1013, .humidity = 80, .mass = 10}));
-  EXPECT_EQ(warningsText(warnings),
+  EXPECT_EQ(warnings.text(),
             "pressure 1013 mm Hg outside 500 to 820 (1013 hPa is 760 mm Hg: hPa x 0.750); "
             "humidity 80 above 1 (a fraction: 0.8 for 80 %)");
-  EXPECT_EQ(warningsText({}), "");
+  EXPECT_EQ(entryWarnings(entryValues(Entries{})).text(), "");
 }
 
-TEST(EntryWarnings, EmptyTextsAreOneWarningBeforeTheValues) {
+TEST(EntryWarnings, EmptyTextsAreOneWarning) {
   std::array<std::string, entryCount> texts;
   texts.fill("1");
   EXPECT_FALSE(emptyEntriesWarning(texts));
   texts[8] = "";
   texts[9] = " \t";
-  const std::vector<EntryWarning> warnings = caseWarnings(entryWarnings(entryValues(Entries{.mass = 0})), &texts);
-  ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0].kind, "empty_cell");
-  EXPECT_EQ(warnings[0].text, "empty form_coefficient, mass taken as 0");
-  EXPECT_EQ(warnings[1].kind, "mass");
-  EXPECT_EQ(caseWarnings({}, nullptr).size(), 0u);
+  const std::optional<EntryWarning> empty = emptyEntriesWarning(texts);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->kind, "empty_cell");
+  EXPECT_EQ(empty->text, "empty form_coefficient, mass taken as 0");
 }
 
 TEST(EntryWarnings, EveryHeadlessRunHoldsItsWarnings) {
   EXPECT_TRUE(runCase(entryValues(Entries{})).warnings.empty());
   const RunOutcome outcome = runCase(entryValues(Entries{.humidity = 80, .step = 1}));
-  ASSERT_EQ(outcome.warnings.size(), 1u);
-  EXPECT_EQ(outcome.warnings[0].kind, "humidity");
+  ASSERT_EQ(outcome.warnings.all().size(), 1u);
+  EXPECT_EQ(outcome.warnings.all()[0].kind, "humidity");
 }
 
 }  // namespace
