@@ -3,6 +3,7 @@
 #include "commands/command_line.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,20 @@ std::string oneLine(std::string text) {
     if (c == '\n') c = ' ';
   }
   return printableText(text);
+}
+
+// "--option: expected a value, not nothing" for an option given without its
+// value or not given at all where it must be; nothing for other errors.
+std::optional<std::string> missingValue(const CLI::ParseError& error) {
+  const std::string text = error.what();
+  std::string option;
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && text.ends_with(" is required")) {
+    option = text.substr(0, text.size() - std::string_view(" is required").size());
+  } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr && text.ends_with(" missing")) {
+    option = text.substr(0, text.find(':'));
+  }
+  if (!option.starts_with('-') || option.find_first_of(" :") != std::string::npos) return std::nullopt;
+  return printableText(option) + ": expected a value, not nothing";
 }
 
 // "fragtraj batch" once the command's name has been read, else "fragtraj".
@@ -84,6 +99,7 @@ int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
     return refuse(error.what());
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
+    if (const auto missing = missingValue(error)) return refuse(*missing);
     return refuse(oneLine(error.what()) + " (see " + commandName(app) + " --help)");
   } catch (const CommandError& error) {
     return refuse(error.what());

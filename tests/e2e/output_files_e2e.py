@@ -128,6 +128,8 @@ class RefusedOptions(Files):
             (["table", "--format", "text", *cases], "--format", "csv or jsonl", "text"),
             (["batch", "--input", "xml", *cases], "--input", "auto, csv or jsonl", "xml"),
             (["batch", "--on-fault", "maybe", *cases], "--on-fault", "continue or stop", "maybe"),
+            (["solve", "--for", "speed", *cases], "--range", "a value", "nothing"),
+            (["maxrange", *cases, "--threads"], "--threads", "a value", "nothing"),
             (["batch", "--case", "0 0 45"], "--case", "fourteen texts apart by blanks (the entries in the form's order)",
              "0 0 45"),
             (["batch", "--set", "weight=1", *cases], "--set",
