@@ -17,6 +17,8 @@ import tempfile
 import time
 import unittest
 
+import field_e2e
+
 PROGRAM = None
 
 STANDARD = "0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"
@@ -24,16 +26,8 @@ REFUSED = "0 0 45 800 15 21 760 .5 1 x 7800 0 0 1"
 HEADER = ("launch_x,launch_y,angle,speed,air_temperature,propellant_temperature,pressure,"
           "humidity,form_coefficient,mass,density,range_wind,cross_wind,step")
 
-FIELD = {
-    "entries": {"launch_y": "1", "step": "5"},
-    "mass": {"mott": {"mu": 0.002, "from": 0.0005}},
-    "speed": {"normal": {"mean": 1000, "sd": 80}},
-    "elevation": {"zones": [[-10, 0, 1], [0, 20, 5], [20, 60, 3]]},
-    "azimuth": {"uniform": {"from": 0, "to": 360}},
-    "form_coefficient": {"normal": {"mean": 1.2, "sd": 0.1}},
-    "fragments_real": 3000, "fragments_flown": 200, "seed": 7,
-    "rings": {"width": 10, "to": 1500}, "sectors": 8,
-}
+# The field end-to-end tests' description, fewer fragments: a run takes moments.
+FIELD = {**field_e2e.FIELD, "fragments_flown": 200}
 DEADLINE_SECONDS = 120
 
 
