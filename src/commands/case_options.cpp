@@ -38,8 +38,7 @@ void addCaseOptions(CLI::App& command, CaseOptions& options) {
       ->check(atLeastOne);
   command.add_flag("--quiet", options.quiet, "No progress line on standard error");
   command.add_option("-o,--output", options.output,
-                     "Write the records to FILE, replaced only when the run is complete "
-                     "(default: standard output)")
+                     "Write the records to FILE, whole when the run ends (default: standard output)")
       ->type_name("FILE")
       ->check(outputFileName);
 }
