@@ -2,6 +2,7 @@
 // that fits; with arguments the command line (options, headless commands).
 #include <unistd.h>
 
+#include <cstddef>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -13,29 +14,44 @@
 
 namespace {
 
-// The last net for memory running out where nothing can catch it: in the
-// libraries' static objects before main, or below a frame that may not
-// throw. One line and the critical fault's status, not an abort; anything
-// else that ends in terminate still aborts (the terminal display puts its
-// own handler in front of this one to give the terminal back first).
+// What a failure says, in one printable line and without taking memory:
+// the net below may run with none left.
+void writeFailureLine(const char* what) noexcept {
+  char line[240];
+  std::size_t length = 0;
+  for (; what[length] != '\0' && length + 1 < sizeof line; ++length) {
+    const auto byte = static_cast<unsigned char>(what[length]);
+    line[length] = byte >= 0x20 && byte < 0x7F ? what[length] : '?';
+  }
+  line[length] = '\0';
+  fragtraj::Display::writeCriticalLine("Critical Error", line);
+}
+
+// The last net for whatever no one catches: memory running out where nothing
+// can catch it (the libraries' static objects before main, a frame that may
+// not throw, a library's own thread), a thread that could not be made, any
+// other exception or a call of terminate with none. One line and the
+// critical fault's status, never an abort (the terminal display puts its own
+// handler in front of this one to give the terminal back first).
 [[noreturn]] void onTerminate() noexcept {
+  const char* what = "an internal failure";
   if (const std::exception_ptr thrown = std::current_exception()) {
     try {
       std::rethrow_exception(thrown);
     } catch (const std::bad_alloc&) {
-      fragtraj::Display::writeCriticalLine("Critical Error", "Out of memory");
-      _exit(fragtraj::criticalFaultExitStatus);
+      what = "Out of memory";
     } catch (const std::system_error& error) {
       // No thread could be made: its stack is memory too.
-      if (error.code() == std::errc::resource_unavailable_try_again ||
-          error.code() == std::errc::not_enough_memory) {
-        fragtraj::Display::writeCriticalLine("Critical Error", "Out of memory");
-        _exit(fragtraj::criticalFaultExitStatus);
-      }
+      const bool noMemory = error.code() == std::errc::resource_unavailable_try_again ||
+                            error.code() == std::errc::not_enough_memory;
+      what = noMemory ? "Out of memory" : error.what();
+    } catch (const std::exception& error) {
+      what = error.what();
     } catch (...) {
     }
   }
-  std::abort();
+  writeFailureLine(what);
+  _exit(fragtraj::criticalFaultExitStatus);
 }
 
 // Before every static object of the program's own and of its libraries.
