@@ -158,8 +158,8 @@ def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", **e
     optional = ("angle",) if for_ == "angle" else ()
     values = _values(entries, "solve", optional=optional)
     target = float(range)
-    if not math.isfinite(target):
-        raise ValueError(f"range must be a finite distance in m, not {range!r}")
+    if not (math.isfinite(target) and target >= 0):
+        raise ValueError(f"range must be a finite distance in m, not negative, not {range!r}")
     if bracket is not None:
         low, high = (np.float32(b) for b in bracket)
         if not low < high:

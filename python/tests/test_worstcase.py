@@ -85,6 +85,9 @@ def test_solve_for_angle_gives_both_paths_or_names_the_limit():
     # a grid too large to count in a machine word.
     (lambda: fragtraj.maxrange(**case(), angles=(0, 400)), ValueError, ["angles", "360"]),
     (lambda: fragtraj.maxrange_grid("angle=10:80:3", **case()), ValueError, ["angle"]),
+    (lambda: fragtraj.maxrange_grid(["mass=1:2:3", "mass=3:4:2"], **case()), ValueError,
+     ["mass", "twice"]),
+    (lambda: fragtraj.solve(**case(), range=-1, for_="speed"), ValueError, ["range", "negative"]),
     (lambda: fragtraj.maxrange_grid(["mass=1:2:4294967296", "speed=1:2:4294967296"], **case()),
      ValueError, ["10^9"]),
     (lambda: fragtraj.maxrange(**{k: v for k, v in case().items() if k != "mass"}), TypeError,

@@ -66,6 +66,12 @@ const CLI::Validator finiteNumber = expecting([](const std::string& text) -> std
   return std::nullopt;
 });
 
+const CLI::Validator distance = expecting([](const std::string& text) -> std::optional<std::string> {
+  const std::optional<double> value = finiteValue(text);
+  if (!value || *value < 0) return "a distance in m (a finite number, not negative)";
+  return std::nullopt;
+});
+
 CLI::Validator oneOf(std::vector<std::string> words) {
   const std::vector<std::string> list = std::move(words);
   std::string shown, set;

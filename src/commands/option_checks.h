@@ -22,6 +22,8 @@ extern const CLI::Validator atLeastOne;
 extern const CLI::Validator aboveZero;
 // A finite number.
 extern const CLI::Validator finiteNumber;
+// A finite number not below 0 (a range to meet).
+extern const CLI::Validator distance;
 // One of WORDS.
 CLI::Validator oneOf(std::vector<std::string> words);
 // A file to write, in a folder that exists.

@@ -114,7 +114,7 @@ void registerSolveCommand(CommandSet& commands) {
       [options] { return runSolve(*options); });
   addCaseOptions(*solve, options->cases);
   addConvergeOption(*solve, options->cases);
-  solve->add_option("--range", options->range, "The range to meet, m")->required()->check(finiteNumber);
+  solve->add_option("--range", options->range, "The range to meet, m")->required()->check(distance);
   solve->add_option("--for", options->unknown, "The entry to solve for")
       ->required()
       ->check(oneOf({"speed", "angle", "form_coefficient", "mass"}));

@@ -69,6 +69,13 @@ std::optional<std::vector<GridAxis>> parseMaxRangeGrid(const std::vector<std::st
       error = "expected a grid over entries other than the angle (maxrange chooses it), not " + text;
       return std::nullopt;
     }
+    // A second axis of one entry would overwrite the first and repeat its points.
+    for (const GridAxis& earlier : axes) {
+      if (earlier.entry == axis->entry) {
+        error = std::string(entryNames[axis->entry]) + " is gridded twice; give each entry one axis";
+        return std::nullopt;
+      }
+    }
     axes.push_back(*axis);
   }
   // Counted without overflow: beyond 10^9 points is no table anyone waits for.

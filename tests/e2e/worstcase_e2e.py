@@ -189,6 +189,7 @@ class Usage(unittest.TestCase):
             ("maxrange", "--grid", "angle=0:90:10"),
             ("maxrange", "--grid", "weight=1:2:3"),
             ("maxrange", "--grid", "mass=1:2:100000", "--grid", "speed=1:2:100000"),
+            ("maxrange", "--grid", "mass=1:2:3", "--grid", "mass=3:4:2"),
             ("maxrange", "--tolerance", "0"),
             ("maxrange", "--curve", "/nonexistent-folder/curve.csv"),
             ("solve", "--range", "600"),
@@ -196,6 +197,7 @@ class Usage(unittest.TestCase):
             ("solve", "--for", "speed"),
             ("solve", "--for", "speed", "--range", "600", "--bracket", "900:700"),
             ("solve", "--for", "speed", "--range", "inf"),
+            ("solve", "--for", "speed", "--range", "-1"),
         ]
         for args in table:
             with self.subTest(" ".join(args)):
