@@ -77,8 +77,16 @@ std::unique_ptr<CaseReader> openCases(const CaseSource& source) {
   auto input = std::make_unique<ByteInput>(source.path);
   InputFormat format = source.format;
   if (format == InputFormat::automatic) format = formatOf(input->peekFirstLine());
-  if (format == InputFormat::jsonl) return openJsonLinesCases(std::move(input), overrides);
-  return openCsvCases(std::move(input), overrides);
+  if (format == InputFormat::jsonl) return openJsonLinesCases(std::move(input), overrides, source.outputNames);
+  return openCsvCases(std::move(input), overrides, source.outputNames);
+}
+
+std::string carriedNameClash(std::string_view name, const std::vector<std::string>& outputNames) {
+  for (const std::string& output : outputNames) {
+    if (name == output)
+      return quotedForMessage(name) + " is a name of the output's own fields; rename it to carry it through";
+  }
+  return {};
 }
 
 }  // namespace fragtraj

@@ -55,7 +55,13 @@ struct CaseSource {
   InputFormat format = InputFormat::automatic;
   std::vector<std::string> cases;  // --case texts: fourteen texts apart by blanks
   std::vector<std::string> sets;   // --set NAME=TEXT, overriding an entry in every case
+  // The names of the command's own output fields: a carried field named so
+  // would stand twice in a record (and a reader would take one for the other).
+  std::vector<std::string> outputNames;
 };
+
+// The refusal of a carried field NAME that is one of OUTPUT_NAMES; empty otherwise.
+std::string carriedNameClash(std::string_view name, const std::vector<std::string>& outputNames);
 
 class CaseReader {
  public:

@@ -9,9 +9,11 @@
 
 namespace fragtraj {
 
-std::unique_ptr<CaseReader> openCsvCases(std::unique_ptr<ByteInput> input,
-                                         const EntryOverrides& overrides);
+// OUTPUT_NAMES: CaseSource::outputNames.
+std::unique_ptr<CaseReader> openCsvCases(std::unique_ptr<ByteInput> input, const EntryOverrides& overrides,
+                                         const std::vector<std::string>& outputNames);
 std::unique_ptr<CaseReader> openJsonLinesCases(std::unique_ptr<ByteInput> input,
-                                               const EntryOverrides& overrides);
+                                               const EntryOverrides& overrides,
+                                               const std::vector<std::string>& outputNames);
 
 }  // namespace fragtraj

@@ -49,7 +49,8 @@ class CsvParser {
 
 class CsvCaseReader final : public CaseReader {
  public:
-  CsvCaseReader(std::unique_ptr<ByteInput> input, const EntryOverrides& overrides)
+  CsvCaseReader(std::unique_ptr<ByteInput> input, const EntryOverrides& overrides,
+                const std::vector<std::string>& outputNames)
       : input_(std::move(input)), overrides_(overrides) {
     totalBytes_ = input_->size();
     Record header;
@@ -58,6 +59,10 @@ class CsvCaseReader final : public CaseReader {
       throw CaseInputError(input_->name() + ":" + std::to_string(header.lines.front()) +
                            ": a header of more than " + std::to_string(maxObjectMembers) + " columns");
     findColumns(header);
+    for (const std::string& name : *carriedNames_) {
+      if (const std::string clash = carriedNameClash(name, outputNames); !clash.empty())
+        throw CaseInputError(input_->name() + ": column " + clash);
+    }
   }
 
   std::optional<Case> next() override {
@@ -197,9 +202,9 @@ class CsvCaseReader final : public CaseReader {
 
 }  // namespace
 
-std::unique_ptr<CaseReader> openCsvCases(std::unique_ptr<ByteInput> input,
-                                         const EntryOverrides& overrides) {
-  return std::make_unique<CsvCaseReader>(std::move(input), overrides);
+std::unique_ptr<CaseReader> openCsvCases(std::unique_ptr<ByteInput> input, const EntryOverrides& overrides,
+                                         const std::vector<std::string>& outputNames) {
+  return std::make_unique<CsvCaseReader>(std::move(input), overrides, outputNames);
 }
 
 }  // namespace fragtraj

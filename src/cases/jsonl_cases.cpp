@@ -17,8 +17,9 @@ bool blankLine(const std::string& line) {
 
 class JsonLinesCaseReader final : public CaseReader {
  public:
-  JsonLinesCaseReader(std::unique_ptr<ByteInput> input, const EntryOverrides& overrides)
-      : input_(std::move(input)), overrides_(overrides) {
+  JsonLinesCaseReader(std::unique_ptr<ByteInput> input, const EntryOverrides& overrides,
+                      const std::vector<std::string>& outputNames)
+      : input_(std::move(input)), overrides_(overrides), outputNames_(outputNames) {
     totalBytes_ = input_->size();
     first_ = readCase();
     if (first_) {
@@ -85,7 +86,7 @@ class JsonLinesCaseReader final : public CaseReader {
       if (const auto entry = entryIndex(name)) rawTexts[*entry] = text;
     }
     storeEntries(c, object, rawTexts, where);
-    storeCarried(c, object);
+    storeCarried(c, object, where);
     overrides_.apply(c);
     bytesRead_.store(input_->consumed(), std::memory_order_relaxed);
     return c;
@@ -118,10 +119,12 @@ class JsonLinesCaseReader final : public CaseReader {
     }
   }
 
-  void storeCarried(Case& c, const Json& object) {
+  void storeCarried(Case& c, const Json& object, const std::string& where) {
     auto names = std::make_shared<std::vector<std::string>>();
     for (const auto& [name, value] : object.items()) {
       if (entryIndex(name)) continue;
+      if (const std::string clash = carriedNameClash(name, outputNames_); !clash.empty() && !c.refused())
+        c.refusal = where + ": member " + clash;
       names->push_back(name);
       if (value.is_string()) {
         c.carried.push_back({value.get<std::string>(), false});
@@ -138,6 +141,7 @@ class JsonLinesCaseReader final : public CaseReader {
 
   std::unique_ptr<ByteInput> input_;
   EntryOverrides overrides_;
+  std::vector<std::string> outputNames_;
   std::string line_;
   long lineNumber_ = 0;
   long count_ = 0;
@@ -147,8 +151,9 @@ class JsonLinesCaseReader final : public CaseReader {
 }  // namespace
 
 std::unique_ptr<CaseReader> openJsonLinesCases(std::unique_ptr<ByteInput> input,
-                                               const EntryOverrides& overrides) {
-  return std::make_unique<JsonLinesCaseReader>(std::move(input), overrides);
+                                               const EntryOverrides& overrides,
+                                               const std::vector<std::string>& outputNames) {
+  return std::make_unique<JsonLinesCaseReader>(std::move(input), overrides, outputNames);
 }
 
 }  // namespace fragtraj

@@ -33,7 +33,7 @@ namespace {
 
 int runBatch(const BatchOptions& options) {
   refuseSharedFiles(options.cases);
-  const std::unique_ptr<CaseReader> reader = openCases(options.cases);
+  const std::unique_ptr<CaseReader> reader = openCases(options.cases, outputNamesOf(caseRecordFields()));
   const RecordWriter writer(recordFormat(options.format), reader->carriedNames());
   RecordOutput output(options.cases.output);
   output.sink().write(writer.header());

@@ -62,8 +62,9 @@ RecordFormat recordFormat(const std::string& name) {
   return RecordFormat::csv;
 }
 
-std::unique_ptr<CaseReader> openCases(const CaseOptions& options) {
+std::unique_ptr<CaseReader> openCases(const CaseOptions& options, std::vector<std::string> outputNames) {
   CaseSource source;
+  source.outputNames = std::move(outputNames);
   source.path = options.path;
   if (source.path.empty() && options.cases.empty() && isatty(STDIN_FILENO) != 1) source.path = "-";
   source.format = options.input == "csv"     ? InputFormat::csv

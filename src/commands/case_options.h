@@ -41,8 +41,18 @@ void addCsvOrJsonlOption(CLI::App& command, std::string& format);
 RecordFormat recordFormat(const std::string& name);
 
 // Opens the cases; with neither a file nor --case, standard input when it is
-// not a terminal. Throws CaseInputError.
-std::unique_ptr<CaseReader> openCases(const CaseOptions& options);
+// not a terminal. OUTPUT_NAMES: the command's own fields, which no carried
+// field may be named. Throws CaseInputError.
+std::unique_ptr<CaseReader> openCases(const CaseOptions& options, std::vector<std::string> outputNames);
+
+// The names of every field of TABLES (JSON-only ones too), for openCases.
+template <typename... Sources>
+std::vector<std::string> outputNamesOf(const FieldTable<Sources>&... tables) {
+  std::vector<std::string> names;
+  const auto add = [&names](std::vector<std::string> more) { names.insert(names.end(), more.begin(), more.end()); };
+  (add(fieldNames(tables)), ...);
+  return names;
+}
 
 // The lines every case command's help ends with: the entry names and the inputs.
 std::string caseHelpFooter();

@@ -89,7 +89,8 @@ int runMaxRange(const MaxRangeOptions& options) {
   const AngleRange angles = *parseAngleRange(options.angles, error);  // checked as an option
   const auto axes = parseMaxRangeGrid(options.grid, error);
   if (!axes) throw CommandError("--grid: " + printableText(error));  // across the axes
-  std::unique_ptr<CaseReader> reader = openCases(options.cases);
+  std::unique_ptr<CaseReader> reader = openCases(
+      options.cases, outputNamesOf(maxRangeRecordFields(), curveRowFields(), envelopeRowFields(), gridRowFields()));
   if (!axes->empty()) reader = std::make_unique<GridCaseReader>(std::move(reader), *axes);
   const MaxRangeRecords records(recordFormat(options.format), reader->carriedNames());
   std::unique_ptr<OrderedFile> curve, envelope;

@@ -78,7 +78,7 @@ int runSolve(const SolveOptions& options) {
   if (!options.bracket.empty()) settings.bracket = parseBracket(options.bracket);
   settings.policy = faultPolicy(options.cases);
   const RunChecking checking = runChecking(options.cases, "solve");
-  const std::unique_ptr<CaseReader> reader = openCases(options.cases);
+  const std::unique_ptr<CaseReader> reader = openCases(options.cases, outputNamesOf(solveRecordFields()));
   const SolveRecords records(recordFormat(options.format), reader->carriedNames(), settings);
   RecordOutput output(options.cases.output);
   output.sink().write(records.header());

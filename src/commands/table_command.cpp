@@ -110,7 +110,8 @@ namespace {
 
 int runTable(const TableOptions& options) {
   refuseSharedFiles(options.cases);
-  const std::unique_ptr<CaseReader> reader = openCases(options.cases);
+  const std::unique_ptr<CaseReader> reader =
+      openCases(options.cases, outputNamesOf(tableRowStartFields(), stepRowFields(), caseRecordFields()));
   const RecordFormat format = recordFormat(options.format);
   const RecordWriter records(format, reader->carriedNames());
   RecordOutput output(options.cases.output);

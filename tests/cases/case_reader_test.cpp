@@ -350,6 +350,33 @@ TEST(CaseInput, LimitsAndUnclosedQuotesAreUsageErrorsNamingTheLine) {
   }
 }
 
+// A carried field named as one of the command's own is refused: CSV before any
+// case, JSON Lines in the line that holds it.
+TEST(CaseInput, ACarriedFieldNamedAsAnOutputFieldIsRefused) {
+  const std::string object = "{\"launch_x\":0,\"launch_y\":0,\"angle\":45,\"speed\":800,\"air_temperature\":15,"
+                             "\"propellant_temperature\":21,\"pressure\":760,\"humidity\":0.5,"
+                             "\"form_coefficient\":1,\"mass\":0.01,\"density\":7800,\"range_wind\":0,"
+                             "\"cross_wind\":0,\"step\":1";
+  const CaseFile csvFile("status," + csv({std::string("x,") + standardRow}));
+  CaseSource source = fromFile(csvFile.path());
+  source.outputNames = {"range", "status"};
+  try {
+    readAll(source);
+    ADD_FAILURE() << "a CSV column named status was taken";
+  } catch (const CaseInputError& e) {
+    EXPECT_EQ(std::string(e.what()), csvFile.path() + ": column \"status\" is a name of the output's own "
+                                                      "fields; rename it to carry it through");
+  }
+  const CaseFile jsonFile(object + ",\"id\":1}\n" + object + ",\"range\":5}\n");
+  source = fromFile(jsonFile.path());
+  source.outputNames = {"range", "status"};
+  const auto cases = readAll(source);
+  ASSERT_EQ(cases.size(), 2u);
+  EXPECT_FALSE(cases[0].refused()) << cases[0].refusal;
+  EXPECT_EQ(cases[1].refusal, jsonFile.path() + ":2: member \"range\" is a name of the output's own fields; "
+                                                "rename it to carry it through");
+}
+
 TEST(CsvCases, ARowOfTooManyFieldsCountsThemAll) {
   const auto cases = readFile(csv({std::string(standardRow) + std::string(5000, ',')}));
   ASSERT_EQ(cases.size(), 1u);
