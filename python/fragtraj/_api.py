@@ -297,6 +297,10 @@ def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=Fal
     for name in ENTRY_NAMES:
         if name not in given:
             raise TypeError(f"cases are missing entry '{name}'")
+    for name, _ in columns:
+        if name in _core.result_names:
+            raise ValueError(f"cases have a column '{name}', a name of the results; "
+                             "rename it to carry it through")
     count = _case_count(columns)
     entries = np.empty((count, len(ENTRY_NAMES)), dtype=np.float32)
     for index, name in enumerate(ENTRY_NAMES):
@@ -352,7 +356,8 @@ batch.__doc__ = f"""Run many cases in parallel and return their results as colum
         An entry is missing, or a value is neither a number nor a text.
     ValueError
         A refused text (naming the entry, the case and the text), columns of
-        different lengths, or a bad ``threads`` or ``on_fault``.
+        different lengths, a carried column named as a result (``range``,
+        ``status``, ...), or a bad ``threads`` or ``on_fault``.
     """
 
 

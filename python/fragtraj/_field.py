@@ -9,6 +9,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import warnings
 
 from ._build_info import fragtraj_version
 from ._output_files import write_together
@@ -87,14 +88,17 @@ def _description_text(description):
 
 def _run(args, folder, shown=False):
     """Runs ARGS in FOLDER; a refusal is a FieldError with the program's last
-    line. SHOWN: standard error is left to the program when it is a terminal,
-    for its progress line (and its message, shown there)."""
+    line, and what a run that succeeds says is a warning. SHOWN: standard
+    error is left to the program when it is a terminal, for its progress line
+    (and its message, shown there)."""
     passed = shown and sys.stderr.isatty()
     result = subprocess.run(args, cwd=folder, stdout=subprocess.PIPE, text=True,
                             stderr=None if passed else subprocess.PIPE)
+    lines = (result.stderr or "").strip().splitlines()
     if result.returncode != 0:
-        line = (result.stderr or "").strip().splitlines()
-        raise FieldError(line[-1] if line else f"{args[1]} ended with status {result.returncode}")
+        raise FieldError(lines[-1] if lines else f"{args[1]} ended with status {result.returncode}")
+    for line in lines:
+        warnings.warn(line, RuntimeWarning, stacklevel=3)
 
 
 @contextlib.contextmanager

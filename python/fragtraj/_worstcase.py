@@ -2,6 +2,7 @@
 and solve commands, around the compiled core."""
 
 import math
+import warnings
 from collections import namedtuple
 
 import numpy as np
@@ -78,6 +79,8 @@ def maxrange(*, angles=(0, 90), tolerance=0.01, on_fault="continue", envelope=Fa
     low, high = _angles(angles)
     width = _bin_width(entries, bin) if envelope else 0.0
     out = _core.maxrange(values, low, high, _positive("tolerance", tolerance), stop, width)
+    for warning in out["warnings"]:
+        warnings.warn(warning, RuntimeWarning, stacklevel=2)
     curve = _structured(out["curve"], strings={"status": "U10"})
     bins = None if out["envelope"] is None else _structured(out["envelope"])
     return MaxRangeResult(out["status"], out["best_angle"], out["max_range"], out["result"],

@@ -86,6 +86,9 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
   out["curve"] = columnsOf(curvePointFields(), result.curve);
   out["envelope"] = envelope ? py::object(columnsOf(envelopeBinFields(), envelope->bins()))
                              : py::object(py::none());
+  py::list warnings;  // what the command says on standard error
+  if (envelope && envelope->droppedPoints() > 0) warnings.append(envelope->droppedWarning());
+  out["warnings"] = warnings;
   return out;
 }
 

@@ -122,6 +122,8 @@ def test_no_cases_give_empty_columns():
     ({**case(), "angle": [1, 2, 3], "speed": [1, 2]}, ValueError, ["angle has 3", "speed has 2"]),
     ({**case(), "angle": np.zeros((2, 2))}, ValueError, ["angle", "shape"]),
     ({**case(), "mass": ["0.01", "10g"]}, ValueError, ["mass", "case 1", "'10g'"]),
+    ({**case(), "range": [1.0]}, ValueError, ["range", "name of the results"]),
+    ({**case(), "faults": "none"}, ValueError, ["faults"]),
     ({**case(), "mass": [0.01, None]}, TypeError, ["mass", "case 1", "NoneType"]),
     ({**case(), "humidity": np.array([True])}, TypeError, ["humidity", "bool"]),
     ({k: v for k, v in case().items() if k != "step"}, TypeError, ["step"]),

@@ -2,6 +2,7 @@
 same runs as run and batch, and answers recovered from forward runs."""
 
 import math
+import warnings
 
 import numpy as np
 import pytest
@@ -41,6 +42,15 @@ def test_best_run_is_run_at_the_best_angle_and_the_curve_is_batch():
     bins = np.floor(rows["ground_x"] / m.envelope["to"][0]).astype(int)
     by_bin = dict(zip(np.floor(m.envelope["from"]).astype(int), m.envelope["height"]))
     assert all(by_bin[b] >= y for b, y in zip(bins, rows["y"]) if b in by_bin)
+
+
+def test_an_envelope_cut_short_warns_as_the_command_does():
+    with pytest.warns(RuntimeWarning, match="the envelope keeps 4194304 bins; [0-9]+ points beyond"):
+        m = fragtraj.maxrange(**case(), envelope=True, bin=1e-6)
+    assert len(m.envelope) <= 4194304
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        fragtraj.maxrange(**case(), envelope=True)
 
 
 def test_grid_points_are_maxrange_at_each_point():

@@ -133,11 +133,8 @@ int runMaxRange(const MaxRangeOptions& options) {
           curve->put(c.number, std::move(rows));
         }
         if (envelope) {
-          if (bins->droppedPoints() > 0)
-            messages += "fragtraj maxrange: record " + std::to_string(c.number) +
-                        ": the envelope keeps " + std::to_string(SafetyEnvelope::maxBins) +
-                        " bins; " + std::to_string(bins->droppedPoints()) +
-                        " points beyond them passed over\n";
+          if (const std::string warning = bins->droppedWarning(); !warning.empty())
+            messages += "fragtraj maxrange: record " + std::to_string(c.number) + ": " + warning + "\n";
           std::string rows;
           records.appendEnvelope(rows, c, *bins);
           envelope->put(c.number, std::move(rows));

@@ -115,4 +115,10 @@ void EnvelopeObserver::afterStep(const RunData& data, long, bool) {
   lastY_ = data.y;
 }
 
+std::string SafetyEnvelope::droppedWarning() const {
+  if (dropped_ == 0) return {};
+  return "the envelope keeps " + std::to_string(maxBins) + " bins; " + std::to_string(dropped_) +
+         " points beyond them passed over";
+}
+
 }  // namespace fragtraj

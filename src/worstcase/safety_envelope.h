@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "model/integration_loop.h"
@@ -39,6 +40,8 @@ class SafetyEnvelope {
   std::vector<Bin> bins() const;
   // Points passed over because they lay farther than maxBins from the first one.
   std::size_t droppedPoints() const { return dropped_; }
+  // The warning for the dropped points; empty when there are none.
+  std::string droppedWarning() const;
 
   // Bins kept at most (16 MB of heights), so that a path gone astray cannot
   // take all memory: 4194 km in 1 m bins.
