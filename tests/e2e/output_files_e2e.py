@@ -91,6 +91,7 @@ class RefusedOptions(Files):
         self.write("a-file", "x")
         os.symlink(self.path("nowhere"), self.path("dangling"))
         cases = ["--case", STANDARD]
+        RANGE = "a distance in m (a finite number, not negative)"
         missing_folder = f"a file in a folder that exists ({self.path('missing')}: No such file or directory)"
         table = [
             (["maxrange", "--angles", "90:0", *cases], "--angles", "FROM:TO in degrees with FROM <= TO", "90:0"),
@@ -109,8 +110,9 @@ class RefusedOptions(Files):
             (["maxrange", "--bin", "-1", *cases], "--bin", "a number above 0", "-1"),
             (["solve", "--for", "speed", "--range", "600", "--bracket", "900:700", *cases], "--bracket",
              "LO:HI with LO < HI", "900:700"),
-            (["solve", "--for", "speed", "--range", "inf", *cases], "--range", "a finite number", "inf"),
-            (["solve", "--for", "speed", "--range", "far", *cases], "--range", "a finite number", "far"),
+            (["solve", "--for", "speed", "--range", "inf", *cases], "--range", RANGE, "inf"),
+            (["solve", "--for", "speed", "--range", "far", *cases], "--range", RANGE, "far"),
+            (["solve", "--for", "speed", "--range", "-1", *cases], "--range", RANGE, "-1"),
             (["solve", "--for", "density", "--range", "600", *cases], "--for",
              "speed, angle, form_coefficient or mass", "density"),
             (["field", field, "--shard", "0/4"], "--shard", "I/N with 1 <= I <= N <= 1000000", "0/4"),
