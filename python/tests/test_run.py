@@ -25,14 +25,16 @@ def test_result_is_the_calculator_screen(executable, name, on_fault):
     values, fault_phase = CASES[name]
     result = fragtraj.run(**values, on_fault=on_fault)
     answer = "y" if on_fault == "continue" else "n"
-    answers = answer * len(result.faults)
+    answers = answer * result.fault_count
     output = pipe_run(executable, typed_keys(values, answers, fault_phase or 14))
     boxes, screen = output.split("--- screen ---\n", 1)
 
     shown = [(int(block.split("#", 1)[1].split("]", 1)[0]),
               int(block.split("Line: ", 1)[1].split(" ", 1)[0]))
              for block in boxes.split("\n[")[0:] if "Line: " in block]
-    assert shown == [(code, statement) for code, statement, _ in result.faults]
+    # Every box is counted; the first ones are kept.
+    assert len(shown) == result.fault_count
+    assert shown[:len(result.faults)] == [(code, statement) for code, statement, _ in result.faults]
 
     rows = screen.split("\n")
     if result.status == "stopped":

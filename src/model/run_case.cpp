@@ -11,7 +11,8 @@ namespace fragtraj {
 
 BoxAnswer HeadlessReporter::reportFault(unsigned code, StatementNumber statement) {
   ++outcome_.faultCount;
-  outcome_.faults.push_back(FaultRecord{code, statement, outcome_.steps});
+  if (outcome_.faults.size() < keptFaultCount)
+    outcome_.faults.push_back(FaultRecord{code, statement, outcome_.steps});
   return policy_ == FaultPolicy::continueRun ? BoxAnswer::yes : BoxAnswer::no;
 }
 

@@ -37,11 +37,16 @@ struct FaultRecord {
   bool operator==(const FaultRecord&) const = default;
 };
 
+// A run keeps this many of its faults, the first ones, and counts them all: a
+// steep or faulty run can meet millions, and memory holds no more than a
+// record writes.
+inline constexpr std::size_t keptFaultCount = 100;
+
 struct RunOutcome {
   RunStatus status = RunStatus::stopped;
   RunData final{};  // the state when the run ended
   long steps = 0;
-  std::vector<FaultRecord> faults;  // every fault met, in order
+  std::vector<FaultRecord> faults;  // the first keptFaultCount faults met, in order
   long faultCount = 0;              // every fault met
   // The least horizontal speed relative to the air, at launch or after any
   // step, and the step that first had it (0: the launch).

@@ -4,6 +4,7 @@
 // shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -90,7 +91,9 @@ TEST_P(RunCaseAgreement, MatchesTheInteractiveRun) {
   if (c.policy == FaultPolicy::stopRun) t.host.answers = {BoxAnswer::no};
   EXPECT_THROW(runCalculation(t.console), RunEnded);
 
-  ASSERT_EQ(outcome.faults.size(), t.host.boxes.size());
+  // Every box is counted; the first ones are kept, each as its box reads.
+  ASSERT_EQ(outcome.faultCount, static_cast<long>(t.host.boxes.size()));
+  ASSERT_EQ(outcome.faults.size(), std::min(t.host.boxes.size(), keptFaultCount));
   for (std::size_t i = 0; i < outcome.faults.size(); ++i) {
     const FaultRecord& fault = outcome.faults[i];
     EXPECT_EQ(t.host.boxes[i].message, FaultState::faultReport(fault.code, fault.statement).message);
@@ -111,12 +114,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunCaseAgreement, ::testing::ValuesIn(cases),
                            return name;
                          });
 
-TEST(RunCase, RecordsEachFaultWithItsStep) {
+TEST(RunCase, KeepsTheFirstFaultsWithTheirStepsAndCountsThemAll) {
   // Air below absolute zero: the temperature factor faults at every stage.
   const RunOutcome outcome = runCase(valuesOf("0 0 45 300 -300 21 760 .5 1 .01 7800 0 0 10"));
-  ASSERT_EQ(outcome.faults.size(), 4u * static_cast<std::size_t>(outcome.steps));
+  ASSERT_GT(outcome.steps, 25);
+  EXPECT_EQ(outcome.faultCount, 4 * outcome.steps);
+  ASSERT_EQ(outcome.faults.size(), keptFaultCount);
   EXPECT_EQ(outcome.faults.front(), (FaultRecord{illegalFunctionCall, 194, 1}));
-  EXPECT_EQ(outcome.faults.back(), (FaultRecord{illegalFunctionCall, 194, outcome.steps}));
+  EXPECT_EQ(outcome.faults.back(), (FaultRecord{illegalFunctionCall, 194, 25}));
 }
 
 TEST(RunCase, FaultsBeforeTheFirstStepHaveStepZero) {

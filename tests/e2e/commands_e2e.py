@@ -121,7 +121,7 @@ class TiedToTheScreen(unittest.TestCase):
         for (name, case), record in zip(self.CASES, self.records["continue"]):
             with self.subTest(name):
                 self.assertEqual(record["report"],
-                                 pipe_report(case.split(), "y", len(record["faults"]) + 1))
+                                 pipe_report(case.split(), "y", record["fault_count"] + 1))
 
     def test_no_to_the_first_box_gives_the_screens_rows_or_none(self):
         for (name, case), record in zip(self.CASES, self.records["stop"]):
