@@ -87,7 +87,7 @@ class MaxRange(unittest.TestCase):
         with tempfile.TemporaryDirectory() as directory:
             cases = case_file(directory, CASES)
             outputs = []
-            for threads in ("1", "3", "8"):
+            for threads in ("1", "3", "8", "999999999"):  # the last: the cores there are
                 curve = os.path.join(directory, "curve" + threads)
                 envelope = os.path.join(directory, "envelope" + threads)
                 result = run("maxrange", cases, "--threads", threads, "--grid",
@@ -96,8 +96,8 @@ class MaxRange(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 with open(curve, "rb") as c, open(envelope, "rb") as e:
                     outputs.append((result.stdout, c.read(), e.read()))
-            self.assertEqual(outputs[0], outputs[1])
-            self.assertEqual(outputs[0], outputs[2])
+            for other in outputs[1:]:
+                self.assertEqual(outputs[0], other)
             main = records(outputs[0][0].decode())
             self.assertEqual(len(main), len(CASES) * 6)
             self.assertEqual([(r["mass"], r["speed"]) for r in main[:6]],
