@@ -80,6 +80,42 @@ def test_shell_route_with_a_local_cluster(executable, unsplit, tmp_path):
     assert (tmp_path / "out" / "rings.csv").read_text() == unsplit[1]
 
 
+def test_shell_route_shows_progress_on_a_terminal(executable, unsplit, tmp_path):
+    import pty
+    import threading
+
+    path = tmp_path / "field.json"
+    path.write_text(json.dumps(DESCRIPTION))
+    terminal, stderr = pty.openpty()
+    shown = []
+
+    def read():  # all the terminal shows, until the program has closed it
+        while True:
+            try:
+                chunk = os.read(terminal, 4096)
+            except OSError:  # the other side is closed
+                return
+            if not chunk:
+                return
+            shown.append(chunk)
+
+    reader = threading.Thread(target=read)
+    reader.start()
+    try:
+        done = subprocess.run([sys.executable, "-m", "fragtraj", "field", str(path),
+                               "--local-cluster", "1", "--shards", "4", "--out", str(tmp_path)],
+                              stderr=stderr, stdout=subprocess.PIPE, timeout=600,
+                              env={**os.environ, "FRAGTRAJ_EXECUTABLE": executable})
+    finally:
+        os.close(stderr)
+        reader.join(timeout=60)
+        os.close(terminal)
+    assert done.returncode == 0
+    line = b"".join(shown).decode(errors="replace")
+    assert "401/401" in line and "fragment/s" in line
+    assert (tmp_path / "summary.json").read_text() == unsplit[0]
+
+
 def test_progress_counts_the_fragments_and_keeps_the_bytes(executable, unsplit, capsys):
     result = fragtraj.field(DESCRIPTION, shards=3, executable=executable, progress=True)
     assert (result.summary_json, result.rings_csv) == unsplit

@@ -145,6 +145,19 @@ def test_the_wheel_runs_where_there_is_no_compiler(bare, expected, tmp_path):
     assert result.stdout == expected[0]
 
 
+def test_the_wheel_installs_for_the_user(installed, tmp_path):
+    # Debian's own interpreter, a user's site of its own (--user, never the system's).
+    env = clean_env(PYTHONUSERBASE=str(tmp_path / "user"))
+    run([PYTHON, "-m", "pip", "install", "--user", "--break-system-packages", "--no-index",
+         "--no-deps", installed[1]], env=env)
+    probe = run([PYTHON, "-c", "import fragtraj; from fragtraj import _program; "
+                 "print(fragtraj.__file__); print(_program.find_program())"], env=env, cwd=tmp_path)
+    package, program = probe.stdout.split()
+    assert package.startswith(str(tmp_path / "user")) and os.access(program, os.X_OK)
+    assert run([str(tmp_path / "user" / "bin" / "fragtraj"), "--version"], env=env).stdout \
+        == f"fragtraj {fragtraj.__version__}\n"
+
+
 class Cluster:
     """A `dask scheduler` and its `dask worker` processes on loopback, each
     run by the given environment's interpreter; all stopped at the end."""
