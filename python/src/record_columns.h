@@ -50,7 +50,8 @@ class RecordColumns {
         case FieldKind::double_: column.numbers = py::array_t<double>(py::ssize_t(count)); break;
         case FieldKind::whole: column.numbers = py::array_t<std::int64_t>(py::ssize_t(count)); break;
         case FieldKind::text:
-        case FieldKind::list: column.values.resize(count); break;
+        case FieldKind::list:
+        case FieldKind::object: column.values.resize(count); break;
       }
       if (isNumber(field.spec.kind)) column.data = column.numbers.mutable_data();
       columns_.push_back(std::move(column));
@@ -66,7 +67,8 @@ class RecordColumns {
         case FieldKind::double_: put<double>(column, index, value); break;
         case FieldKind::whole: put<std::int64_t>(column, index, value); break;
         case FieldKind::text:
-        case FieldKind::list: column.values[index] = OwnedValue(value); break;
+        case FieldKind::list:
+        case FieldKind::object: column.values[index] = OwnedValue(value); break;
       }
     }
   }

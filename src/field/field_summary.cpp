@@ -129,19 +129,18 @@ HazardDistance hazardDistance(const FieldDescription& description, const FieldTa
   return hfd;
 }
 
-std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
-                        const std::string& programVersion) {
-  const FieldCounts& c = tally.counts;
-  const HazardDistance byCell = hazardDistance(description, tally, false);
-  const HazardDistance byRing = hazardDistance(description, tally, true);
+namespace {
+
+Json summaryWarnings(const SummarySource& s) {
+  const FieldCounts& c = s.tally.counts;
   Json warnings = Json::array();
-  if (byCell.set && byCell.hazardousFlown < 10)
-    warnings.push_back("the HFD is set by " + std::to_string(byCell.hazardousFlown) +
+  if (s.byCell.set && s.byCell.hazardousFlown < 10)
+    warnings.push_back("the HFD is set by " + std::to_string(s.byCell.hazardousFlown) +
                        " flown hazardous fragments (fewer than 10): fly more fragments");
   if (c.hazardousBeyondRings > 0)
     warnings.push_back(std::to_string(c.hazardousBeyondRings) +
                        " hazardous fragments landed beyond rings.to: the HFD may lie further out");
-  if (byCell.high >= description.rings.to)
+  if (s.byCell.high >= s.description.rings.to)
     warnings.push_back("the upper end of the HFD interval reaches rings.to: widen the rings");
   if (c.endedWithoutLanding > 0)
     warnings.push_back(std::to_string(c.endedWithoutLanding) +
@@ -149,22 +148,49 @@ std::string summaryJson(const FieldDescription& description, const FieldTally& t
   if (c.notPlaced > 0)
     warnings.push_back(std::to_string(c.notPlaced) +
                        " fragments landed at no finite point and are in no ring");
+  return warnings;
+}
 
-  Json j{{"seed", description.seed},
-         {"program_version", programVersion},
-         {"description_hash", description.hash},
-         {"fragments_real", description.fragmentsReal},
-         {"fragments_flown", description.fragmentsFlown},
-         {"weight", description.weight()},
-         {"hazard", Json{{"energy_J", hazardousEnergyJ},
-                         {"area_m2", hazardAreaM2},
-                         {"limit_per_m2", hazardLimitPerM2}}},
-         {"hfd", hfdJson(description, byCell, false)},
-         {"hfd_whole_rings", hfdJson(description, byRing, true)},
-         {"max_distance", tally.hasMaxDistance ? Json(tally.maxDistance) : Json(nullptr)},
-         {"distance_percentiles", percentiles(description, tally)},
-         {"counts", countsJson(c)},
-         {"warnings", warnings}};
+}  // namespace
+
+const std::vector<SummaryMember>& summaryMembers() {
+  using enum FieldKind;
+  using S = const SummarySource&;
+  static const std::vector<SummaryMember> members{
+      {{"seed", whole, "the description's seed"}, [](S s) { return Json(s.description.seed); }},
+      {{"program_version", text, "the version of the program that flew the field"},
+       [](S s) { return Json(s.programVersion); }},
+      {{"description_hash", text, "a hash of the description, so outputs of others are not merged"},
+       [](S s) { return Json(s.description.hash); }},
+      {{"fragments_real", whole, "the fragments the real event makes"},
+       [](S s) { return Json(s.description.fragmentsReal); }},
+      {{"fragments_flown", whole, "the fragments flown"}, [](S s) { return Json(s.description.fragmentsFlown); }},
+      {{"weight", double_, "real fragments per flown one"}, [](S s) { return Json(s.description.weight()); }},
+      {{"hazard", object, "energy_J, area_m2 and limit_per_m2: what counts as hazardous"},
+       [](S) {
+         return Json{{"energy_J", hazardousEnergyJ}, {"area_m2", hazardAreaM2}, {"limit_per_m2", hazardLimitPerM2}};
+       }},
+      {{"hfd", object, "the hazardous fragment distance by cells: distance, low, high and set_by"},
+       [](S s) { return hfdJson(s.description, s.byCell, false); }},
+      {{"hfd_whole_rings", object, "the same by whole rings"},
+       [](S s) { return hfdJson(s.description, s.byRing, true); }},
+      {{"max_distance", double_, "the farthest placed fragment, m; null with none"},
+       [](S s) { return s.tally.hasMaxDistance ? Json(s.tally.maxDistance) : Json(nullptr); }},
+      {{"distance_percentiles", object, "50, 90, 99 and 99.9: the distance bin (from, to) of each; null with none"},
+       [](S s) { return percentiles(s.description, s.tally); }},
+      {{"counts", object, "the fragments counted by what became of them"},
+       [](S s) { return Json(countsJson(s.tally.counts)); }},
+      {{"warnings", list, "what to mistrust in these figures, and what to do about it"}, summaryWarnings},
+  };
+  return members;
+}
+
+std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
+                        const std::string& programVersion) {
+  const SummarySource source{description, tally, programVersion, hazardDistance(description, tally, false),
+                             hazardDistance(description, tally, true)};
+  Json j = Json::object();
+  for (const SummaryMember& member : summaryMembers()) j[std::string(member.spec.name)] = member.value(source);
   return j.dump(2) + "\n";
 }
 

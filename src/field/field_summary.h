@@ -3,7 +3,9 @@
 // density of every ring and sector (rings.csv). Weights are applied here, once.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "field/field_description.h"
 #include "field/field_tally.h"
@@ -28,6 +30,19 @@ HazardDistance hazardDistance(const FieldDescription& description, const FieldTa
 
 std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
                         const std::string& programVersion);
+
+// What summary.json is made from, and its members in order.
+struct SummarySource {
+  const FieldDescription& description;
+  const FieldTally& tally;
+  const std::string& programVersion;
+  HazardDistance byCell, byRing;
+};
+struct SummaryMember {
+  FieldSpec spec;
+  nlohmann::ordered_json (*value)(const SummarySource&);
+};
+const std::vector<SummaryMember>& summaryMembers();
 std::string ringsCsv(const FieldDescription& description, const FieldTally& tally);
 
 // One row of rings.csv: a cell of ring and sector, its counts and its density.

@@ -10,6 +10,7 @@ std::string_view kindName(FieldKind kind) {
     case FieldKind::whole: return "whole";
     case FieldKind::text: return "text";
     case FieldKind::list: return "list";
+    case FieldKind::object: return "object";
   }
   return "";
 }

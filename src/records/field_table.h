@@ -23,9 +23,10 @@ enum class FieldKind {
   whole,   // a whole number
   text,    // a word or a text as given
   list,    // faults, or the report's rows (JSON Lines only)
+  object,  // members of its own (a JSON document's groups, as the field's summary has)
 };
 
-// "single", "double", "whole", "text" or "list".
+// "single", "double", "whole", "text", "list" or "object".
 std::string_view kindName(FieldKind kind);
 
 struct FieldSpec {

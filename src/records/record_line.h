@@ -32,7 +32,7 @@ class RecordLine {
   void skip(const FieldTable<Source>& table) {
     if (format_ != RecordFormat::csv) return;
     for (const Field<Source>& field : table.fields)
-      if (field.spec.csv) put(field.spec, absent);
+      if (field.spec.csv) emptyCell();
   }
   // TABLE's fields of SOURCE; PUT_CARRIED(*this) writes the carried fields in their place.
   template <typename Source, typename PutCarried>
@@ -53,6 +53,10 @@ class RecordLine {
 
  private:
   void separate();
+  void emptyCell() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
 
   RecordFormat format_;
   std::string& out_;

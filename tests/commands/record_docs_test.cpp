@@ -22,6 +22,12 @@ std::string readme() {
   return text.str();
 }
 
+std::vector<FieldSpec> summarySpecs() {
+  std::vector<FieldSpec> specs;
+  for (const field::SummaryMember& member : field::summaryMembers()) specs.push_back(member.spec);
+  return specs;
+}
+
 TEST(RecordDocs, EveryTableIsInTheReadmeAsItIs) {
   const struct {
     const char* marker;
@@ -36,6 +42,7 @@ TEST(RecordDocs, EveryTableIsInTheReadmeAsItIs) {
       {"solve record", fieldSpecs(solveRecordFields())},
       {"impact row", fieldSpecs(field::impactRowFields())},
       {"ring row", fieldSpecs(field::ringRowFields())},
+      {"summary member", summarySpecs()},
   };
   const std::string text = readme();
   ASSERT_FALSE(text.empty()) << FRAGTRAJ_README;
