@@ -11,10 +11,10 @@
 namespace fragtraj::python {
 
 void runBatch(std::span<const EntryValues> cases, FaultPolicy policy, int threads,
-              const StoreOutcome& store) {
+              const CancelFlag& cancel, const StoreOutcome& store) {
   const auto runRange = [&](const tbb::blocked_range<std::size_t>& range) {
     for (std::size_t i = range.begin(); i != range.end(); ++i)
-      store(i, runCase(cases[i], policy));
+      store(i, runCase(cases[i], policy, nullptr, &cancel));
   };
   const tbb::blocked_range<std::size_t> all(0, cases.size());
   const unsigned used = threadsFor(threads > 0 ? static_cast<unsigned>(threads) : 0);

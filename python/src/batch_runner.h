@@ -14,8 +14,8 @@ namespace fragtraj::python {
 using StoreOutcome = std::function<void(std::size_t, const RunOutcome&)>;
 
 // Runs every case on THREADS threads (0: all cores), never more than the
-// cores there are.
+// cores there are; throws RunCancelled once CANCEL is set.
 void runBatch(std::span<const EntryValues> cases, FaultPolicy policy, int threads,
-              const StoreOutcome& store);
+              const CancelFlag& cancel, const StoreOutcome& store);
 
 }  // namespace fragtraj::python

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch_runner.h"
+#include "interruptible.h"
 #include "entry_conversion.h"
 #include "numpy_column.h"
 #include "record_columns.h"
@@ -29,8 +30,9 @@ namespace {
 RunResult runOne(const py::sequence& values, bool stop, StepObserver* observer = nullptr) {
   RunResult result;
   result.entries = entryValues(values);
-  py::gil_scoped_release unlocked;
-  result.outcome = runCase(result.entries, policyFor(stop), observer);
+  runInterruptibly([&](const CancelFlag& cancel) {
+    result.outcome = runCase(result.entries, policyFor(stop), observer, &cancel);
+  });
   return result;
 }
 
@@ -55,12 +57,11 @@ py::dict runMany(const py::array_t<float, py::array::c_style | py::array::forcec
     for (std::size_t e = 0; e < entryCount; ++e) cases[i][e] = in[i * entryCount + e];
 
   RecordColumns<CaseResult> columns(caseResultFields(), count);
-  {
-    py::gil_scoped_release unlocked;
-    runBatch(cases, policyFor(stop), threads, [&columns](std::size_t i, const RunOutcome& outcome) {
+  runInterruptibly([&](const CancelFlag& cancel) {
+    runBatch(cases, policyFor(stop), threads, cancel, [&columns](std::size_t i, const RunOutcome& outcome) {
       columns.store(i, CaseResult{&outcome});
     });
-  }
+  });
   return columns.take();
 }
 

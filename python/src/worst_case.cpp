@@ -12,6 +12,7 @@
 #include <tbb/parallel_for.h>
 
 #include "entry_conversion.h"
+#include "interruptible.h"
 #include "numpy_column.h"
 #include "record_columns.h"
 #include "records/worstcase_fields.h"
@@ -66,10 +67,10 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
     settings.envelope = &*envelope;
   }
   MaxRangeResult result;
-  {
-    py::gil_scoped_release unlocked;
+  runInterruptibly([&](const CancelFlag& cancel) {
+    settings.cancel = &cancel;
     result = findMaxRange(best.entries, settings);
-  }
+  });
   const bool found = result.status == MaxRangeStatus::found;
   py::dict out;
   out["status"] = statusName(result.status);
@@ -103,9 +104,9 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
   const std::size_t count = gridPointCount(axes);
   std::vector<EntryValues> points(count);
   std::vector<MaxRangeResult> results(count);
-  const MaxRangeSettings settings = maxRangeSettings(from, to, tolerance, stop);
-  {
-    py::gil_scoped_release unlocked;
+  MaxRangeSettings settings = maxRangeSettings(from, to, tolerance, stop);
+  runInterruptibly([&](const CancelFlag& cancel) {
+    settings.cancel = &cancel;
     tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
       points[i] = gridPoint(base, axes, i);
       MaxRangeResult found = findMaxRange(points[i], settings);
@@ -116,7 +117,7 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
       results[i].maxRange = found.maxRange;
       results[i].runs = found.runs;
     });
-  }
+  });
   py::dict out;
   for (const GridAxis& axis : axes) {
     const std::size_t entry = axis.entry;
@@ -142,10 +143,10 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
   settings.bracket = bracket;
   settings.policy = policyFor(stop);
   SolveResult result;
-  {
-    py::gil_scoped_release unlocked;
+  runInterruptibly([&](const CancelFlag& cancel) {
+    settings.cancel = &cancel;
     result = solveForRange(entries, settings);
-  }
+  });
   py::list solutions;
   const std::size_t entry = *entryIndex(entryNameOf(*solveFor));
   for (Solution& s : result.solutions) {

@@ -2,6 +2,8 @@
 // order and with the same numbers, whether the entries are typed or given.
 #include "model/run_case.h"
 
+#include <optional>
+
 #include <new>
 
 #include "model/floating_point.h"
@@ -90,7 +92,31 @@ void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
   computeResults(outcome, faults);
 }
 
-RunOutcome runCase(const EntryValues& entries, FaultPolicy policy, StepObserver* observer) {
+namespace {
+
+// Passes every step on, and ends the run once its cancel flag is set.
+class CancelWatch final : public StepObserver {
+ public:
+  CancelWatch(const CancelFlag& cancel, StepObserver* next) : cancel_(cancel), next_(next) {}
+  void afterStep(const RunData& data, long step, bool vertex) override {
+    if (cancel_.load(std::memory_order_relaxed)) throw RunCancelled{};
+    if (next_ != nullptr) next_->afterStep(data, step, vertex);
+  }
+
+ private:
+  const CancelFlag& cancel_;
+  StepObserver* next_;
+};
+
+}  // namespace
+
+RunOutcome runCase(const EntryValues& entries, FaultPolicy policy, StepObserver* observer,
+                   const CancelFlag* cancel) {
+  std::optional<CancelWatch> watch;
+  if (cancel != nullptr) {
+    if (cancel->load(std::memory_order_relaxed)) throw RunCancelled{};
+    observer = &watch.emplace(*cancel, observer);
+  }
   setUpFloatingPoint();
   RunOutcome outcome;
   HeadlessReporter reporter(policy, outcome);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,9 +121,15 @@ void computeResults(RunOutcome& outcome, FaultState& faults);
 void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
              StepObserver* observer = nullptr);
 
+// Set from another thread to abandon the runs that watch it (Python's
+// Ctrl-C): each looks at it between steps and ends by throwing RunCancelled.
+using CancelFlag = std::atomic<bool>;
+struct RunCancelled {};
+
 // Runs one case given whole, its faults answered by POLICY, and checks it;
-// OBSERVER, when given, sees the state after every step.
+// OBSERVER, when given, sees the state after every step. With CANCEL, a run
+// throws RunCancelled once the flag is set, before it starts or after a step.
 RunOutcome runCase(const EntryValues& entries, FaultPolicy policy = FaultPolicy::continueRun,
-                   StepObserver* observer = nullptr);
+                   StepObserver* observer = nullptr, const CancelFlag* cancel = nullptr);
 
 }  // namespace fragtraj

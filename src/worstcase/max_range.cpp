@@ -148,7 +148,7 @@ MaxRangeResult findMaxRange(const EntryValues& entries, const MaxRangeSettings& 
       path.emplace(settings.envelope->binWidth());
       observer.emplace(*path, at[launchXEntry], at[launchYEntry]);
     }
-    RunOutcome outcome = runCase(at, settings.policy, observer ? &*observer : nullptr);
+    RunOutcome outcome = runCase(at, settings.policy, observer ? &*observer : nullptr, settings.cancel);
     result.curve[i] = curvePoint(angles[i], entries[massEntry], outcome);
     // Only the paths that count: one that faulted or never landed is no path
     // the fragment can take.
@@ -186,7 +186,7 @@ MaxRangeResult findMaxRange(const EntryValues& entries, const MaxRangeSettings& 
     EntryValues at = entries;
     const float angle = static_cast<float>(x);
     at[angleEntry] = angle;
-    RunOutcome outcome = runCase(at, settings.policy);
+    RunOutcome outcome = runCase(at, settings.policy, nullptr, settings.cancel);
     ++result.runs;
     if (!rangeCounts(outcome)) return std::nan("");
     const float range = outcome.values.range;

@@ -57,6 +57,8 @@ struct MaxRangeSettings {
   bool parallel = true;               // the scan's runs on every core (oneTBB)
   // When given, every scanned path whose range counts is added to it.
   SafetyEnvelope* envelope = nullptr;
+  // When given, the search is abandoned once it is set (RunCancelled).
+  const CancelFlag* cancel = nullptr;
 };
 
 // One scanned angle: the run's range and what the fragment brings down.

@@ -26,8 +26,8 @@ double monotonicAllowance(const SolveSettings& settings) {
 // Runs of the case with one entry changed, each value run once.
 class Probe {
  public:
-  Probe(const EntryValues& entries, std::size_t entry, FaultPolicy policy)
-      : entries_(entries), entry_(entry), policy_(policy) {}
+  Probe(const EntryValues& entries, std::size_t entry, FaultPolicy policy, const CancelFlag* cancel)
+      : entries_(entries), entry_(entry), policy_(policy), cancel_(cancel) {}
 
   const RunOutcome& outcome(float value) {
     auto found = seen_.find(value);
@@ -61,12 +61,13 @@ class Probe {
   RunOutcome run(float value) const {
     EntryValues at = entries_;
     at[entry_] = value;
-    return runCase(at, policy_);
+    return runCase(at, policy_, nullptr, cancel_);
   }
 
   EntryValues entries_;
   std::size_t entry_;
   FaultPolicy policy_;
+  const CancelFlag* cancel_;
   std::map<float, RunOutcome> seen_;
 };
 
@@ -284,7 +285,7 @@ std::string_view statusName(SolveStatus status) {
 
 SolveResult solveForRange(const EntryValues& entries, const SolveSettings& settings) {
   const std::size_t entry = *entryIndex(entryNameOf(settings.unknown));
-  Probe probe(entries, entry, settings.policy);
+  Probe probe(entries, entry, settings.policy, settings.cancel);
   SolveResult result;
   if (settings.unknown == SolveFor::angle) {
     long searchRuns = 0;

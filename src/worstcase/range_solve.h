@@ -56,6 +56,8 @@ struct SolveSettings {
   double angleTolerance = 0.01;   // degrees, for the maximum range that splits the two paths
   FaultPolicy policy = FaultPolicy::continueRun;
   bool parallel = true;
+  // When given, the search is abandoned once it is set (RunCancelled).
+  const CancelFlag* cancel = nullptr;
 };
 
 struct SolveResult {
