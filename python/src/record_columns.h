@@ -24,7 +24,7 @@ namespace py = pybind11;
 inline constexpr std::int64_t noWhole = -1;
 
 // The field's value as Python sees it: None when absent, a single as
-// numpy.float32 (FLOAT32), a list as a tuple.
+// numpy.float32 (FLOAT32), a list as a list (faults as (code, statement, step)).
 py::object pythonValue(const FieldValue& value, const py::object& float32);
 
 // (name, kind, meaning, in_csv) of each of TABLE's fields.
