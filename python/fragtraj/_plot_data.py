@@ -52,20 +52,35 @@ def paths_of(cases, every):
     return out
 
 
+# The longest line a record file may hold, as the program's own readers take.
+MAX_LINE_CHARACTERS = 1 << 20
+
+
 def read_csv_columns(source, needed, what):
     """The columns NEEDED of a CSV (any order, others ignored) as texts;
     SOURCE is the path of a file or a text stream."""
     if not isinstance(source, str):
-        return _csv_columns(source, needed, f"not {what}")
+        return _csv_columns(source, needed, f"not {what}", "line ")
     try:
         with open(source, newline="", encoding="utf-8-sig") as f:
-            return _csv_columns(f, needed, f"{source}: not {what}")
+            return _csv_columns(f, needed, f"{source}: not {what}", f"{source}:")
     except OSError as error:
         raise PlotInputError(f"{source}: {error.strerror}") from None
+    except UnicodeDecodeError:
+        raise PlotInputError(f"{source}: not UTF-8") from None
 
 
-def _csv_columns(stream, needed, refusal):
-    reader = csv.DictReader(stream)
+def _bounded_lines(stream, where):
+    """The lines of STREAM, refusing one longer than MAX_LINE_CHARACTERS
+    before it is read whole: /dev/zero or a FIFO cannot take all memory."""
+    for number, line in enumerate(iter(lambda: stream.readline(MAX_LINE_CHARACTERS + 1), ""), 1):
+        if len(line) > MAX_LINE_CHARACTERS:
+            raise PlotInputError(f"{where}{number}: a line longer than {MAX_LINE_CHARACTERS} characters")
+        yield line
+
+
+def _csv_columns(stream, needed, refusal, where):
+    reader = csv.DictReader(_bounded_lines(stream, where))
     names = reader.fieldnames or []
     missing = [name for name in needed if name not in names]
     if missing:

@@ -128,8 +128,8 @@ def main(args):
     try:
         if extension not in FORMATS:
             raise UsageError(f"-o {args.output!r}: the name must end in .svg, .png or .pdf")
-        if args.width < 50 or args.height < 50:
-            raise UsageError("--width and --height must be at least 50 pixels")
+        if not (50 <= args.width <= 10000 and 50 <= args.height <= 10000):
+            raise UsageError("--width and --height must be from 50 to 10000 pixels")
         figure = draw(args)
         figure.set_size_inches(args.width / 100, args.height / 100)
         with replaced(args.output, "wb") as file:
