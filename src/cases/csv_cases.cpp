@@ -37,6 +37,9 @@ class CsvParser {
   CsvParser() {
     if (csv_init(&parser_, 0) != 0) throw std::bad_alloc();
     csv_set_space_func(&parser_, keepSpaces);
+    // libcsv grows a field's buffer by this much at a time: small steps would
+    // copy a long field over and over, in time and memory quadratic in its length.
+    csv_set_blk_size(&parser_, std::size_t{1} << 16);
   }
   ~CsvParser() { csv_free(&parser_); }
   CsvParser(const CsvParser&) = delete;
