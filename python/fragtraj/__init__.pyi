@@ -70,17 +70,18 @@ def run(*, launch_x: Entry, launch_y: Entry, angle: Entry, speed: Entry,
         air_temperature: Entry, propellant_temperature: Entry, pressure: Entry,
         humidity: Entry, form_coefficient: Entry, mass: Entry, density: Entry,
         range_wind: Entry, cross_wind: Entry, step: Entry,
-        on_fault: FaultAnswer = "continue") -> Result: ...
+        on_fault: FaultAnswer = "continue", converge: float | None = None) -> Result: ...
 
 def table(*, launch_x: Entry, launch_y: Entry, angle: Entry, speed: Entry,
           air_temperature: Entry, propellant_temperature: Entry, pressure: Entry,
           humidity: Entry, form_coefficient: Entry, mass: Entry, density: Entry,
           range_wind: Entry, cross_wind: Entry, step: Entry,
-          on_fault: FaultAnswer = "continue", every: int = 1) -> TableResult: ...
+          on_fault: FaultAnswer = "continue", every: int = 1,
+          converge: float | None = None) -> TableResult: ...
 
 def batch(cases: Mapping[str, Any] | Iterable[Mapping[str, Any]], threads: int | None = None,
           on_fault: FaultAnswer = "continue", as_frame: bool = False,
-          progress: bool = False) -> Any: ...
+          progress: bool = False, converge: float | None = None) -> Any: ...
 
 def example_case() -> dict[str, str]: ...
 
@@ -106,7 +107,8 @@ class Solution(NamedTuple):
 
 def maxrange(*, angles: tuple[float, float] = (0, 90), tolerance: float = 0.01,
              on_fault: FaultAnswer = "continue", envelope: bool = False,
-             bin: float | None = None, **entries: Entry) -> MaxRangeResult: ...
+             bin: float | None = None, converge: float | None = None,
+             **entries: Entry) -> MaxRangeResult: ...
 
 def maxrange_grid(grid: str | list[Any] | dict[str, tuple[Any, ...]], *,
                   angles: tuple[float, float] = (0, 90), tolerance: float = 0.01,
@@ -116,7 +118,8 @@ def maxrange_grid(grid: str | list[Any] | dict[str, tuple[Any, ...]], *,
 def solve(*, range: float,
           for_: Literal["speed", "angle", "form_coefficient", "mass"],
           tolerance: float = 0.01, bracket: tuple[float, float] | None = None,
-          on_fault: FaultAnswer = "continue", **entries: Entry) -> list[Solution]: ...
+          on_fault: FaultAnswer = "continue", converge: float | None = None,
+          **entries: Entry) -> list[Solution]: ...
 
 class FieldError(RuntimeError): ...
 

@@ -4,6 +4,7 @@ The core converts each entry and runs the model; this file only checks names,
 shapes and options, so that Python's own messages name what is wrong.
 """
 
+import math
 from collections import namedtuple
 from collections.abc import Mapping
 
@@ -62,6 +63,24 @@ _FAULT_DOC = """\
         on with 0 for the faulting operation), ``"stop"`` answers No (the run
         ends with no results)."""
 
+_CONVERGE_DOC = """\
+    converge : float, optional
+        Also run the case at half its step (halved again while needed, down
+        to 0.01 m): its ``check`` is ``"unconverged"`` when range, time of
+        flight or terminal speed still differ by more than this, relative;
+        ``compared_step`` and the ``*_difference`` fields say by how much. The
+        numbers stay those of the stated step."""
+
+
+def _converge(converge):
+    """The tolerance CONVERGE as the core takes it: 0 when not asked."""
+    if converge is None:
+        return 0.0
+    value = float(converge)
+    if not (math.isfinite(value) and value > 0):
+        raise ValueError(f"converge must be positive and finite, not {converge!r}")
+    return value
+
 
 def _stop(on_fault):
     if on_fault == "continue":
@@ -73,12 +92,12 @@ def _stop(on_fault):
 
 def run(*, launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
         pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
-        step, on_fault="continue"):
+        step, on_fault="continue", converge=None):
     return _core.run(
         (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
          pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
          step),
-        _stop(on_fault))
+        _stop(on_fault), _converge(converge))
 
 
 run.__doc__ = f"""Run one case, exactly as the calculator runs it.
@@ -87,6 +106,7 @@ run.__doc__ = f"""Run one case, exactly as the calculator runs it.
     ----------
 {_ENTRY_DOC}
 {_FAULT_DOC}
+{_CONVERGE_DOC}
 
     Returns
     -------
@@ -135,14 +155,14 @@ TableResult.__doc__ = """The path of one run: ``rows``, a structured array, and 
 
 def table(*, launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
           pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
-          step, on_fault="continue", every=1):
+          step, on_fault="continue", every=1, converge=None):
     if isinstance(every, bool) or not isinstance(every, (int, np.integer)):
         raise TypeError(f"every must be an int, not {type(every).__name__}")
     columns, result = _core.table(
         (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
          pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
          step),
-        _stop(on_fault), int(every))
+        _stop(on_fault), int(every), _converge(converge))
     return TableResult(_structured(columns, strings={"mark": "U11"}), result)
 
 
@@ -152,6 +172,7 @@ table.__doc__ = f"""Run one case and return its path, one row per integration st
     ----------
 {_ENTRY_DOC}
 {_FAULT_DOC}
+{_CONVERGE_DOC}
     every : int, default 1
         Keep every ``every``-th step, and always the first, the vertex and the
         last.
@@ -272,25 +293,27 @@ def _threads(threads):
     return min(int(threads), 2**31 - 1)
 
 
-def _run_in_parts(entries, stop, thread_count, progress):
+def _run_in_parts(entries, stop, thread_count, progress, converge):
     """The core's batch of ENTRIES; with PROGRESS, in parts of about a
     hundredth each, a tqdm bar moved after each (the cases are independent,
     so the results are the same)."""
     if not progress or len(entries) == 0:
-        return _core.batch(entries, stop, thread_count)
+        return _core.batch(entries, stop, thread_count, converge)
     from tqdm.auto import tqdm
 
     part = max(1000, -(-len(entries) // 100))
     pieces = []
     with tqdm(total=len(entries), unit="case", desc="fragtraj batch", dynamic_ncols=True) as bar:
         for first in range(0, len(entries), part):
-            pieces.append(_core.batch(entries[first:first + part], stop, thread_count))
+            pieces.append(_core.batch(entries[first:first + part], stop, thread_count, converge))
             bar.update(len(pieces[-1]["steps"]))
     return {name: np.concatenate([piece[name] for piece in pieces]) for name in pieces[0]}
 
 
-def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=False):
+def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=False,
+          converge=None):
     stop = _stop(on_fault)
+    tolerance = _converge(converge)
     thread_count = _threads(threads)
     columns = _columns_of(cases)
     given = dict(columns)
@@ -306,7 +329,7 @@ def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=Fal
     for index, name in enumerate(ENTRY_NAMES):
         entries[:, index] = _entry_column(index, given[name], count)
 
-    results = _run_in_parts(entries, stop, thread_count, progress)
+    results = _run_in_parts(entries, stop, thread_count, progress, tolerance)
     out = {name: _carried_column(value, count)
            for name, value in columns if name not in ENTRY_NAMES}
     for index, name in enumerate(ENTRY_NAMES):
@@ -335,6 +358,7 @@ batch.__doc__ = f"""Run many cases in parallel and return their results as colum
     threads : int, optional
         Threads to run on; all cores by default.
 {_FAULT_DOC}
+{_CONVERGE_DOC}
     as_frame : bool, default False
         Return a pandas ``DataFrame`` instead of a dict (needs pandas).
     progress : bool, default False

@@ -7,7 +7,7 @@ from collections import namedtuple
 
 import numpy as np
 
-from ._api import ENTRY_NAMES, _ENTRY_DOC, _FAULT_DOC, _stop, _structured
+from ._api import ENTRY_NAMES, _CONVERGE_DOC, _ENTRY_DOC, _FAULT_DOC, _converge, _stop, _structured
 from ._interpreter import load_core
 
 _core = load_core()
@@ -73,12 +73,13 @@ def _bin_width(entries, bin):
 
 
 def maxrange(*, angles=(0, 90), tolerance=0.01, on_fault="continue", envelope=False,
-             bin=None, **entries):
+             bin=None, converge=None, **entries):
     stop = _stop(on_fault)
     values = _values(entries, "maxrange", optional=("angle",))
     low, high = _angles(angles)
     width = _bin_width(entries, bin) if envelope else 0.0
-    out = _core.maxrange(values, low, high, _positive("tolerance", tolerance), stop, width)
+    out = _core.maxrange(values, low, high, _positive("tolerance", tolerance), stop, width,
+                         _converge(converge))
     for warning in out["warnings"]:
         warnings.warn(warning, RuntimeWarning, stacklevel=2)
     curve = _structured(out["curve"], strings={"status": "U10"})
@@ -103,6 +104,7 @@ maxrange.__doc__ = f"""The departure angle that carries the fragment farthest, a
     tolerance : float, default 0.01
         The refinement's final bracket, degrees.
 {_FAULT_DOC}
+{_CONVERGE_DOC}
     envelope : bool, default False
         Also collect the safety envelope of the scanned paths.
     bin : float, optional
@@ -156,7 +158,8 @@ maxrange_grid.__doc__ = f"""The maximum range at every point of a grid of entrie
     """
 
 
-def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", **entries):
+def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", converge=None,
+          **entries):
     stop = _stop(on_fault)
     optional = ("angle",) if for_ == "angle" else ()
     values = _values(entries, "solve", optional=optional)
@@ -169,7 +172,7 @@ def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", **e
             raise ValueError(f"bracket must be (LO, HI) with LO < HI, not {bracket!r}")
         bracket = (low, high)
     answers = _core.solve(values, str(for_), target, _positive("tolerance", tolerance), bracket,
-                          stop)
+                          stop, _converge(converge))
     two = for_ == "angle" and len(answers) == 2
     return [Solution(("low", "high")[i] if two else "", a["solution"], a["value"], a["range"],
                      a["limit_value"], a["limit_range"], a["result"], a["runs"])
@@ -195,6 +198,7 @@ solve.__doc__ = f"""The value of one entry for which the report's range is ``ran
 {_ENTRY_DOC}
         For ``angle`` the angle entry may be left out.
 {_FAULT_DOC}
+{_CONVERGE_DOC}
 
     Returns
     -------

@@ -11,10 +11,13 @@
 namespace fragtraj::python {
 
 void runBatch(std::span<const EntryValues> cases, FaultPolicy policy, int threads,
-              const CancelFlag& cancel, const StoreOutcome& store) {
+              double converge, const CancelFlag& cancel, const StoreOutcome& store) {
   const auto runRange = [&](const tbb::blocked_range<std::size_t>& range) {
-    for (std::size_t i = range.begin(); i != range.end(); ++i)
-      store(i, runCase(cases[i], policy, nullptr, &cancel));
+    for (std::size_t i = range.begin(); i != range.end(); ++i) {
+      RunOutcome outcome = runCase(cases[i], policy, nullptr, &cancel);
+      if (converge > 0) outcome.check = checkRunConverged(cases[i], outcome, converge, policy);
+      store(i, outcome);
+    }
   };
   const tbb::blocked_range<std::size_t> all(0, cases.size());
   const unsigned used = threadsFor(threads > 0 ? static_cast<unsigned>(threads) : 0);

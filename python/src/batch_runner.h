@@ -14,8 +14,9 @@ namespace fragtraj::python {
 using StoreOutcome = std::function<void(std::size_t, const RunOutcome&)>;
 
 // Runs every case on THREADS threads (0: all cores), never more than the
-// cores there are; throws RunCancelled once CANCEL is set.
+// cores there are; with CONVERGE above 0 each is compared with finer steps;
+// throws RunCancelled once CANCEL is set.
 void runBatch(std::span<const EntryValues> cases, FaultPolicy policy, int threads,
-              const CancelFlag& cancel, const StoreOutcome& store);
+              double converge, const CancelFlag& cancel, const StoreOutcome& store);
 
 }  // namespace fragtraj::python

@@ -27,11 +27,13 @@ using namespace fragtraj::python;
 
 namespace {
 
-RunResult runOne(const py::sequence& values, bool stop, StepObserver* observer = nullptr) {
+RunResult runOne(const py::sequence& values, bool stop, double converge,
+                 StepObserver* observer = nullptr) {
   RunResult result;
   result.entries = entryValues(values);
   runInterruptibly([&](const CancelFlag& cancel) {
     result.outcome = runCase(result.entries, policyFor(stop), observer, &cancel);
+    checkConvergence(result, converge, policyFor(stop));
   });
   return result;
 }
@@ -47,7 +49,7 @@ py::array_t<float> convertColumn(std::size_t entry, const py::sequence& values) 
 }
 
 py::dict runMany(const py::array_t<float, py::array::c_style | py::array::forcecast>& entries,
-                 bool stop, int threads) {
+                 bool stop, int threads, double converge) {
   if (entries.ndim() != 2 || entries.shape(1) != static_cast<py::ssize_t>(entryCount))
     throw py::value_error("expected an array of shape (cases, 14)");
   const auto count = static_cast<std::size_t>(entries.shape(0));
@@ -58,17 +60,18 @@ py::dict runMany(const py::array_t<float, py::array::c_style | py::array::forcec
 
   RecordColumns<CaseResult> columns(caseResultFields(), count);
   runInterruptibly([&](const CancelFlag& cancel) {
-    runBatch(cases, policyFor(stop), threads, cancel, [&columns](std::size_t i, const RunOutcome& outcome) {
+    runBatch(cases, policyFor(stop), threads, converge, cancel,
+             [&columns](std::size_t i, const RunOutcome& outcome) {
       columns.store(i, CaseResult{&outcome});
     });
   });
   return columns.take();
 }
 
-py::tuple tableOf(const py::sequence& values, bool stop, long every) {
+py::tuple tableOf(const py::sequence& values, bool stop, long every, double converge) {
   if (every < 1) throw py::value_error("every must be at least 1");
   PathRecorder recorder(every);
-  RunResult result = runOne(values, stop, &recorder);
+  RunResult result = runOne(values, stop, converge, &recorder);
   return py::make_tuple(pathColumns(recorder.rows()), std::move(result));
 }
 
@@ -102,16 +105,21 @@ PYBIND11_MODULE(_core, module) {
     statuses.append(std::string(statusName(s)));
   module.attr("status_names") = py::tuple(statuses);
 
-  module.def("run", [](const py::sequence& values, bool stop) { return runOne(values, stop); },
-             py::arg("values"), py::arg("stop"),
-             "Runs the case of the fourteen entries VALUES (form order).");
+  module.def("run",
+             [](const py::sequence& values, bool stop, double converge) {
+               return runOne(values, stop, converge);
+             },
+             py::arg("values"), py::arg("stop"), py::arg("converge") = 0.0,
+             "Runs the case of the fourteen entries VALUES (form order); with CONVERGE above 0, "
+             "its check compares it with finer steps.");
   module.def("table", &tableOf, py::arg("values"), py::arg("stop"), py::arg("every"),
-             "Runs the case and returns (path columns, Result).");
+             py::arg("converge") = 0.0, "Runs the case and returns (path columns, Result).");
   module.def("entry_value",
              [](py::handle value, std::size_t entry) { return entryValue(value, entry); },
              py::arg("value"), py::arg("entry"), "The single entry ENTRY stores for VALUE.");
   module.def("convert_column", &convertColumn, py::arg("entry"), py::arg("values"),
              "The singles entry ENTRY stores for each of VALUES.");
   module.def("batch", &runMany, py::arg("entries"), py::arg("stop"), py::arg("threads"),
+             py::arg("converge") = 0.0,
              "Runs the cases of an (n, 14) float32 array; returns the result columns.");
 }

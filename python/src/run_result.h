@@ -21,6 +21,11 @@ inline FaultPolicy policyFor(bool stop) {
   return stop ? FaultPolicy::stopRun : FaultPolicy::continueRun;
 }
 
+// With a tolerance CONVERGE above 0, R's check compares its run with finer steps.
+inline void checkConvergence(RunResult& r, double converge, FaultPolicy policy) {
+  if (converge > 0) r.outcome.check = checkRunConverged(r.entries, r.outcome, converge, policy);
+}
+
 // A fault as Python lists it: (code, statement, step).
 inline py::tuple faultTuple(const FaultRecord& fault) {
   return py::make_tuple(fault.code, fault.statement, fault.step);

@@ -57,7 +57,7 @@ py::dict columnsOf(const FieldTable<Item>& table, const std::vector<Item>& items
 }
 
 py::dict maxRange(const py::sequence& values, float from, float to, double tolerance, bool stop,
-                  double envelopeBin, const py::object& float32) {
+                  double envelopeBin, double converge, const py::object& float32) {
   RunResult best;
   best.entries = entryValues(values);
   MaxRangeSettings settings = maxRangeSettings(from, to, tolerance, stop);
@@ -80,6 +80,10 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
   if (found) {
     best.entries[*entryIndex("angle")] = result.bestAngle;
     best.outcome = std::move(result.best);
+    {
+      py::gil_scoped_release unlocked;
+      checkConvergence(best, converge, settings.policy);
+    }
     out["result"] = std::move(best);
   } else {
     out["result"] = py::none();
@@ -130,7 +134,7 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
 
 py::list solve(const py::sequence& values, const std::string& unknown, double target,
                double tolerance, std::optional<std::pair<float, float>> bracket, bool stop,
-               const py::object& float32) {
+               double converge, const py::object& float32) {
   const EntryValues entries = entryValues(values);
   const auto solveFor = parseSolveFor(unknown);
   if (!solveFor)
@@ -162,6 +166,10 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
       run.entries = entries;
       run.entries[entry] = s.value;
       run.outcome = std::move(s.outcome);
+      {
+        py::gil_scoped_release unlocked;
+        checkConvergence(run, converge, settings.policy);
+      }
       one["result"] = std::move(run);
     } else {
       one["result"] = py::none();
@@ -177,11 +185,11 @@ void bindWorstCase(py::module_& module, py::object float32) {
   module.def(
       "maxrange",
       [float32](const py::sequence& values, float from, float to, double tolerance, bool stop,
-                double envelopeBin) {
-        return maxRange(values, from, to, tolerance, stop, envelopeBin, float32);
+                double envelopeBin, double converge) {
+        return maxRange(values, from, to, tolerance, stop, envelopeBin, converge, float32);
       },
       py::arg("values"), py::arg("from_angle"), py::arg("to_angle"), py::arg("tolerance"),
-      py::arg("stop"), py::arg("envelope_bin"),
+      py::arg("stop"), py::arg("envelope_bin"), py::arg("converge") = 0.0,
       "The maximum-range search of one case; envelope_bin 0 for no envelope.");
   module.def("maxrange_grid", &maxRangeGrid, py::arg("values"), py::arg("axes"),
              py::arg("from_angle"), py::arg("to_angle"), py::arg("tolerance"), py::arg("stop"),
@@ -189,11 +197,12 @@ void bindWorstCase(py::module_& module, py::object float32) {
   module.def(
       "solve",
       [float32](const py::sequence& values, const std::string& unknown, double target,
-                double tolerance, std::optional<std::pair<float, float>> bracket, bool stop) {
-        return solve(values, unknown, target, tolerance, bracket, stop, float32);
+                double tolerance, std::optional<std::pair<float, float>> bracket, bool stop,
+                double converge) {
+        return solve(values, unknown, target, tolerance, bracket, stop, converge, float32);
       },
       py::arg("values"), py::arg("unknown"), py::arg("target"), py::arg("tolerance"),
-      py::arg("bracket"), py::arg("stop"), "The values of UNKNOWN whose range is TARGET.");
+      py::arg("bracket"), py::arg("stop"), py::arg("converge") = 0.0, "The values of UNKNOWN whose range is TARGET.");
 }
 
 }  // namespace fragtraj::python

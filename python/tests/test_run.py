@@ -129,3 +129,32 @@ def test_a_missing_entry_is_named():
 def test_an_unknown_fault_answer_is_refused():
     with pytest.raises(ValueError, match="on_fault"):
         fragtraj.run(**case(), on_fault="ignore")
+
+
+def test_every_result_is_checked_and_warned_of():
+    steep = fragtraj.run(**{**case(), "angle": 88, "step": 1})
+    assert steep.check == "implausible"
+    assert steep.check_notes == "terminal speed 3105 m/s above the energy bound 814 m/s"
+    per_cent = fragtraj.run(**{**case(), "humidity": 80, "air_temperature": 30})
+    assert per_cent.check == "implausible" and per_cent.fault_count > len(per_cent.faults) == 100
+    assert per_cent.warnings == "humidity 80 above 1 (a fraction: 0.8 for 80 %)"
+
+
+def test_converge_compares_with_half_the_step_in_every_function():
+    c = case()
+    runs = {
+        "run": fragtraj.run(**c, converge=0.01),
+        "table": fragtraj.table(**c, converge=0.01).result,
+        "maxrange": fragtraj.maxrange(**c, converge=0.01).result,
+        "solve": fragtraj.solve(range=600, for_="speed", **c, converge=0.01)[0].result,
+    }
+    for name, r in runs.items():
+        assert (r.check, r.compared_step) == ("ok", np.float32(0.5)), name
+        assert 0 <= r.range_difference < 0.01, name
+    # However small the tolerance, the stop rule's step and the roundings are allowed.
+    columns = fragtraj.batch([c, {**c, "angle": 60, "step": 10}], converge=1e-6)
+    assert list(columns["check"]) == ["ok", "unconverged"]
+    assert fragtraj.run(**c).compared_step is None
+    for bad in (0, -1, float("nan")):
+        with pytest.raises(ValueError, match="converge must be positive"):
+            fragtraj.run(**c, converge=bad)

@@ -21,10 +21,10 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-// Three significant digits: a speed that falls to a millionth of a m/s or a percentage.
-std::string significant(double value) {
+// DIGITS significant digits: a speed that falls to a millionth of a m/s, a percentage.
+std::string significant(double value, int digits = 3) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.3g", value);
+  std::snprintf(text, sizeof text, "%.*g", digits, value);
   return text;
 }
 
@@ -99,7 +99,8 @@ double energyBound(const EntryValues& entries, const RunOutcome& outcome) {
 // - stopped: a fault was answered No, so there are no results;
 // - ended: the stop rule could never hold (a step of 0, say): not a landing;
 // - a result not finite;
-// - the time of flight not positive: time runs forward;
+// - the time of flight not positive: time runs forward (a backward time
+//   comes, like the next rule, from u at or below 0);
 // - the horizontal speed u at 0 or below at launch or after any step: the
 //   method integrates over x, and dt = dx / u; a fragment that stops or turns
 //   back in x has no such path (it comes from steps too coarse for a steep
@@ -117,9 +118,11 @@ RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome) {
     check.flag(CheckStatus::implausible, "ended without coming back to ground level");
   const ResultValues& v = outcome.values;
   checkFinite(v, check);
-  if (v.timeOfFlight <= 0)
+  // The time itself, not its rounding: a one-step landing from past 10 m
+  // takes a ten-thousandth of a second, and rounds to 0.00.
+  if (outcome.final.t <= 0)
     check.flag(CheckStatus::implausible,
-               "time of flight " + fixed(v.timeOfFlight, 2) + " s not positive");
+               "time of flight " + significant(outcome.final.t, 6) + " s not positive");
   if (outcome.leastHorizontalSpeed <= 0) {
     const std::string where = outcome.leastHorizontalSpeedStep == 0
                                   ? std::string("at launch")

@@ -39,7 +39,8 @@ TEST(RunCheck, EveryRunHoldsItsCheckEachRuleOnARunThatBreaksIt) {
        {"range, time of flight, terminal speed, terminal angle, deflection not finite",
         "horizontal speed -1.64e-07 m/s at launch: distance no longer stands for time"}},
       {"a step of 0 never lands", Entries{.step = 0}, CheckStatus::implausible,
-       {"ended without coming back to ground level", "time of flight 0.00 s not positive"}},
+       {"ended without coming back to ground level", "time of flight 0 s not positive"}},
+      {"a one-step landing from 20 m at 0 degrees", Entries{.launchX = 20, .angleDeg = 0}, CheckStatus::ok, {}},
       {"humidity in per cent at 30 degrees C",
        Entries{.airTempC = 30, .humidity = 80, .step = 1}, CheckStatus::implausible,
        {"a fault left the drag out: the air's virtual temperature below zero"}},
@@ -70,10 +71,9 @@ TEST(RunCheck, EachRuleAloneAtItsEdge) {
     const char* note;  // null: still ok
   };
   const Edit edits[] = {
-      {"time of flight 0", [](RunOutcome& o, double) { o.values.timeOfFlight = 0; },
-       "time of flight 0.00 s not positive"},
-      {"time of flight a hundredth",
-       [](RunOutcome& o, double) { o.values.timeOfFlight = 0.01f; }, nullptr},
+      {"time of flight -1443 s", [](RunOutcome& o, double) { o.final.t = -1443; },
+       "time of flight -1443 s not positive"},
+      {"time of flight a millionth", [](RunOutcome& o, double) { o.final.t = 1e-6f; }, nullptr},
       {"deflection not a number",
        [](RunOutcome& o, double) { o.values.deflection = std::nan(""); }, "deflection not finite"},
       {"u 0 at step 12",
