@@ -18,6 +18,12 @@ namespace {
 using testing::CaseFile;
 
 constexpr const char* standardRow = "0,0,45,800,15,21,760,.5,1,.01,7800,0,0,1";
+// The standard case as a JSON object's members, its closing brace left off.
+constexpr const char* standardMembers =
+    "{\"launch_x\":0,\"launch_y\":0,\"angle\":45,\"speed\":800,\"air_temperature\":15,"
+    "\"propellant_temperature\":21,\"pressure\":760,\"humidity\":0.5,"
+    "\"form_coefficient\":1,\"mass\":0.01,\"density\":7800,\"range_wind\":0,"
+    "\"cross_wind\":0,\"step\":1";
 constexpr const char* header =
     "launch_x,launch_y,angle,speed,air_temperature,propellant_temperature,pressure,"
     "humidity,form_coefficient,mass,density,range_wind,cross_wind,step";
@@ -275,10 +281,7 @@ TEST(JsonLinesCases, BadLinesAreRefusedAndBlankLinesPassedOver) {
 
 // Each line a good case with one member spoiled: the refusal says what is wrong and where.
 TEST(JsonLinesCases, EachFaultOfALineIsNamedForWhatItIs) {
-  const std::string good = "{\"launch_x\":0,\"launch_y\":0,\"angle\":45,\"speed\":800,\"air_temperature\":15,"
-                           "\"propellant_temperature\":21,\"pressure\":760,\"humidity\":0.5,"
-                           "\"form_coefficient\":1,\"mass\":0.01,\"density\":7800,\"range_wind\":0,"
-                           "\"cross_wind\":0,\"step\":1";
+  const std::string good = standardMembers;
   std::string wide = good;
   for (int i = 0; i < 1100; ++i) wide += ",\"c" + std::to_string(i) + "\":0";
   const struct {
@@ -353,10 +356,7 @@ TEST(CaseInput, LimitsAndUnclosedQuotesAreUsageErrorsNamingTheLine) {
 // A carried field named as one of the command's own is refused: CSV before any
 // case, JSON Lines in the line that holds it.
 TEST(CaseInput, ACarriedFieldNamedAsAnOutputFieldIsRefused) {
-  const std::string object = "{\"launch_x\":0,\"launch_y\":0,\"angle\":45,\"speed\":800,\"air_temperature\":15,"
-                             "\"propellant_temperature\":21,\"pressure\":760,\"humidity\":0.5,"
-                             "\"form_coefficient\":1,\"mass\":0.01,\"density\":7800,\"range_wind\":0,"
-                             "\"cross_wind\":0,\"step\":1";
+  const std::string object = standardMembers;
   const CaseFile csvFile("status," + csv({std::string("x,") + standardRow}));
   CaseSource source = fromFile(csvFile.path());
   source.outputNames = {"range", "status"};
@@ -385,10 +385,7 @@ TEST(CsvCases, ARowOfTooManyFieldsCountsThemAll) {
 }
 
 TEST(CaseInput, FormatByFirstNonBlankByteOrByInput) {
-  const std::string json = "{\"launch_x\":0,\"launch_y\":0,\"angle\":45,\"speed\":800,\"air_temperature\":15,"
-                           "\"propellant_temperature\":21,\"pressure\":760,\"humidity\":0.5,"
-                           "\"form_coefficient\":1,\"mass\":0.01,\"density\":7800,\"range_wind\":0,"
-                           "\"cross_wind\":0,\"step\":1}\n";
+  const std::string json = std::string(standardMembers) + "}\n";
   EXPECT_FALSE(readFile("\xEF\xBB\xBF \n\t" + json).at(0).refused());
   EXPECT_FALSE(readFile(json, InputFormat::jsonl).at(0).refused());
   // Read as CSV, the object is a header without the entries' columns.

@@ -2,9 +2,6 @@
 // by its first byte) and holds every case it gives to the form's checker: a
 // case that is not refused has exactly the singles the checker gives for its
 // texts, and a refusal line is printable. No display code here.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +11,7 @@
 #include "cases/case_reader.h"
 #include "cases/record_writer.h"
 #include "console/entry_check.h"
+#include "memory_file.h"
 
 namespace {
 
@@ -41,14 +39,10 @@ void checkCase(const fragtraj::Case& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const int fd = memfd_create("cases", MFD_CLOEXEC);
-  if (fd < 0) return 0;
-  if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) {
-    close(fd);
-    return 0;
-  }
+  const MemoryFile file(data, size);
+  if (!file.ok()) return 0;
   fragtraj::CaseSource source;
-  source.path = "/proc/self/fd/" + std::to_string(fd);
+  source.path = file.path();
   try {
     const auto reader = fragtraj::openCases(source);
     const fragtraj::RecordWriter writer(fragtraj::RecordFormat::jsonl, reader->carriedNames());
@@ -61,6 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const fragtraj::CaseInputError&) {
     // a usage error: no header, a missing column
   }
-  close(fd);
   return 0;
 }

@@ -2,9 +2,6 @@
 // byte: it never crashes or grows past its limits, every refusal is one
 // printable line, and a case that is not refused carries no field named as
 // an output field and as many carried values as names.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <string>
 
 #include "cases/case_reader.h"
+#include "memory_file.h"
 
 namespace {
 
@@ -37,14 +35,10 @@ void checkCase(const fragtraj::Case& c, const std::vector<std::string>& outputNa
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const int fd = memfd_create("cases", MFD_CLOEXEC);
-  if (fd < 0) return 0;
-  if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) {
-    close(fd);
-    return 0;
-  }
+  const MemoryFile file(data, size);
+  if (!file.ok()) return 0;
   fragtraj::CaseSource source;
-  source.path = "/proc/self/fd/" + std::to_string(fd);
+  source.path = file.path();
   source.format = fragtraj::InputFormat::jsonl;
   source.outputNames = {"range", "status", "faults"};
   try {
@@ -53,6 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const fragtraj::CaseInputError& error) {
     checkCase(fragtraj::Case{.refusal = error.what()}, source.outputNames);
   }
-  close(fd);
   return 0;
 }
