@@ -125,80 +125,138 @@ CurvePoint curvePoint(float angle, float mass, const RunOutcome& outcome) {
   return point;
 }
 
-MaxRangeResult findMaxRange(const EntryValues& entries, const MaxRangeSettings& settings) {
-  MaxRangeResult result;
-  const std::vector<float> angles = scanAngles(settings.angles);
-  const std::size_t count = angles.size();
-  if (count == 0) return result;
+namespace {
 
-  // The scan: each angle's run is independent, so they may run in any order
-  // and on any thread; the results are placed by index. Each path's bins are
-  // merged as soon as it ends, so at most one path's bins per thread are alive.
-  // Only the runs that count are kept whole: a faulted one may carry
-  // millions of fault records.
-  std::vector<RunOutcome> outcomes(count);
-  result.curve.resize(count);
-  std::mutex envelopeLock;
+// The scanned paths' envelope, merged into the caller's as each path ends:
+// at most one path's bins per thread are alive. Merging by the greater
+// height gives the same envelope in any order, so a lock is all it needs.
+class EnvelopeMerger {
+ public:
+  explicit EnvelopeMerger(SafetyEnvelope* envelope) : envelope_(envelope) {}
+  bool wanted() const { return envelope_ != nullptr; }
+  double binWidth() const { return envelope_->binWidth(); }
+  void merge(const SafetyEnvelope& path) {
+    const std::lock_guard lock(lock_);
+    envelope_->merge(path);
+  }
+
+ private:
+  SafetyEnvelope* envelope_;
+  std::mutex lock_;
+};
+
+// The run at ANGLE, its path added to ENVELOPE when its range counts: one
+// that faulted or never landed is no path the fragment can take.
+RunOutcome runScannedAngle(const EntryValues& entries, float angle, FaultPolicy policy,
+                           EnvelopeMerger& envelope) {
+  EntryValues at = entries;
+  at[angleEntry] = angle;
+  if (!envelope.wanted()) return runCase(at, policy);
+  SafetyEnvelope path(envelope.binWidth());
+  EnvelopeObserver observer(path, at[launchXEntry], at[launchYEntry]);
+  RunOutcome outcome = runCase(at, policy, &observer);
+  if (rangeCounts(outcome)) envelope.merge(path);
+  return outcome;
+}
+
+// The scan's curve, one point per angle, and the runs whose range counts
+// kept whole (a faulted one may carry millions of fault records).
+struct Scan {
+  std::vector<CurvePoint> curve;
+  std::vector<RunOutcome> counted;  // by angle; a stopped outcome where the range does not count
+};
+
+// Each angle's run is independent, so they may run in any order and on any
+// thread; the results are placed by index.
+Scan scanCurve(const EntryValues& entries, const std::vector<float>& angles,
+               const MaxRangeSettings& settings) {
+  const std::size_t count = angles.size();
+  Scan scan;
+  scan.curve.resize(count);
+  scan.counted.resize(count);
+  EnvelopeMerger envelope(settings.envelope);
   auto runAngle = [&](std::size_t i) {
-    EntryValues at = entries;
-    at[angleEntry] = angles[i];
-    std::optional<SafetyEnvelope> path;
-    std::optional<EnvelopeObserver> observer;
-    if (settings.envelope != nullptr) {
-      path.emplace(settings.envelope->binWidth());
-      observer.emplace(*path, at[launchXEntry], at[launchYEntry]);
-    }
-    RunOutcome outcome = runCase(at, settings.policy, observer ? &*observer : nullptr, settings.cancel);
-    result.curve[i] = curvePoint(angles[i], entries[massEntry], outcome);
-    // Only the paths that count: one that faulted or never landed is no path
-    // the fragment can take.
-    if (!rangeCounts(outcome)) return;
-    outcomes[i] = std::move(outcome);
-    if (!path) return;
-    // Merging by the greater height gives the same envelope in any order.
-    const std::lock_guard lock(envelopeLock);
-    settings.envelope->merge(*path);
+    RunOutcome outcome = runScannedAngle(entries, angles[i], settings.policy, envelope);
+    scan.curve[i] = curvePoint(angles[i], entries[massEntry], outcome);
+    if (rangeCounts(outcome)) scan.counted[i] = std::move(outcome);
   };
   if (settings.parallel) {
     tbb::parallel_for(std::size_t{0}, count, runAngle);
   } else {
     for (std::size_t i = 0; i < count; ++i) runAngle(i);
   }
-  result.runs = static_cast<long>(count);
+  return scan;
+}
 
-  std::optional<std::size_t> bestIndex;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!rangeCounts(outcomes[i])) continue;
-    if (!bestIndex || outcomes[i].values.range > outcomes[*bestIndex].values.range) bestIndex = i;
+// The scanned angle of the greatest range that counts, the first on ties.
+std::optional<std::size_t> bestScanned(const Scan& scan) {
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < scan.counted.size(); ++i) {
+    if (!rangeCounts(scan.counted[i])) continue;
+    if (!best || scan.counted[i].values.range > scan.counted[*best].values.range) best = i;
   }
-  if (!bestIndex) return result;
-  result.status = MaxRangeStatus::found;
-  result.bestAngle = angles[*bestIndex];
-  result.maxRange = outcomes[*bestIndex].values.range;
-  result.best = std::move(outcomes[*bestIndex]);
+  return best;
+}
 
-  // The refinement, between the best scanned angle's neighbours: with a
-  // single maximum nearby, the true one lies there.
-  const std::size_t lo = *bestIndex == 0 ? 0 : *bestIndex - 1;
-  const std::size_t hi = *bestIndex + 1 == count ? count - 1 : *bestIndex + 1;
-  if (lo == hi) return result;
+// The best run met so far: only a strictly greater range replaces it, so the
+// result is never worse than any run made and, on ties, the first one met.
+struct BestRun {
+  float angle = 0;
+  RunOutcome outcome;
+
+  void offer(float at, RunOutcome&& run) {
+    if (run.values.range > outcome.values.range) {
+      angle = at;
+      outcome = std::move(run);
+    }
+  }
+};
+
+// Brent's search for the greatest range between angles LO and HI, starting
+// from BEST; every run it makes is offered to BEST. Returns the runs made.
+long refineBetween(const EntryValues& entries, const MaxRangeSettings& settings, float lo,
+                   float hi, BestRun& best) {
+  long runs = 0;
   auto rangeAt = [&](double x) {
     EntryValues at = entries;
     const float angle = static_cast<float>(x);
     at[angleEntry] = angle;
-    RunOutcome outcome = runCase(at, settings.policy, nullptr, settings.cancel);
-    ++result.runs;
+    RunOutcome outcome = runCase(at, settings.policy);
+    ++runs;
     if (!rangeCounts(outcome)) return std::nan("");
     const float range = outcome.values.range;
-    // Never worse than the best run: only a strictly greater range replaces it.
-    if (range > result.maxRange) {
-      result.bestAngle = angle;
-      result.maxRange = range;
-      result.best = std::move(outcome);
-    }
+    best.offer(angle, std::move(outcome));
     return static_cast<double>(range);
   };
-  maximizeInBracket(rangeAt, angles[lo], angles[hi], settings.tolerance, singleResolution);
+  maximizeInBracket(rangeAt, lo, hi, settings.tolerance, singleResolution);
+  return runs;
+}
+
+}  // namespace
+
+MaxRangeResult findMaxRange(const EntryValues& entries, const MaxRangeSettings& settings) {
+  MaxRangeResult result;
+  const std::vector<float> angles = scanAngles(settings.angles);
+  const std::size_t count = angles.size();
+  if (count == 0) return result;
+
+  Scan scan = scanCurve(entries, angles, settings);
+  result.curve = std::move(scan.curve);
+  result.runs = static_cast<long>(count);
+  const std::optional<std::size_t> bestIndex = bestScanned(scan);
+  if (!bestIndex) return result;
+
+  BestRun best{angles[*bestIndex], std::move(scan.counted[*bestIndex])};
+  // The refinement, between the best scanned angle's neighbours: with a
+  // single maximum nearby, the true one lies there.
+  const std::size_t lo = *bestIndex == 0 ? 0 : *bestIndex - 1;
+  const std::size_t hi = *bestIndex + 1 == count ? count - 1 : *bestIndex + 1;
+  if (lo != hi) result.runs += refineBetween(entries, settings, angles[lo], angles[hi], best);
+
+  result.status = MaxRangeStatus::found;
+  result.bestAngle = best.angle;
+  result.maxRange = best.outcome.values.range;
+  result.best = std::move(best.outcome);
   return result;
 }
 
