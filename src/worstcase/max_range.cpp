@@ -1,6 +1,7 @@
 // The angle scan and its refinement.
 #include "worstcase/max_range.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -188,14 +189,75 @@ Scan scanCurve(const EntryValues& entries, const std::vector<float>& angles,
   return scan;
 }
 
-// The scanned angle of the greatest range that counts, the first on ties.
-std::optional<std::size_t> bestScanned(const Scan& scan) {
-  std::optional<std::size_t> best;
-  for (std::size_t i = 0; i < scan.counted.size(); ++i) {
-    if (!rangeCounts(scan.counted[i])) continue;
-    if (!best || scan.counted[i].values.range > scan.counted[*best].values.range) best = i;
+// A run whose range counts, at its angle.
+struct Tried {
+  float angle = 0;
+  RunOutcome outcome;
+};
+
+// The scan's runs that count, in ascending angle.
+std::vector<Tried> countedRuns(const std::vector<float>& angles, Scan& scan) {
+  std::vector<Tried> tried;
+  for (std::size_t i = 0; i < angles.size(); ++i)
+    if (rangeCounts(scan.counted[i])) tried.push_back({angles[i], std::move(scan.counted[i])});
+  return tried;
+}
+
+// The range over angle is a staircase, not a smooth hill: the stop rule's
+// last step and the range wind's drift over it add a sawtooth of up to a
+// step's drift, with teeth a fraction of a degree wide. So the search looks
+// again around the best few angles tried, at a fine spacing over a few
+// degrees, before the bracketed search settles on the best tooth.
+constexpr std::size_t candidateCount = 3;
+constexpr double closeLookSpacing = 0.1;  // degrees
+constexpr int closeLookHalfWidth = 15;    // spacings on each side of a candidate
+
+// The angles of the N greatest ranges in TRIED, greatest first (the first met on ties).
+std::vector<float> bestAngles(const std::vector<Tried>& tried, std::size_t n) {
+  std::vector<std::size_t> order(tried.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return tried[a].outcome.values.range > tried[b].outcome.values.range;
+  });
+  std::vector<float> out;
+  for (std::size_t i = 0; i < std::min(n, order.size()); ++i) out.push_back(tried[order[i]].angle);
+  return out;
+}
+
+// The angles at closeLookSpacing around each candidate, inside ANGLES and
+// not tried yet, ascending.
+std::vector<float> closeLookAngles(const std::vector<float>& candidates, const AngleRange& angles,
+                                   const std::vector<Tried>& tried) {
+  std::vector<float> out;
+  for (float centre : candidates)
+    for (int k = -closeLookHalfWidth; k <= closeLookHalfWidth; ++k) {
+      const float angle = static_cast<float>(centre + k * closeLookSpacing);
+      if (angle >= angles.from && angle <= angles.to) out.push_back(angle);
+    }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  std::erase_if(out, [&](float angle) {
+    return std::any_of(tried.begin(), tried.end(), [&](const Tried& t) { return t.angle == angle; });
+  });
+  return out;
+}
+
+// Runs ANGLES (in parallel when asked) and adds the ones that count to TRIED, in order.
+void tryAngles(const EntryValues& entries, const std::vector<float>& angles,
+               const MaxRangeSettings& settings, std::vector<Tried>& tried) {
+  std::vector<RunOutcome> outcomes(angles.size());
+  auto one = [&](std::size_t i) {
+    EntryValues at = entries;
+    at[angleEntry] = angles[i];
+    outcomes[i] = runCase(at, settings.policy);
+  };
+  if (settings.parallel) {
+    tbb::parallel_for(std::size_t{0}, angles.size(), one);
+  } else {
+    for (std::size_t i = 0; i < angles.size(); ++i) one(i);
   }
-  return best;
+  for (std::size_t i = 0; i < angles.size(); ++i)
+    if (rangeCounts(outcomes[i])) tried.push_back({angles[i], std::move(outcomes[i])});
 }
 
 // The best run met so far: only a strictly greater range replaces it, so the
@@ -212,8 +274,8 @@ struct BestRun {
   }
 };
 
-// Brent's search for the greatest range between angles LO and HI, starting
-// from BEST; every run it makes is offered to BEST. Returns the runs made.
+// Brent's search for the greatest range between angles LO and HI; every run
+// it makes is offered to BEST. Returns the runs made.
 long refineBetween(const EntryValues& entries, const MaxRangeSettings& settings, float lo,
                    float hi, BestRun& best) {
   long runs = 0;
@@ -232,26 +294,40 @@ long refineBetween(const EntryValues& entries, const MaxRangeSettings& settings,
   return runs;
 }
 
+// The best of TRIED, then the bracketed search one spacing on each side of
+// each of the best few, inside ANGLES.
+BestRun refineBest(const EntryValues& entries, const MaxRangeSettings& settings,
+                   std::vector<Tried>& tried, long& runs) {
+  const std::vector<float> candidates = bestAngles(tried, candidateCount);
+  BestRun best{tried.front().angle, std::move(tried.front().outcome)};
+  for (std::size_t i = 1; i < tried.size(); ++i) best.offer(tried[i].angle, std::move(tried[i].outcome));
+  const AngleRange& angles = settings.angles;
+  for (float centre : candidates) {
+    const float lo = std::max(angles.from, static_cast<float>(centre - closeLookSpacing));
+    const float hi = std::min(angles.to, static_cast<float>(centre + closeLookSpacing));
+    if (lo < hi) runs += refineBetween(entries, settings, lo, hi, best);
+  }
+  return best;
+}
+
 }  // namespace
 
 MaxRangeResult findMaxRange(const EntryValues& entries, const MaxRangeSettings& settings) {
   MaxRangeResult result;
   const std::vector<float> angles = scanAngles(settings.angles);
-  const std::size_t count = angles.size();
-  if (count == 0) return result;
+  if (angles.empty()) return result;
 
   Scan scan = scanCurve(entries, angles, settings);
   result.curve = std::move(scan.curve);
-  result.runs = static_cast<long>(count);
-  const std::optional<std::size_t> bestIndex = bestScanned(scan);
-  if (!bestIndex) return result;
+  result.runs = static_cast<long>(angles.size());
+  std::vector<Tried> tried = countedRuns(angles, scan);
+  if (tried.empty()) return result;
 
-  BestRun best{angles[*bestIndex], std::move(scan.counted[*bestIndex])};
-  // The refinement, between the best scanned angle's neighbours: with a
-  // single maximum nearby, the true one lies there.
-  const std::size_t lo = *bestIndex == 0 ? 0 : *bestIndex - 1;
-  const std::size_t hi = *bestIndex + 1 == count ? count - 1 : *bestIndex + 1;
-  if (lo != hi) result.runs += refineBetween(entries, settings, angles[lo], angles[hi], best);
+  const std::vector<float> closer =
+      closeLookAngles(bestAngles(tried, candidateCount), settings.angles, tried);
+  tryAngles(entries, closer, settings, tried);
+  result.runs += static_cast<long>(closer.size());
+  BestRun best = refineBest(entries, settings, tried, result.runs);
 
   result.status = MaxRangeStatus::found;
   result.bestAngle = best.angle;

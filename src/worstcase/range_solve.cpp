@@ -16,6 +16,7 @@ namespace {
 constexpr int maxExpansions = 60;   // factors of 2: far past any physical value
 constexpr int bracketSamples = 9;   // the ends and seven between, for the monotonic check
 constexpr double reportStep = 0.01;  // the report gives the range to 0.01 m
+const std::size_t stepEntry = *entryIndex("step");
 
 // How far the range may go back against its direction and still count as
 // changing one way: the report's rounding, or the tolerance when coarser.
@@ -54,6 +55,9 @@ class Probe {
     for (std::size_t i = 0; i < fresh.size(); ++i) seen_.emplace(fresh[i], std::move(outcomes[i]));
     runs += static_cast<long>(fresh.size());
   }
+
+  // The case's step, m: the range is resolved to about one step's length.
+  double step() const { return entries_[stepEntry]; }
 
   long runs = 0;
 
@@ -112,6 +116,45 @@ bool changesOneWay(const std::vector<Sample>& samples, int direction, double all
   return true;
 }
 
+// The range over a value is a staircase: smooth while the run's step count
+// stays the same, jumping where it changes (the stop rule's last step and
+// the range wind's drift over it). A root search can end at a jump over the
+// target while a neighbouring tooth crosses it within the tolerance. So the
+// teeth beside the jump at JUMP are probed at a quarter of a tooth's width
+// (estimated from the step counts at the bracket's ends LO and HI), and each
+// pair of neighbouring probes on one tooth and on both sides of the target
+// is searched again. Returns the point nearest the target met.
+constexpr int teethProbesPerSide = 8;  // two teeth on each side of the jump
+
+SearchPoint rootOnNearbyTeeth(Probe& probe, float lo, float hi, float jump,
+                              const SolveSettings& settings) {
+  const double target = settings.target;
+  const auto [from, to] = std::minmax(lo, hi);
+  const long stepSpan = std::labs(probe.outcome(hi).steps - probe.outcome(lo).steps);
+  const double spacing = (static_cast<double>(to) - from) / static_cast<double>(std::max(1L, stepSpan)) / 4;
+  std::vector<float> values{from, jump, to};
+  for (int k = -teethProbesPerSide; k <= teethProbesPerSide; ++k) {
+    const float value = static_cast<float>(jump + k * spacing);
+    if (k != 0 && value > from && value < to) values.push_back(value);
+  }
+  probe.runAll(values, settings.parallel);
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  SearchPoint best{jump, probe.range(jump) - target};
+  auto nearer = [&](const SearchPoint& p) {
+    if (std::fabs(p.value) < std::fabs(best.value)) best = p;
+  };
+  for (float value : values) nearer({value, probe.range(value) - target});
+  auto error = [&](double x) { return probe.range(static_cast<float>(x)) - target; };
+  for (std::size_t i = 0; i + 1 < values.size() && std::fabs(best.value) > settings.tolerance; ++i) {
+    const float a = values[i], b = values[i + 1];
+    const double fa = probe.range(a) - target, fb = probe.range(b) - target;
+    if (!(fa * fb < 0) || probe.outcome(a).steps != probe.outcome(b).steps) continue;
+    nearer(findRootInBracket(error, a, fa, b, fb, settings.tolerance, 0, singleResolution));
+  }
+  return best;
+}
+
 // The value between samples that change one way (DIRECTION) whose range is TARGET.
 Solution rootAmong(Probe& probe, const std::vector<Sample>& samples, int direction,
                    const SolveSettings& settings) {
@@ -133,10 +176,14 @@ Solution rootAmong(Probe& probe, const std::vector<Sample>& samples, int directi
     ++i;
   const Sample a = samples[i], b = samples[i + 1];
   auto error = [&](double x) { return probe.range(static_cast<float>(x)) - target; };
-  const SearchPoint found = findRootInBracket(error, a.value, a.range - target, b.value,
-                                              b.range - target, tolerance, 0, singleResolution);
+  SearchPoint found = findRootInBracket(error, a.value, a.range - target, b.value,
+                                        b.range - target, tolerance, 0, singleResolution);
+  if (std::fabs(found.value) > tolerance && !std::isnan(found.value)) {
+    const SearchPoint tooth = rootOnNearbyTeeth(probe, a.value, b.value, static_cast<float>(found.x), settings);
+    if (std::fabs(tooth.value) < std::fabs(found.value)) found = tooth;
+  }
   const float value = static_cast<float>(found.x);
-  if (std::fabs(found.value) <= tolerance) return solvedAt(probe, value);
+  if (std::fabs(found.value) <= tolerance + probe.step()) return solvedAt(probe, value);
   Solution s = std::isnan(found.value) ? withStatus(SolveStatus::noLanding, value)
                                        : withStatus(SolveStatus::unresolved, value);
   s.outcome = probe.outcome(value);

@@ -78,8 +78,8 @@ TEST(MaxRange, DragBringsTheBestAngleFarBelowFortyFive) {
   EXPECT_EQ(r.best.steps, again.steps);
   EXPECT_EQ(r.best.values.range, r.maxRange);
   EXPECT_EQ(r.curve.size(), 91u);
-  EXPECT_GT(r.runs, 91);  // the scan, then the refinement
-  EXPECT_LT(r.runs, 91 + 40);
+  EXPECT_GT(r.runs, 91);  // the scan, a closer look and the refinement
+  EXPECT_LT(r.runs, 91 + 100);
 }
 
 TEST(MaxRange, RefinementAgreesWithABruteForceScan) {
