@@ -105,6 +105,8 @@ def curve_of(source):
                  if name in ("angle", "range", "time_of_flight", "terminal_speed",
                              "impact_energy")}
         curve["status"] = np.array(columns.get("status", ["landed"] * len(curve["angle"])))
+        if "check" in columns:
+            curve["check"] = np.array(columns["check"])
         return curve, None, None
     if isinstance(source, Mapping) and "angle" in source and "range" in source \
             and np.ndim(source["range"]) == 1:
@@ -119,14 +121,16 @@ def curve_of(source):
 
 def counted(curve):
     """Which scanned angles count, as maxrange counts them: landed with a
-    range and no fault answered Yes (a path after one is not the model's).
-    A column the curve lacks rules nothing out."""
+    range, no fault answered Yes (a path after one is not the model's) and
+    checked ok. A column the curve lacks rules nothing out."""
     mask = np.isfinite(np.asarray(curve["range"], float))
     names = curve.dtype.names if hasattr(curve, "dtype") else curve
     if "status" in names:
         mask &= np.asarray(curve["status"]) == "landed"
     if "fault_count" in names:
         mask &= np.asarray(curve["fault_count"], float) == 0
+    if "check" in names:
+        mask &= np.asarray(curve["check"]) == "ok"
     return mask
 
 

@@ -21,7 +21,9 @@ range); ``best_angle`` (degrees) and ``max_range`` (m) as ``numpy.float32``
 (NaN when not found); ``result``: the ``Result`` at the best angle; ``runs``:
 the runs made; ``curve``: a structured array per scanned angle (``angle``,
 ``range``, ``time_of_flight``, ``terminal_speed``, ``impact_energy`` in J,
-``status``, ``fault_count``; all singles but the last two); ``envelope``: bins ``from``, ``to``, ``height`` (m)
+``status``, ``fault_count``, ``check``: ok or implausible, only ok runs
+count; all singles but the last three); ``envelope``: bins ``from``, ``to``,
+``height`` (m)
 when asked for, else ``None``."""
 
 Solution = namedtuple("Solution", ["path", "solution", "value", "range", "limit_value",

@@ -55,7 +55,8 @@ def test_range_vs_angle_marks_the_maximum_that_maxrange_found():
     search = fragtraj.maxrange(**case())
     ax, second = plot.range_vs_angle(search, second="time_of_flight").axes
     (curve,) = by_gid(ax, "range")
-    counted = (search.curve["status"] == "landed") & (search.curve["fault_count"] == 0)
+    counted = ((search.curve["status"] == "landed") & (search.curve["fault_count"] == 0)
+               & (search.curve["check"] == "ok"))
     assert np.array_equal(curve.get_xdata(), search.curve["angle"][counted])
     assert np.array_equal(curve.get_ydata(), search.curve["range"][counted])
     assert marked_points(ax) == [(float(search.best_angle), float(search.max_range))]

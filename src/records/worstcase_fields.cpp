@@ -75,6 +75,8 @@ const FieldTable<CurvePoint>& curvePointFields() {
        [](const CurvePoint& p) -> FieldValue { return statusName(p.status); }},
       {{"fault_count", whole, "faults met on that run"},
        [](const CurvePoint& p) -> FieldValue { return static_cast<long>(p.faults); }},
+      {{"check", text, "the run's check: ok or implausible; only ok runs count"},
+       [](const CurvePoint& p) -> FieldValue { return checkStatusName(p.check); }},
   }};
   return table;
 }

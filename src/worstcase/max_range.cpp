@@ -10,6 +10,7 @@
 #include <tbb/parallel_for.h>
 
 #include "model/results.h"
+#include "model/run_check.h"
 
 #include "worstcase/bounded_search.h"
 
@@ -105,18 +106,22 @@ std::vector<float> scanAngles(const AngleRange& angles) {
   return out;
 }
 
-bool rangeCounts(const RunOutcome& outcome) {
-  return outcome.status == RunStatus::landed && outcome.faults.empty() &&
-         std::isfinite(outcome.values.range);
+bool rangeCounts(const EntryValues& entries, const RunOutcome& outcome) {
+  return outcome.status == RunStatus::landed && outcome.faultCount == 0 &&
+         std::isfinite(outcome.values.range) && checkRun(entries, outcome).status == CheckStatus::ok;
 }
 
 bool rangeCounts(const CurvePoint& point) {
-  return point.status == RunStatus::landed && point.faults == 0 && std::isfinite(point.range);
+  return point.status == RunStatus::landed && point.faults == 0 && std::isfinite(point.range) &&
+         point.check == CheckStatus::ok;
 }
 
-CurvePoint curvePoint(float angle, float mass, const RunOutcome& outcome) {
+CurvePoint curvePoint(const EntryValues& entries, const RunOutcome& outcome) {
   CurvePoint point;
+  const float angle = entries[angleEntry];
+  const float mass = entries[massEntry];
   point.angle = angle;
+  point.check = checkRun(entries, outcome).status;
   point.status = outcome.status;
   point.faults = static_cast<std::size_t>(outcome.faultCount);
   point.range = outcome.values.range;
@@ -146,17 +151,14 @@ class EnvelopeMerger {
   std::mutex lock_;
 };
 
-// The run at ANGLE, its path added to ENVELOPE when its range counts: one
+// The run of AT, its path added to ENVELOPE when its range counts: one
 // that faulted or never landed is no path the fragment can take.
-RunOutcome runScannedAngle(const EntryValues& entries, float angle, FaultPolicy policy,
-                           EnvelopeMerger& envelope) {
-  EntryValues at = entries;
-  at[angleEntry] = angle;
+RunOutcome runScannedAngle(const EntryValues& at, FaultPolicy policy, EnvelopeMerger& envelope) {
   if (!envelope.wanted()) return runCase(at, policy);
   SafetyEnvelope path(envelope.binWidth());
   EnvelopeObserver observer(path, at[launchXEntry], at[launchYEntry]);
   RunOutcome outcome = runCase(at, policy, &observer);
-  if (rangeCounts(outcome)) envelope.merge(path);
+  if (rangeCounts(at, outcome)) envelope.merge(path);
   return outcome;
 }
 
@@ -164,7 +166,7 @@ RunOutcome runScannedAngle(const EntryValues& entries, float angle, FaultPolicy 
 // kept whole (a faulted one may carry millions of fault records).
 struct Scan {
   std::vector<CurvePoint> curve;
-  std::vector<RunOutcome> counted;  // by angle; a stopped outcome where the range does not count
+  std::vector<std::optional<RunOutcome>> counted;  // by angle; none where the range does not count
 };
 
 // Each angle's run is independent, so they may run in any order and on any
@@ -177,9 +179,11 @@ Scan scanCurve(const EntryValues& entries, const std::vector<float>& angles,
   scan.counted.resize(count);
   EnvelopeMerger envelope(settings.envelope);
   auto runAngle = [&](std::size_t i) {
-    RunOutcome outcome = runScannedAngle(entries, angles[i], settings.policy, envelope);
-    scan.curve[i] = curvePoint(angles[i], entries[massEntry], outcome);
-    if (rangeCounts(outcome)) scan.counted[i] = std::move(outcome);
+    EntryValues at = entries;
+    at[angleEntry] = angles[i];
+    RunOutcome outcome = runScannedAngle(at, settings.policy, envelope);
+    scan.curve[i] = curvePoint(at, outcome);
+    if (rangeCounts(scan.curve[i])) scan.counted[i] = std::move(outcome);
   };
   if (settings.parallel) {
     tbb::parallel_for(std::size_t{0}, count, runAngle);
@@ -199,7 +203,7 @@ struct Tried {
 std::vector<Tried> countedRuns(const std::vector<float>& angles, Scan& scan) {
   std::vector<Tried> tried;
   for (std::size_t i = 0; i < angles.size(); ++i)
-    if (rangeCounts(scan.counted[i])) tried.push_back({angles[i], std::move(scan.counted[i])});
+    if (scan.counted[i]) tried.push_back({angles[i], std::move(*scan.counted[i])});
   return tried;
 }
 
@@ -245,11 +249,12 @@ std::vector<float> closeLookAngles(const std::vector<float>& candidates, const A
 // Runs ANGLES (in parallel when asked) and adds the ones that count to TRIED, in order.
 void tryAngles(const EntryValues& entries, const std::vector<float>& angles,
                const MaxRangeSettings& settings, std::vector<Tried>& tried) {
-  std::vector<RunOutcome> outcomes(angles.size());
+  std::vector<std::optional<RunOutcome>> outcomes(angles.size());
   auto one = [&](std::size_t i) {
     EntryValues at = entries;
     at[angleEntry] = angles[i];
-    outcomes[i] = runCase(at, settings.policy);
+    RunOutcome outcome = runCase(at, settings.policy);
+    if (rangeCounts(at, outcome)) outcomes[i] = std::move(outcome);
   };
   if (settings.parallel) {
     tbb::parallel_for(std::size_t{0}, angles.size(), one);
@@ -257,7 +262,7 @@ void tryAngles(const EntryValues& entries, const std::vector<float>& angles,
     for (std::size_t i = 0; i < angles.size(); ++i) one(i);
   }
   for (std::size_t i = 0; i < angles.size(); ++i)
-    if (rangeCounts(outcomes[i])) tried.push_back({angles[i], std::move(outcomes[i])});
+    if (outcomes[i]) tried.push_back({angles[i], std::move(*outcomes[i])});
 }
 
 // The best run met so far: only a strictly greater range replaces it, so the
@@ -285,7 +290,7 @@ long refineBetween(const EntryValues& entries, const MaxRangeSettings& settings,
     at[angleEntry] = angle;
     RunOutcome outcome = runCase(at, settings.policy);
     ++runs;
-    if (!rangeCounts(outcome)) return std::nan("");
+    if (!rangeCounts(at, outcome)) return std::nan("");
     const float range = outcome.values.range;
     best.offer(angle, std::move(outcome));
     return static_cast<double>(range);

@@ -14,6 +14,7 @@
 
 #include "model/entries.h"
 #include "model/run_case.h"
+#include "model/run_check.h"
 #include "worstcase/entry_grid.h"
 #include "worstcase/safety_envelope.h"
 
@@ -72,15 +73,20 @@ struct CurvePoint {
   // ½·m·v² from the mass entry and the terminal speed, J: worked out in
   // double and rounded once to single, the precision of what it comes from.
   float impactEnergy = 0;
+  CheckStatus check = CheckStatus::implausible;  // the run's check
 };
 
-CurvePoint curvePoint(float angle, float mass, const RunOutcome& outcome);
+// The point of the run OUTCOME of ENTRIES (their angle and mass).
+CurvePoint curvePoint(const EntryValues& entries, const RunOutcome& outcome);
 
-// True for a run whose range counts: it landed, met no fault and has a range
-// that is a number. A fault answered Yes lets a run go on, but its path is no
-// longer one the model follows (near-vertical paths overflow by the million),
-// so its range is no candidate for a maximum or a solution.
-bool rangeCounts(const RunOutcome& outcome);
+// True for a run whose range counts: it landed, met no fault, has a range
+// that is a number and its check finds it ok. A fault answered Yes lets a run
+// go on, but its path is no longer one the model follows (near-vertical paths
+// overflow by the million); a run the check finds implausible (a steep
+// descent the fixed step cannot follow, say) gives numbers that are not its
+// case's. Neither is a candidate for a maximum or a solution. ENTRIES are the
+// run's own.
+bool rangeCounts(const EntryValues& entries, const RunOutcome& outcome);
 bool rangeCounts(const CurvePoint& point);  // the same, for a scanned angle
 
 enum class MaxRangeStatus {

@@ -39,7 +39,9 @@ class Probe {
   // The range at VALUE; NaN when the run does not count.
   double range(float value) {
     const RunOutcome& run = outcome(value);
-    return rangeCounts(run) ? run.values.range : std::nan("");
+    EntryValues at = entries_;
+    at[entry_] = value;
+    return rangeCounts(at, run) ? run.values.range : std::nan("");
   }
   // Runs the values not run yet, in parallel when asked; the results do not
   // depend on the order.
@@ -239,6 +241,10 @@ Solution solveByExpanding(Probe& probe, float start, int direction, bool downToZ
     else next = previous / 2;
     if (!std::isfinite(next) || next == previous) break;
     const double r = probe.range(next);
+    if (std::isnan(r) && next == 0) {
+      downToZero = false;  // vacuum refused by the check: come down by halves instead
+      continue;
+    }
     if (std::isnan(r)) break;  // no farther: the reachable limit is the nearest so far
     if (towards * (r - previousRange) < -allowance) return withStatus(SolveStatus::notMonotonic, next);
     previousRange = r;

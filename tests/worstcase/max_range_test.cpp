@@ -11,6 +11,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "worstcase/generated_cases.h"
 #include "worstcase/max_range.h"
 
 namespace fragtraj {
@@ -91,7 +92,7 @@ TEST(MaxRange, RefinementAgreesWithABruteForceScan) {
     EntryValues at = steel;
     at[angleEntry] = static_cast<float>(i / 100.0);
     const RunOutcome run = runCase(at);
-    ranges[i] = rangeCounts(run) ? run.values.range : -1;
+    ranges[i] = rangeCounts(at, run) ? run.values.range : -1;
   });
   float bruteMax = -1;
   for (float range : ranges) bruteMax = std::max(bruteMax, range);
@@ -115,6 +116,46 @@ TEST(MaxRange, NeverReportsWorseThanAnyRunItMade) {
   for (const CurvePoint& p : r.curve) EXPECT_GE(r.maxRange, p.range) << p.angle;
   EXPECT_GE(r.bestAngle, 9.25f);
   EXPECT_LE(r.bestAngle, 10.25f);
+}
+
+// The range over angle is a staircase (the stop rule's last step and the
+// range wind's drift over it), and steep paths give runs the check refuses.
+// Over generated cases, a sawtooth whose best tooth lies 0.1 degree above the
+// lower end of the angles, and one whose steep runs once won at 90 degrees
+// with a range of 977 471 296 m: no 0.1 degree scan within 2 degrees of the
+// answer beats it by more than 0.05 %, and the answer is a run checked ok.
+TEST(MaxRange, NoCloseScanBeatsTheAnswerAndTheAnswerIsChecked) {
+  std::vector<EntryValues> cases = generatedCases(30, 21);
+  cases.push_back({54.8108f, 46.9937f, 45, 674.288f, 6.7829f, 28.9624f, 770.426f, 0.0180799f,
+                   2.76982f, 0.00954809f, 2700, -8.3337f, -8.85583f, 0.5f});
+  cases.push_back({89.6f, 0, 50.7f, 372.3f, 27.5f, -12.3f, 785.9f, 0.34f, 2.48f, 0.00218f, 19300, -1,
+                   8.1f, 0.5f});
+  std::vector<std::string> failures(cases.size());
+  tbb::parallel_for(std::size_t{0}, cases.size(), [&](std::size_t i) {
+    MaxRangeSettings settings;
+    settings.parallel = false;
+    const MaxRangeResult r = findMaxRange(cases[i], settings);
+    if (r.status != MaxRangeStatus::found) return;
+    EntryValues at = cases[i];
+    at[angleEntry] = r.bestAngle;
+    if (checkRun(at, r.best).status != CheckStatus::ok) failures[i] = "the answer is not ok";
+    for (int k = -20; k <= 20; ++k) {
+      at[angleEntry] = static_cast<float>(r.bestAngle + k / 10.0);
+      if (at[angleEntry] < 0 || at[angleEntry] > 90) continue;
+      const RunOutcome run = runCase(at);
+      if (rangeCounts(at, run) && run.values.range > r.maxRange * (1 + 5e-4))
+        failures[i] = std::to_string(at[angleEntry]) + " gives " + std::to_string(run.values.range) +
+                      ", the answer " + std::to_string(r.maxRange) + " at " + std::to_string(r.bestAngle);
+    }
+  });
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(failures[i], "") << "case " << i;
+  // The steep case's answer is an ordinary throw, far below 90 degrees.
+  const MaxRangeResult steep = findMaxRange(cases.back(), {});
+  ASSERT_EQ(steep.status, MaxRangeStatus::found);
+  EXPECT_LT(steep.bestAngle, 60);
+  EXPECT_LT(steep.maxRange, 1000);
+  ASSERT_EQ(steep.curve.back().angle, 90);
+  EXPECT_EQ(steep.curve.back().check, CheckStatus::implausible);  // kept on the curve, marked
 }
 
 TEST(MaxRange, SameResultOnOneThreadAndMany) {

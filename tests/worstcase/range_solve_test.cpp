@@ -7,6 +7,9 @@
 #include <string>
 #include <utility>
 
+#include <tbb/parallel_for.h>
+
+#include "worstcase/generated_cases.h"
 #include "worstcase/range_solve.h"
 
 namespace fragtraj {
@@ -61,6 +64,68 @@ TEST(SolveForRange, RecoversTheEntryOfAForwardRun) {
     EXPECT_GT(r.runs, 2);
     EXPECT_LT(r.runs, 60);
   }
+}
+
+// With a range wind the range over speed or form coefficient is a staircase:
+// smooth while the step count stays, jumping by the wind's drift over a step
+// where it changes; a root search can end at a jump over the target. Over
+// generated cases with winds (and the one where 289.76 m/s gives 187.47 m
+// and the search once ended at a jump), the forward run's range is solved
+// from another start, to within the tolerance and one step, by a run checked
+// ok.
+TEST(SolveForRange, RecoversSpeedAndFormCoefficientOnStaircases) {
+  struct Case {
+    EntryValues entries;
+    SolveFor unknown;
+    float truth;
+  };
+  std::vector<Case> cases{{{33.7f, 0, 76, 362.2f, 10, 6.7f, 665.8f, 0.53f, 2.22f, 0.00943f, 7860,
+                            3.9f, 16.5f, 0.1f},
+                           SolveFor::speed, 289.76f}};
+  // Thrown at 5 to 40 degrees, where the range grows with speed and falls with
+  // the form coefficient (higher, a head wind can turn it).
+  for (EntryValues e : generatedCases(24, 7)) {
+    e[*entryIndex("angle")] = 5 + 35 * (static_cast<float>(cases.size() % 8) / 7);
+    cases.push_back({e, SolveFor::speed, e[*entryIndex("speed")]});
+    cases.push_back({e, SolveFor::formCoefficient, e[*entryIndex("form_coefficient")]});
+  }
+  std::vector<std::string> failures(cases.size());
+  std::vector<int> forwardRefused(cases.size());
+  tbb::parallel_for(std::size_t{0}, cases.size(), [&](std::size_t i) {
+    const Case& c = cases[i];
+    const std::size_t entry = *entryIndex(entryNameOf(c.unknown));
+    EntryValues forward = c.entries;
+    forward[entry] = c.truth;
+    const RunOutcome run = runCase(forward);
+    // No target where the forward run is refused, or its step does not
+    // resolve it (a light fragment at step 1, say): its range may then go
+    // up and down with the value.
+    if (!rangeCounts(forward, run) || checkRunConverged(forward, run, 0.01).status != CheckStatus::ok) {
+      forwardRefused[i] = 1;
+      return;
+    }
+    EntryValues start = forward;
+    start[entry] = c.truth * 1.37f;
+    SolveSettings settings;
+    settings.unknown = c.unknown;
+    settings.target = run.values.range;
+    settings.parallel = false;
+    const Solution s = solveForRange(start, settings).solutions.at(0);
+    EntryValues solved = forward;
+    solved[entry] = s.value;
+    const double allowed = settings.tolerance + forward[*entryIndex("step")];
+    if (s.status != SolveStatus::solved)
+      failures[i] = std::string(statusName(s.status)) + " for " + std::to_string(settings.target);
+    else if (std::fabs(s.range - settings.target) > allowed || !rangeCounts(solved, s.outcome))
+      failures[i] = "solved at " + std::to_string(s.value) + " with " + std::to_string(s.range);
+  });
+  int refused = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(failures[i], "") << "case " << i;
+    refused += forwardRefused[i];
+  }
+  EXPECT_EQ(forwardRefused[0], 0);
+  EXPECT_LT(refused, static_cast<int>(cases.size()) / 4);  // most cases are solved, not skipped
 }
 
 TEST(SolveForRange, AngleGivesTheLowAndTheHighPath) {
@@ -146,6 +211,7 @@ TEST(SolveForRange, TargetsOutOfReachNameTheLimit) {
 
 // A step of 1 m is far too coarse for a fragment slower than about 12 m/s:
 // its range goes up and down with the speed, so no single speed answers.
+// (Below about 3 m/s the runs' check refuses them outright.)
 TEST(SolveForRange, NoSingleAnswerWhereTheRangeTurns) {
   struct Case {
     const char* what;
@@ -153,7 +219,7 @@ TEST(SolveForRange, NoSingleAnswerWhereTheRangeTurns) {
     std::optional<std::pair<float, float>> bracket;
   };
   const Case cases[] = {
-      {"a bracket over the turns", 8, std::pair{2.0f, 12.0f}},
+      {"a bracket over the turns", 8, std::pair{3.0f, 12.0f}},
       {"shrinking the speed into them", 3, std::nullopt},
   };
   for (const Case& c : cases) {
