@@ -211,8 +211,10 @@ Distribution distribution(const json& j, const std::string& path, const Quantity
     return Lognormal{numberAtLeast(required(body, "median", at), child(at, "median"), 0, true),
                      spread("sigma")};
   }
+  // A normal is only offered for positive quantities, and truncated at zero
+  // by drawing again: a positive mean keeps the draws replaced below one in two.
   onlyKeys(body, at, {"mean", "sd"});  // normal
-  return Normal{number(required(body, "mean", at), child(at, "mean")), spread("sd")};
+  return Normal{numberAtLeast(required(body, "mean", at), child(at, "mean"), 0, true), spread("sd")};
 }
 
 constexpr double unbounded = HUGE_VAL;

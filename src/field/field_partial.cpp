@@ -122,7 +122,9 @@ void checkTally(const FieldTally& t, const std::string& name) {
   require(c.landed <= c.flown, "landed <= flown");
   require(c.hazardous <= c.landed, "hazardous <= landed");
   require(c.faulted <= c.flown, "faulted <= flown");
-  require(sumUpTo(c.flown, {c.landed, c.endedWithoutLanding}) <= c.flown, "landed + ended_without_landing <= flown");
+  require(sumUpTo(c.flown, {c.landed, c.endedWithoutLanding, c.unresolved}) <= c.flown,
+          "landed + ended_without_landing + unresolved <= flown");
+  require(c.refined <= c.flown, "refined <= flown");
   require(c.notPlaced <= c.landed, "not_placed <= landed");
   require(c.hazardousBeyondRings <= c.beyondRings, "hazardous_beyond_rings <= beyond_rings");
   const std::uint64_t inCells = sumUpTo(c.landed, t.cellFlown);

@@ -19,11 +19,26 @@ IndexRange shardRange(std::uint64_t fragments, std::uint64_t shard, std::uint64_
   return {edge(shard - 1), edge(shard)};
 }
 
+// A run the check does not find ok (a steep descent the step cannot follow,
+// say) is flown again at half the step, again while it fails, down to the
+// least step a finer run is worth. The step flown stays in the entries, so
+// the impacts row reruns the fragment bit for bit.
 FlownFragment flyFragment(const FieldDescription& description, std::uint64_t index) {
+  static const std::size_t stepEntry = *entryIndex("step");
   FlownFragment flown;
   flown.draw = drawFragment(description, index);
-  const RunOutcome outcome = runCase(flown.draw.entries, FaultPolicy::continueRun);
-  flown.impact = impactOf(flown.draw, outcome);
+  EntryValues& entries = flown.draw.entries;
+  RunOutcome outcome = runCase(entries, FaultPolicy::continueRun);
+  CheckStatus check = checkRun(entries, outcome).status;
+  std::uint32_t refined = 0;
+  while (check != CheckStatus::ok && entries[stepEntry] / 2 >= leastComparedStep) {
+    entries[stepEntry] /= 2;
+    ++refined;
+    outcome = runCase(entries, FaultPolicy::continueRun);
+    check = checkRun(entries, outcome).status;
+  }
+  flown.impact = impactOf(flown.draw, outcome, check);
+  flown.impact.refined = refined;
   return flown;
 }
 

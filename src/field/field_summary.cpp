@@ -148,6 +148,9 @@ Json summaryWarnings(const SummarySource& s) {
   if (c.notPlaced > 0)
     warnings.push_back(std::to_string(c.notPlaced) +
                        " fragments landed at no finite point and are in no ring");
+  if (c.unresolved > 0)
+    warnings.push_back(std::to_string(c.unresolved) +
+                       " fragments failed the run's check down to the least step and are in no ring");
   return warnings;
 }
 

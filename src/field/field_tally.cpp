@@ -33,9 +33,16 @@ CellIndex cellOf(const FieldDescription& description, double distance, double be
 
 void FieldTally::add(const FieldDescription& description, const Impact& impact) {
   ++counts.flown;
+  counts.drawnAgain += impact.drawnAgain;
+  if (impact.refined > 0) ++counts.refined;
   if (impact.faulted) ++counts.faulted;
   if (impact.status == RunStatus::ended) ++counts.endedWithoutLanding;
   if (impact.status != RunStatus::landed) return;
+  // A landing the check refuses at every step is no landing to count.
+  if (impact.unresolved()) {
+    ++counts.unresolved;
+    return;
+  }
   ++counts.landed;
   if (!impact.placed) {
     ++counts.notPlaced;

@@ -26,6 +26,9 @@ struct FieldCounts {
   std::uint64_t notPlaced = 0;            // landed at an infinite or undefined point
   std::uint64_t beyondRings = 0;          // landed at or past rings.to
   std::uint64_t hazardousBeyondRings = 0;
+  std::uint64_t refined = 0;     // flown again at a finer step, the check failing at the first
+  std::uint64_t unresolved = 0;  // failing the check down to the least step: in no ring
+  std::uint64_t drawnAgain = 0;  // values drawn again, a normal's draw at or below zero
 
   bool operator==(const FieldCounts&) const = default;
 };
@@ -36,7 +39,7 @@ struct CountField {
   std::string_view name;
   std::uint64_t FieldCounts::*member;
 };
-inline constexpr std::array<CountField, 8> countFields{{
+inline constexpr std::array<CountField, 11> countFields{{
     {"flown", &FieldCounts::flown},
     {"landed", &FieldCounts::landed},
     {"hazardous", &FieldCounts::hazardous},
@@ -45,6 +48,9 @@ inline constexpr std::array<CountField, 8> countFields{{
     {"not_placed", &FieldCounts::notPlaced},
     {"beyond_rings", &FieldCounts::beyondRings},
     {"hazardous_beyond_rings", &FieldCounts::hazardousBeyondRings},
+    {"refined", &FieldCounts::refined},
+    {"unresolved", &FieldCounts::unresolved},
+    {"drawn_again", &FieldCounts::drawnAgain},
 }};
 
 // {"flown": …, …} in countFields' order.

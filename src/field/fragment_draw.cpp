@@ -6,15 +6,17 @@
 
 #include <cmath>
 #include <numbers>
+#include <variant>
 
 namespace fragtraj::field {
 
-RandomWords fragmentWords(std::uint64_t seed, std::uint64_t index, DrawnQuantity quantity) {
+RandomWords fragmentWords(std::uint64_t seed, std::uint64_t index, DrawnQuantity quantity,
+                          std::uint32_t attempt) {
   using Philox = r123::Philox4x32;
   const Philox::key_type key{{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)}};
   const Philox::ctr_type counter{{static_cast<std::uint32_t>(index),
                                   static_cast<std::uint32_t>(index >> 32),
-                                  static_cast<std::uint32_t>(quantity), 0}};
+                                  static_cast<std::uint32_t>(quantity), attempt}};
   const Philox::ctr_type out = Philox{}(counter, key);
   return {(std::uint64_t{out[1]} << 32) | out[0], (std::uint64_t{out[3]} << 32) | out[2]};
 }
@@ -36,18 +38,25 @@ std::size_t entry(std::string_view name) { return *entryIndex(name); }
 }  // namespace
 
 FragmentDraw drawFragment(const FieldDescription& description, std::uint64_t index) {
+  FragmentDraw fragment;
   const auto draw = [&](const Distribution& d, DrawnQuantity q) {
     return sample(d, fragmentWords(description.seed, index, q));
   };
-  FragmentDraw fragment;
+  const auto drawPositive = [&](const Distribution& d, DrawnQuantity q) {
+    float value = single(draw(d, q));
+    if (!std::holds_alternative<Normal>(d)) return value;
+    for (std::uint32_t attempt = 1; !(value > 0); ++attempt, ++fragment.drawnAgain)
+      value = single(sample(d, fragmentWords(description.seed, index, q, attempt)));
+    return value;
+  };
   fragment.index = index;
   fragment.entries = description.entries;
   fragment.azimuthDeg = draw(description.azimuth, DrawnQuantity::azimuth);
-  fragment.entries[entry("mass")] = single(draw(description.mass, DrawnQuantity::mass));
-  fragment.entries[entry("speed")] = single(draw(description.speed, DrawnQuantity::speed));
+  fragment.entries[entry("mass")] = drawPositive(description.mass, DrawnQuantity::mass);
+  fragment.entries[entry("speed")] = drawPositive(description.speed, DrawnQuantity::speed);
   fragment.entries[entry("angle")] = single(draw(description.elevation, DrawnQuantity::elevation));
   fragment.entries[entry("form_coefficient")] =
-      single(draw(description.formCoefficient, DrawnQuantity::formCoefficient));
+      drawPositive(description.formCoefficient, DrawnQuantity::formCoefficient);
   const WindComponents wind = windFor(description.windSpeed, description.windFromDeg, fragment.azimuthDeg);
   fragment.entries[entry("range_wind")] = single(wind.range);
   fragment.entries[entry("cross_wind")] = single(wind.cross);

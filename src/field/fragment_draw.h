@@ -14,7 +14,10 @@ namespace fragtraj::field {
 // every other quantity's draws as they were.
 enum class DrawnQuantity : std::uint32_t { mass = 0, speed, elevation, azimuth, formCoefficient };
 
-RandomWords fragmentWords(std::uint64_t seed, std::uint64_t index, DrawnQuantity quantity);
+// ATTEMPT is the counter's last word: 0 for the first draw of a quantity, 1,
+// 2, ... for the draws that replace one at or below zero.
+RandomWords fragmentWords(std::uint64_t seed, std::uint64_t index, DrawnQuantity quantity,
+                          std::uint32_t attempt = 0);
 
 // The wind as the model takes it for a fragment flying towards AZIMUTH.
 struct WindComponents {
@@ -30,8 +33,13 @@ struct FragmentDraw {
   std::uint64_t index = 0;
   EntryValues entries{};  // the drawn doubles rounded to the nearest single
   double azimuthDeg = 0;  // bearing of the line of fire
+  std::uint32_t drawnAgain = 0;  // draws replaced because they fell at or below zero
 };
 
+// Speed, mass and form coefficient are positive: a normal for one of them is
+// truncated at zero by drawing again, from the next counter word, until the
+// value (as the single flown) is above zero. The description asks for a
+// positive mean, so fewer than one draw in two is replaced.
 FragmentDraw drawFragment(const FieldDescription& description, std::uint64_t index);
 
 }  // namespace fragtraj::field

@@ -8,10 +8,12 @@
 
 namespace fragtraj::field {
 
-Impact impactOf(const FragmentDraw& fragment, const RunOutcome& outcome) {
+Impact impactOf(const FragmentDraw& fragment, const RunOutcome& outcome, CheckStatus check) {
   constexpr double degree = std::numbers::pi / 180;
   Impact impact;
   impact.index = fragment.index;
+  impact.check = check;
+  impact.drawnAgain = fragment.drawnAgain;
   impact.status = outcome.status;
   impact.faulted = !outcome.faults.empty();
   impact.range = outcome.values.range;
@@ -30,7 +32,7 @@ Impact impactOf(const FragmentDraw& fragment, const RunOutcome& outcome) {
   if (bearing < 0) bearing += 360;
   impact.bearingDeg = bearing >= 360 ? 0 : bearing;
   impact.energyJ = impactEnergy(fragment.entries[*entryIndex("mass")], impact.terminalSpeed);
-  impact.placed = std::isfinite(impact.distance) && std::isfinite(impact.bearingDeg);
+  impact.placed = !impact.unresolved() && std::isfinite(impact.distance) && std::isfinite(impact.bearingDeg);
   impact.hazardous = impact.placed && impact.energyJ >= hazardousEnergyJ;
   return impact;
 }

@@ -5,6 +5,7 @@
 
 #include "field/fragment_draw.h"
 #include "model/run_case.h"
+#include "model/run_check.h"
 
 namespace fragtraj::field {
 
@@ -24,12 +25,19 @@ struct Impact {
   double distance = 0;         // m from the source
   double bearingDeg = 0;       // of the impact point, [0, 360)
   double energyJ = 0;          // ½·m·v², terminal speed
-  bool placed = false;         // landed at a finite point
+  bool placed = false;         // landed at a finite point, by a run checked ok
   bool hazardous = false;
+  CheckStatus check = CheckStatus::implausible;  // the run's check, at the step flown
+  std::uint32_t refined = 0;   // times the step was halved because the check failed
+  std::uint32_t drawnAgain = 0;  // the draw's values drawn again (see drawFragment)
+
+  // Flown down to the least step and still not ok: in no ring and no percentile.
+  bool unresolved() const { return check != CheckStatus::ok; }
 };
 
 // The impact point: the range along the line of fire, the deflection across
-// it (positive to the right, as the cross wind).
-Impact impactOf(const FragmentDraw& fragment, const RunOutcome& outcome);
+// it (positive to the right, as the cross wind). CHECK is the run's: only a
+// run checked ok is placed.
+Impact impactOf(const FragmentDraw& fragment, const RunOutcome& outcome, CheckStatus check);
 
 }  // namespace fragtraj::field

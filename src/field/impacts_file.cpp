@@ -3,6 +3,7 @@
 #include "field/impacts_file.h"
 
 #include "records/number_text.h"
+#include "model/run_check.h"
 #include "records/record_line.h"
 
 namespace fragtraj::field {
@@ -54,6 +55,10 @@ const FieldTable<ImpactRow>& impactRowFields() {
          [](const ImpactRow& r) -> FieldValue {
            return impactOf(r).status == RunStatus::landed && impactOf(r).hazardous ? 1L : 0L;
          }},
+        {{"check", text, "the run's check at the step flown: ok, or implausible (unresolved)"},
+         [](const ImpactRow& r) -> FieldValue { return checkStatusName(impactOf(r).check); }},
+        {{"refined", whole, "times the step was halved because the run's check failed"},
+         [](const ImpactRow& r) -> FieldValue { return static_cast<long>(impactOf(r).refined); }},
     };
     t.fields.insert(t.fields.end(), rest.begin(), rest.end());
     return t;

@@ -1,6 +1,7 @@
 // The --impacts rows: each fragment's fourteen entries as texts the form's
 // checker reads back to the very singles flown, so `fragtraj batch` reruns
-// any fragment bit for bit, then where and how it came down.
+// any fragment bit for bit (at the step it was flown at), then where and how it
+// came down, its run's check and how many times its step was halved.
 #pragma once
 
 #include <ostream>

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "field/field_description.h"
 #include "field/fragment_draw.h"
 #include "field/poisson_interval.h"
 
@@ -66,6 +67,38 @@ TEST(Draws, DependOnSeedIndexAndQuantityOnly) {
                                   fragmentWords(1, 5, DrawnQuantity::mass),
                                   fragmentWords(1, 5 + (std::uint64_t{1} << 32), DrawnQuantity::speed)})
     EXPECT_NE(a.first, other.first);
+}
+
+// A normal for speed or form coefficient is truncated at zero: a draw at or
+// below zero is replaced by the draw of the next counter word, and only
+// those; the values left are the normal's above zero, in its proportions.
+TEST(Draws, APositiveQuantitysNormalIsDrawnAgainAtOrBelowZero) {
+  const FieldDescription description = parseFieldDescription(nlohmann::json::parse(R"({
+    "mass": {"fixed": 0.01}, "speed": {"normal": {"mean": 50, "sd": 100}},
+    "elevation": {"fixed": 10}, "form_coefficient": {"normal": {"mean": 0.2, "sd": 0.4}},
+    "fragments_real": 1, "fragments_flown": 1, "seed": 3, "rings": {"width": 10, "to": 100}})"));
+  const std::size_t speedEntry = *entryIndex("speed");
+  const std::size_t formEntry = *entryIndex("form_coefficient");
+  const int count = 20000;
+  std::uint32_t drawnAgain = 0;
+  int below60 = 0;
+  for (int i = 0; i < count; ++i) {
+    const FragmentDraw f = drawFragment(description, static_cast<std::uint64_t>(i));
+    ASSERT_GT(f.entries[speedEntry], 0) << i;
+    ASSERT_GT(f.entries[formEntry], 0) << i;
+    drawnAgain += f.drawnAgain;
+    // The first draw stands whenever it is above zero.
+    const double first = sample(description.speed, fragmentWords(3, i, DrawnQuantity::speed));
+    if (static_cast<float>(first) > 0) {
+      EXPECT_EQ(f.entries[speedEntry], static_cast<float>(first));
+    }
+    if (f.entries[speedEntry] < 60) ++below60;
+  }
+  // P(v <= 0) = Φ(-0.5) = 0.3085 and P(f <= 0) = Φ(-0.5): each value is drawn
+  // again 0.3085 / 0.6915 = 0.446 times on average.
+  EXPECT_NEAR(drawnAgain / (2.0 * count), 0.446, 0.02);
+  // Truncated: P(v < 60 | v > 0) = (Φ(0.1) − Φ(−0.5)) / Φ(0.5) = 0.2313 / 0.6915.
+  EXPECT_NEAR(below60 / static_cast<double>(count), 0.3345, 0.012);
 }
 
 TEST(PoissonInterval, MatchesTheExactIntervalsOfTheTables) {

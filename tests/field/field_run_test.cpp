@@ -8,6 +8,8 @@
 #include <numbers>
 #include <sstream>
 
+#include <tbb/parallel_for.h>
+
 #include "records/number_text.h"
 #include "console/entry_check.h"
 #include "field/field_partial.h"
@@ -182,7 +184,11 @@ TEST(FieldMerge, RefusesEachTamperedPartialNamingTheRuleItBreaks) {
       {"faulted above flown", [flown](json& j) { j["counts"]["faulted"] = flown + 1; },
        "its counts break the rule faulted <= flown"},
       {"ended and landed above flown", [flown](json& j) { j["counts"]["ended_without_landing"] = flown; },
-       "its counts break the rule landed + ended_without_landing <= flown"},
+       "its counts break the rule landed + ended_without_landing + unresolved <= flown"},
+      {"unresolved and landed above flown", [flown](json& j) { j["counts"]["unresolved"] = flown; },
+       "its counts break the rule landed + ended_without_landing + unresolved <= flown"},
+      {"refined above flown", [flown](json& j) { j["counts"]["refined"] = flown + 1; },
+       "its counts break the rule refined <= flown"},
       {"not placed above landed", [](json& j) { j["counts"]["not_placed"] = j["counts"]["landed"].get<int>() + 1; },
        "its counts break the rule not_placed <= landed"},
       {"hazardous beyond above beyond",
@@ -227,6 +233,54 @@ TEST(FieldMerge, RefusesEachTamperedPartialNamingTheRuleItBreaks) {
   const MergedField merged = mergePartials(parts);
   const Outputs whole = fly(description, 2);
   EXPECT_EQ(summaryJson(merged.description, merged.tally, merged.programVersion), whole.summary);
+}
+
+// The worked shell field: among its first 3400 fragments, those whose run
+// at step 1 fails the check (faster at impact than the energy allows, some
+// with a negative range) are flown again at half the step; every placed
+// fragment's run is checked ok, so none lands above its energy bound, and
+// each rerun of its entries (the step it was flown at) gives it back bit for bit.
+TEST(FieldRun, FragmentsTheCheckRefusesAreFlownAgainAtHalfTheStep) {
+  const FieldDescription description = descriptionFrom(R"({
+    "entries": {"launch_y": "1", "air_temperature": "15", "pressure": "760", "humidity": ".5",
+                "density": "7800", "step": "1"},
+    "mass": {"mott": {"mu": 0.002, "from": 0.001}},
+    "speed": {"normal": {"mean": 1100, "sd": 100}},
+    "elevation": {"zones": [[-10, 0, 10], [0, 10, 30], [10, 20, 25], [20, 40, 25], [40, 80, 10]]},
+    "azimuth": {"uniform": {"from": 0, "to": 360}},
+    "form_coefficient": {"normal": {"mean": 1.2, "sd": 0.1}},
+    "wind": {"speed": 3, "direction": 270},
+    "fragments_real": 6000, "fragments_flown": 100000, "seed": 1,
+    "rings": {"width": 10, "to": 2000}, "sectors": 8})");
+  const std::size_t stepEntry = *entryIndex("step");
+  const std::uint64_t count = 3400;  // three of them are refused at step 1
+  std::vector<FlownFragment> flown(count);
+  tbb::parallel_for(std::uint64_t{0}, count, [&](std::uint64_t i) { flown[i] = flyFragment(description, i); });
+  std::uint64_t refined = 0;
+  for (const FlownFragment& f : flown) {
+    const Impact& impact = f.impact;
+    const RunOutcome rerun = runCase(f.draw.entries);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(rerun.values.terminalSpeed),
+              std::bit_cast<std::uint32_t>(impact.terminalSpeed)) << f.draw.index;
+    const float step = f.draw.entries[stepEntry];
+    EXPECT_EQ(step, std::ldexp(1.0f, -static_cast<int>(impact.refined))) << f.draw.index;
+    if (impact.refined > 0) {
+      ++refined;
+      // At the first step it failed: that is why it was flown again.
+      EntryValues first = f.draw.entries;
+      first[stepEntry] = 1;
+      EXPECT_NE(checkRun(first, runCase(first)).status, CheckStatus::ok) << f.draw.index;
+    }
+    if (!impact.placed) continue;
+    EXPECT_EQ(impact.check, CheckStatus::ok);
+    EXPECT_LE(impact.terminalSpeed, energyBound(f.draw.entries, rerun) + 1) << f.draw.index;
+    EXPECT_GT(impact.range, 0) << f.draw.index;
+  }
+  EXPECT_EQ(refined, 3u);
+  FieldTally tally(description);
+  for (const FlownFragment& f : flown) tally.add(description, f.impact);
+  EXPECT_EQ(tally.counts.refined, refined);
+  EXPECT_EQ(tally.counts.unresolved, 0u);
 }
 
 // Reads the impacts file's entry texts back as the batch command would.
