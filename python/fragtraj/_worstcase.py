@@ -184,8 +184,10 @@ def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", con
 solve.__doc__ = f"""The value of one entry for which the report's range is ``range``.
 
     A bracket (``bracket``, or grown from the case's value), a check that the
-    range changes one way over it, then Brent's root finder. For ``angle``
-    there are in general two answers, the low and the high path.
+    range changes one way over it, then Brent's root finder, and where it ends
+    at a jump of the range's staircase, the teeth beside the jump; solved means
+    within ``tolerance`` plus one step of the target, by a run the check finds
+    ok. For ``angle`` there are in general two answers, the low and the high path.
 
     Parameters
     ----------

@@ -181,9 +181,10 @@ void registerMaxrangeCommand(CommandSet& commands) {
       ->type_name("NAME=FROM:TO:COUNT[:log]")
       ->check(gridAxisText);
   maxrange->footer(
-      "A scan at 1 degree over --angles, then Brent's bounded search between the best\n"
-      "scanned angle's neighbours to --tolerance; the range is the report's (row 11), and\n"
-      "the result is the best run made. Angles are singles, as typed.\n"
+      "A scan at 1 degree over --angles, a look at 0.1 degree within 1.5 degrees of the\n"
+      "best three angles, then Brent's bounded search within 0.1 degree of the best three\n"
+      "to --tolerance; the range is the report's (row 11), and the result is the best run\n"
+      "made. Only runs the check finds ok count. Angles are singles, as typed.\n"
       "Columns: the carried-through columns, " +
       helpFieldList(fieldSpecs(maxRangeRecordFields()), 39) + "\n"
       "(with --grid, the entries are the grid point's values).\n"

@@ -127,7 +127,9 @@ void registerSolveCommand(CommandSet& commands) {
       ->check(aboveZero);
   addCsvOrJsonlOption(*solve, options->format);
   solve->footer(
-      "The range must change one way over the bracket; then Brent's root finder. For angle\n"
+      "The range must change one way over the bracket; then Brent's root finder, and where\n"
+      "it ends at a jump of the range's staircase, the teeth beside it. Solved: within\n"
+      "--tolerance plus one step of the target. Only runs the check finds ok count. For angle\n"
       "two records, the low and the high path on each side of the maximum range.\n"
       "solution: solved, out_of_reach (limit_value and limit_range name the nearest\n"
       "reachable), not_monotonic, unresolved (the range jumps over the target; value is the\n"
