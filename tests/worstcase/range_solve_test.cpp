@@ -100,7 +100,8 @@ TEST(SolveForRange, RecoversSpeedAndFormCoefficientOnStaircases) {
     // No target where the forward run is refused, or its step does not
     // resolve it (a light fragment at step 1, say): its range may then go
     // up and down with the value.
-    if (!rangeCounts(forward, run) || checkRunConverged(forward, run, 0.01).status != CheckStatus::ok) {
+    const RunCheck converged = checkRunConverged(forward, run, 0.01, FaultPolicy::continueRun);
+    if (!rangeCounts(forward, run) || converged.status != CheckStatus::ok) {
       forwardRefused[i] = 1;
       return;
     }
