@@ -55,7 +55,7 @@ const FieldTable<ImpactRow>& impactRowFields() {
          [](const ImpactRow& r) -> FieldValue {
            return impactOf(r).status == RunStatus::landed && impactOf(r).hazardous ? 1L : 0L;
          }},
-        {{"check", text, "the run's check at the step flown: ok, or implausible (unresolved)"},
+        {{"result_check", text, "the run's check at the step flown: ok, or implausible (unresolved)"},
          [](const ImpactRow& r) -> FieldValue { return checkStatusName(impactOf(r).check); }},
         {{"refined", whole, "times the step was halved because the run's check failed"},
          [](const ImpactRow& r) -> FieldValue { return static_cast<long>(impactOf(r).refined); }},
