@@ -153,11 +153,12 @@ class EnvelopeMerger {
 
 // The run of AT, its path added to ENVELOPE when its range counts: one
 // that faulted or never landed is no path the fragment can take.
-RunOutcome runScannedAngle(const EntryValues& at, FaultPolicy policy, EnvelopeMerger& envelope) {
-  if (!envelope.wanted()) return runCase(at, policy);
+RunOutcome runScannedAngle(const EntryValues& at, const MaxRangeSettings& settings,
+                           EnvelopeMerger& envelope) {
+  if (!envelope.wanted()) return runCase(at, settings.policy, nullptr, settings.cancel);
   SafetyEnvelope path(envelope.binWidth());
   EnvelopeObserver observer(path, at[launchXEntry], at[launchYEntry]);
-  RunOutcome outcome = runCase(at, policy, &observer);
+  RunOutcome outcome = runCase(at, settings.policy, &observer, settings.cancel);
   if (rangeCounts(at, outcome)) envelope.merge(path);
   return outcome;
 }
@@ -181,7 +182,7 @@ Scan scanCurve(const EntryValues& entries, const std::vector<float>& angles,
   auto runAngle = [&](std::size_t i) {
     EntryValues at = entries;
     at[angleEntry] = angles[i];
-    RunOutcome outcome = runScannedAngle(at, settings.policy, envelope);
+    RunOutcome outcome = runScannedAngle(at, settings, envelope);
     scan.curve[i] = curvePoint(at, outcome);
     if (rangeCounts(scan.curve[i])) scan.counted[i] = std::move(outcome);
   };
@@ -253,7 +254,7 @@ void tryAngles(const EntryValues& entries, const std::vector<float>& angles,
   auto one = [&](std::size_t i) {
     EntryValues at = entries;
     at[angleEntry] = angles[i];
-    RunOutcome outcome = runCase(at, settings.policy);
+    RunOutcome outcome = runCase(at, settings.policy, nullptr, settings.cancel);
     if (rangeCounts(at, outcome)) outcomes[i] = std::move(outcome);
   };
   if (settings.parallel) {
@@ -288,7 +289,7 @@ long refineBetween(const EntryValues& entries, const MaxRangeSettings& settings,
     EntryValues at = entries;
     const float angle = static_cast<float>(x);
     at[angleEntry] = angle;
-    RunOutcome outcome = runCase(at, settings.policy);
+    RunOutcome outcome = runCase(at, settings.policy, nullptr, settings.cancel);
     ++runs;
     if (!rangeCounts(at, outcome)) return std::nan("");
     const float range = outcome.values.range;

@@ -267,6 +267,7 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
   search.tolerance = settings.angleTolerance;
   search.policy = settings.policy;
   search.parallel = settings.parallel;
+  search.cancel = settings.cancel;
   const MaxRangeResult best = findMaxRange(entries, search);
   runs += best.runs;
   if (best.status != MaxRangeStatus::found)
