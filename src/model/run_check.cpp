@@ -169,15 +169,16 @@ struct Quantity {
 // The quantities the comparison holds to TOLERANCE, each with what the stop
 // rule and the record's rounding allow besides: the stop rule resolves the
 // landing to within one stated step, so the range may differ by that step and
-// the time of flight by the time the last step took (its length over the final
-// horizontal speed) and its rounding to 0.01 s; the terminal speed by its
-// rounding to whole m/s.
+// the range wind's drift over the time the last step took (its length over the
+// final horizontal speed), the time of flight by that time and its rounding to
+// 0.01 s; the terminal speed by its rounding to whole m/s.
 std::array<Quantity, 3> comparedQuantities(const RunOutcome& stated, const ResultValues& finer,
                                            float step) {
   const double length = std::fabs(static_cast<double>(step));
   const double lastStepTime = length / std::fabs(static_cast<double>(stated.final.u));
   const ResultValues& v = stated.values;
-  return {{{"range", "m", v.range, finer.range, length, 2},
+  const double drift = std::fabs(static_cast<double>(stated.final.rangeWind)) * lastStepTime;
+  return {{{"range", "m", v.range, finer.range, length + drift, 2},
            {"time of flight", "s", v.timeOfFlight, finer.timeOfFlight, 0.01 + lastStepTime, 2},
            {"terminal speed", "m/s", v.terminalSpeed, finer.terminalSpeed, 1, 0}}};
 }

@@ -62,6 +62,45 @@ def integrate(entries, max_steps=10_000_000):
                 coefficient=s["coefficient"])
 
 
+def integrate_in_time(entries, dt=0.002, max_time=2000.0):
+    """The same equations over time instead of horizontal distance, RK4 at a
+    fixed time step DT: they hold however steep the path, where a step over
+    distance overshoots. The landing is interpolated to height 0; the speed
+    there is relative to the air. None for a path that comes down short of
+    10 m (the stop rule then flies it on below ground) or not at all in MAX_TIME."""
+    s = prepare(entries)
+    vx = s["u"]
+    vy = s["p"] * s["u"]
+
+    def drag(y, v):
+        base = max((s["virtual_k"] - 0.006328 * y) / s["virtual_k"], 0.0)
+        return (s["coefficient"] * s["pressure"] / 760.0 * math.sqrt(288.15 / s["virtual_k"])
+                * base ** 4.4 * 2.7189e-4 * v)
+
+    def rates(state):
+        x, y, vx, vy = state
+        k = drag(y, math.hypot(vx, vy))
+        return (vx, vy, -k * vx, -9.80665 - k * vy)
+
+    state, t = (s["x"], s["y"], vx, vy), 0.0
+    while t < max_time:
+        a = rates(state)
+        b = rates(tuple(v + dt / 2 * d for v, d in zip(state, a)))
+        c = rates(tuple(v + dt / 2 * d for v, d in zip(state, b)))
+        e = rates(tuple(v + dt * d for v, d in zip(state, c)))
+        after = tuple(v + dt / 6 * (p + 2 * q + 2 * r + w)
+                      for v, p, q, r, w in zip(state, a, b, c, e))
+        if after[1] <= 0 < state[1]:
+            if after[0] <= 10:
+                return None
+            share = state[1] / (state[1] - after[1])
+            x, _, vx, vy = (v + share * (w - v) for v, w in zip(state, after))
+            time = t + share * dt
+            return dict(range=x + s["range_wind"] * time, time=time, speed=math.hypot(vx, vy))
+        state, t = after, t + dt
+    return None
+
+
 if __name__ == "__main__":
     import sys
     values = [float(v) for v in sys.argv[1:]]
