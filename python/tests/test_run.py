@@ -151,9 +151,9 @@ def test_converge_compares_with_half_the_step_in_every_function():
     for name, r in runs.items():
         assert (r.check, r.compared_step) == ("ok", np.float32(0.5)), name
         assert 0 <= r.range_difference < 0.01, name
-    # However small the tolerance, the stop rule's step and the roundings are allowed.
     columns = fragtraj.batch([c, {**c, "angle": 60, "step": 10}], converge=1e-6)
-    assert list(columns["check"]) == ["ok", "unconverged"]
+    assert list(columns["check"]) == ["unconverged", "unconverged"]
+    assert columns["compared_step"][1] == np.float32(10 / 512)
     assert fragtraj.run(**c).compared_step is None
     for bad in (0, -1, float("nan")):
         with pytest.raises(ValueError, match="converge must be positive"):

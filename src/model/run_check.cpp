@@ -149,11 +149,6 @@ double relativeDifference(double stated, double finer) {
   return std::fabs(stated - finer) / std::fabs(finer);
 }
 
-StepComparison compareRuns(const ResultValues& stated, const ResultValues& finer, float step) {
-  return {step, relativeDifference(stated.range, finer.range),
-          relativeDifference(stated.timeOfFlight, finer.timeOfFlight),
-          relativeDifference(stated.terminalSpeed, finer.terminalSpeed)};
-}
 
 // One quantity of the comparison: its name and unit, both values and what the
 // record's rounding adds to the relative tolerance.
@@ -171,25 +166,40 @@ struct Quantity {
 // landing to within one stated step, so the range may differ by that step and
 // the range wind's drift over the time the last step took (its length over the
 // final horizontal speed), the time of flight by that time and its rounding to
-// 0.01 s; the terminal speed by its rounding to whole m/s.
-std::array<Quantity, 3> comparedQuantities(const RunOutcome& stated, const ResultValues& finer,
+// 0.01 s. The terminal speeds are compared before their rounding to whole
+// m/s, which would hide a few per cent at the speeds light fragments end with.
+double finalPathSpeed(const RunOutcome& outcome) {
+  const double u = outcome.final.u;
+  const double p = outcome.final.p;
+  return u * std::sqrt(p * p + 1);
+}
+
+std::array<Quantity, 3> comparedQuantities(const RunOutcome& stated, const RunOutcome& finerRun,
                                            float step) {
+  const ResultValues& finer = finerRun.values;
   const double length = std::fabs(static_cast<double>(step));
   const double lastStepTime = length / std::fabs(static_cast<double>(stated.final.u));
   const ResultValues& v = stated.values;
   const double drift = std::fabs(static_cast<double>(stated.final.rangeWind)) * lastStepTime;
   return {{{"range", "m", v.range, finer.range, length + drift, 2},
            {"time of flight", "s", v.timeOfFlight, finer.timeOfFlight, 0.01 + lastStepTime, 2},
-           {"terminal speed", "m/s", v.terminalSpeed, finer.terminalSpeed, 1, 0}}};
+           {"terminal speed", "m/s", finalPathSpeed(stated), finalPathSpeed(finerRun), 0, 1}}};
 }
 
 bool within(const Quantity& q, double tolerance) {
   return std::fabs(q.stated - q.finer) <= tolerance * std::fabs(q.finer) + q.slack;
 }
 
+// How far apart the two runs' numbers are, each relative to the finer run's.
+StepComparison compareRuns(const RunOutcome& stated, const RunOutcome& finer, float step) {
+  return {step, relativeDifference(stated.values.range, finer.values.range),
+          relativeDifference(stated.values.timeOfFlight, finer.values.timeOfFlight),
+          relativeDifference(finalPathSpeed(stated), finalPathSpeed(finer))};
+}
+
 // "range 37.08 m is 9.3 % from 35.9 m at step 0.5; ..." for every quantity
 // beyond TOLERANCE.
-std::string differenceNotes(const RunOutcome& stated, const ResultValues& finer, float step,
+std::string differenceNotes(const RunOutcome& stated, const RunOutcome& finer, float step,
                             double tolerance) {
   std::string notes;
   for (const Quantity& q : comparedQuantities(stated, finer, step)) {
@@ -219,10 +229,10 @@ RunCheck checkRunConverged(const EntryValues& entries, const RunOutcome& outcome
     const RunOutcome finerOutcome = runCase(finer, policy);
     const RunCheck finerCheck = checkRun(finer, finerOutcome);
     const float finerStep = finer[stepEntry];
-    check.comparison = compareRuns(outcome.values, finerOutcome.values, finerStep);
+    check.comparison = compareRuns(outcome, finerOutcome, finerStep);
     const std::string notes =
         finerCheck.status == CheckStatus::ok
-            ? differenceNotes(outcome, finerOutcome.values, finerStep, tolerance)
+            ? differenceNotes(outcome, finerOutcome, finerStep, tolerance)
             : "the run at step " + significant(finerStep) + " is " +
                   std::string(checkStatusName(finerCheck.status)) + ": " + finerCheck.notes;
     if (notes.empty()) return check;

@@ -73,7 +73,7 @@ TABLE = [
     ("a step too coarse", with_entries(step=200), [], "implausible", "energy bound",
      ["step 200 m"]),
     ("60 degrees at step 10, converged to 1 %", with_entries(angle=60, step=10),
-     ["--converge", "0.01"], "unconverged", "terminal speed 85 m/s is 88.9 % from 45", []),
+     ["--converge", "0.01"], "unconverged", "terminal speed 84.6 m/s is 89.8 % from 44.6", []),
     ("45 degrees at step 1, converged to 1 %", STANDARD, ["--converge", "0.01"], "ok", "", []),
 ]
 
