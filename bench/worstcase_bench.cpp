@@ -6,10 +6,9 @@
 
 #include <tbb/parallel_for.h>
 
-#include <cmath>
-#include <random>
 
 #include "worstcase/entry_grid.h"
+#include "worstcase/generated_cases.h"
 #include "worstcase/max_range.h"
 #include "worstcase/range_solve.h"
 
@@ -84,31 +83,13 @@ void BM_MaxRangeGrid20x20(benchmark::State& state) {
       static_cast<double>(points * state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Realistic cases with winds at steps 0.1 to 1 (a fixed seed): launch point,
-// speed, site, fragment and wind over the spans a user meets, thrown at 5 to
-// 40 degrees (where the range grows with speed).
-std::vector<EntryValues> generatedCases(int count) {
-  std::mt19937_64 random(2026);
-  auto uniform = [&](double from, double to) {
-    return static_cast<float>(std::uniform_real_distribution<double>(from, to)(random));
-  };
-  const float densities[] = {2700, 7800, 7860, 8900, 11340, 19300};
-  const float steps[] = {0.1f, 0.5f, 1};
-  std::vector<EntryValues> cases;
-  for (int i = 0; i < count; ++i) {
-    const float launchY = uniform(0, 1) < 0.5f ? uniform(0, 50) : 0;
-    cases.push_back({uniform(0, 100), launchY, uniform(5, 40), uniform(100, 1500),
-                     uniform(-20, 40), uniform(-20, 40), uniform(700, 790), uniform(0, 1),
-                     uniform(0.3, 3), static_cast<float>(std::pow(10.0, uniform(-3, 0))),
-                     densities[random() % 6], uniform(-15, 15), uniform(-15, 15),
-                     steps[random() % 3]});
-  }
-  return cases;
-}
+// Realistic cases with winds at steps 0.1 to 1 (the tests' generator, a fixed
+// seed), thrown at 5 to 40 degrees, where the range grows with speed.
+std::vector<EntryValues> benchCases() { return generatedCases(64, 2026, 5, 40); }
 
 // Runs per maximum-range search over 64 generated cases, each on all cores.
 void BM_MaxRangeGeneratedRuns(benchmark::State& state) {
-  const std::vector<EntryValues> cases = generatedCases(64);
+  const std::vector<EntryValues> cases = benchCases();
   long runs = 0;
   for (auto _ : state) {
     runs = 0;
@@ -120,7 +101,7 @@ void BM_MaxRangeGeneratedRuns(benchmark::State& state) {
 // Runs per solve for the speed and the form coefficient of 64 generated
 // cases, the target their own range, the search starting 37 % above the value.
 void BM_SolveGeneratedRuns(benchmark::State& state) {
-  const std::vector<EntryValues> cases = generatedCases(64);
+  const std::vector<EntryValues> cases = benchCases();
   const bool form = state.range(0) == 1;
   const std::size_t entry = *entryIndex(form ? "form_coefficient" : "speed");
   long runs = 0, solved = 0;

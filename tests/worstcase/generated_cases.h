@@ -11,7 +11,9 @@
 
 namespace fragtraj {
 
-inline std::vector<EntryValues> generatedCases(int count, unsigned seed) {
+// COUNT cases from SEED, thrown at ANGLE_FROM to ANGLE_TO degrees.
+inline std::vector<EntryValues> generatedCases(int count, unsigned seed, float angleFrom = 0,
+                                               float angleTo = 90) {
   std::mt19937_64 random(seed);
   auto uniform = [&](double from, double to) {
     return static_cast<float>(std::uniform_real_distribution<double>(from, to)(random));
@@ -20,22 +22,15 @@ inline std::vector<EntryValues> generatedCases(int count, unsigned seed) {
   const float steps[] = {0.1f, 0.5f, 1};
   std::vector<EntryValues> cases;
   for (int i = 0; i < count; ++i) {
-    EntryValues e{};
-    e[0] = uniform(0, 100);                                   // launch x
-    e[1] = uniform(0, 1) < 0.5f ? uniform(0, 50) : 0;         // launch height
-    e[2] = uniform(0, 90);                                    // angle
-    e[3] = uniform(100, 1500);                                // speed
-    e[4] = uniform(-20, 40);                                  // air temperature
-    e[5] = uniform(-20, 40);                                  // propellant temperature
-    e[6] = uniform(700, 790);                                 // pressure, mmHg
-    e[7] = uniform(0, 1);                                     // humidity
-    e[8] = uniform(0.3, 3);                                   // form coefficient
-    e[9] = static_cast<float>(std::pow(10.0, uniform(-3, 0)));  // mass, kg
-    e[10] = densities[random() % 6];
-    e[11] = uniform(-15, 15);                                 // range wind
-    e[12] = uniform(-15, 15);                                 // cross wind
-    e[13] = steps[random() % 3];
-    cases.push_back(e);
+    const float launchY = uniform(0, 1) < 0.5f ? uniform(0, 50) : 0;
+    // Launch x, height, angle, speed, air and propellant temperature, pressure
+    // (mmHg), humidity, form coefficient, mass (kg), density, range and cross
+    // wind, step: a braced list is evaluated in order, so the draws are too.
+    cases.push_back({uniform(0, 100), launchY, uniform(angleFrom, angleTo), uniform(100, 1500),
+                     uniform(-20, 40), uniform(-20, 40), uniform(700, 790), uniform(0, 1),
+                     uniform(0.3, 3), static_cast<float>(std::pow(10.0, uniform(-3, 0))),
+                     densities[random() % 6], uniform(-15, 15), uniform(-15, 15),
+                     steps[random() % 3]});
   }
   return cases;
 }
