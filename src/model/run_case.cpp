@@ -2,6 +2,7 @@
 // order and with the same numbers, whether the entries are typed or given.
 #include "model/run_case.h"
 
+#include <cmath>
 #include <optional>
 
 #include <new>
@@ -84,6 +85,9 @@ void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
              StepObserver* observer) {
   prepareRun(outcome.final, entries, faults);
   faults.afterStatement(8);
+  const double u = outcome.final.u;
+  const double p = outcome.final.p;
+  outcome.launchAirSpeed = std::fabs(u) * std::sqrt(1 + p * p);
   const LoopEnd end = integrateTrajectory(outcome.final, faults, observer, &outcome.steps);
   outcome.status = end.landed ? RunStatus::landed : RunStatus::ended;
   outcome.leastHorizontalSpeed = end.leastHorizontalSpeed;

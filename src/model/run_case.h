@@ -53,6 +53,9 @@ struct RunOutcome {
   // step, and the step that first had it (0: the launch).
   float leastHorizontalSpeed = 0;
   long leastHorizontalSpeedStep = 0;
+  // The launch speed relative to the air as the launch state holds it,
+  // |u|·sqrt(1 + p²): the energy the fragment starts with in the air's frame.
+  double launchAirSpeed = 0;
   RunCheck check;  // a headless run's check of itself (not the interactive run's)
   EntryWarnings warnings;  // a headless run's entries no real case holds
   ResultValues values;              // set unless stopped

@@ -86,13 +86,18 @@ void RunCheck::flag(CheckStatus worse, std::string_view note) {
 
 double energyBound(const EntryValues& entries, const RunOutcome& outcome) {
   const RunData& d = outcome.final;
-  // The launch speed relative to the air, as the launch state forms it.
-  const double speed = d.correctedSpeed;
-  const double wind = d.rangeWind;
-  const double theta = static_cast<double>(d.departureAngleDeg) * 3.141592654 / 180.0;
-  const double launchSquared = speed * speed + wind * wind - 2 * speed * wind * std::cos(theta);
+  // The launch state the integration starts from: its horizontal speed and
+  // slope relative to the moving air set the energy, whatever the entries say.
+  double speed = outcome.launchAirSpeed;
+  if (!std::isfinite(speed)) {
+    // A launch slope too steep to hold (an infinite p): the entries' speed through the air.
+    const double v = d.correctedSpeed;
+    const double wind = d.rangeWind;
+    const double theta = static_cast<double>(d.departureAngleDeg) * 3.141592654 / 180.0;
+    speed = std::sqrt(std::max(0.0, v * v + wind * wind - 2 * v * wind * std::cos(theta)));
+  }
   const double drop = static_cast<double>(entries[1]) - static_cast<double>(d.y);
-  return std::sqrt(std::max(0.0, launchSquared + 2 * gravity * drop));
+  return std::sqrt(std::max(0.0, speed * speed + 2 * gravity * drop));
 }
 
 // The rules, each for a way the run can end with numbers that are not its case's:

@@ -45,7 +45,8 @@ struct RunCheck {
 
 // The greatest speed relative to the air the fragment can have at the run's
 // final height: drag only takes energy in the air's frame (the air moves
-// horizontally, at a constant wind), so ½v² + g·y never grows from the launch.
+// horizontally, at a constant wind), so ½v² + g·y never grows from the
+// launch state the integration starts from.
 double energyBound(const EntryValues& entries, const RunOutcome& outcome);
 
 // The rules every run is held to; see checkRun's definition for each reason.

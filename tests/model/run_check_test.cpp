@@ -31,6 +31,8 @@ TEST(RunCheck, EveryRunHoldsItsCheckEachRuleOnARunThatBreaksIt) {
        CheckStatus::ok, {}},
       {"a vacuum shot from 100 m at step 10: the speed meets the bound",
        Entries{.launchY = 100, .formCoefficient = 0, .step = 10}, CheckStatus::ok, {}},
+      {"a vacuum shot in a tail wind: the launch state's own speed sets the bound",
+       Entries{.speed = 200, .formCoefficient = 0, .rangeWind = 30, .step = 1}, CheckStatus::ok, {}},
       {"88 degrees at step 1: the steep descent overshoots",
        Entries{.angleDeg = 88, .step = 1}, CheckStatus::implausible,
        {"terminal speed 3105 m/s above the energy bound 814 m/s"}},
