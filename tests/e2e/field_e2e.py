@@ -32,10 +32,11 @@ def run(*args, cwd=None):
     return subprocess.run([PROGRAM, *args], capture_output=True, timeout=600, cwd=cwd)
 
 
-class Field(unittest.TestCase):
+class InFolder(unittest.TestCase):
+    """A test in a temporary folder of its own, with its files by name."""
+
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
-        self.field_file = self.write("field.json", json.dumps(FIELD))
 
     def tearDown(self):
         self.dir.cleanup()
@@ -44,6 +45,7 @@ class Field(unittest.TestCase):
         return os.path.join(self.dir.name, *names)
 
     def write(self, name, text):
+        os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
         with open(self.path(name), "w") as f:
             f.write(text)
         return self.path(name)
@@ -51,6 +53,12 @@ class Field(unittest.TestCase):
     def read(self, *names):
         with open(self.path(*names), "rb") as f:
             return f.read()
+
+
+class Field(InFolder):
+    def setUp(self):
+        super().setUp()
+        self.field_file = self.write("field.json", json.dumps(FIELD))
 
     def outputs(self, folder):
         return self.read(folder, "summary.json"), self.read(folder, "rings.csv")

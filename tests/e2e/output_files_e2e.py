@@ -13,7 +13,6 @@ import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -52,25 +51,7 @@ def temporary_has_grown(target):
     return any(os.path.getsize(t) > 0 for t in temporaries(target) if os.path.exists(t))
 
 
-class Files(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.dir.cleanup()
-
-    def path(self, *names):
-        return os.path.join(self.dir.name, *names)
-
-    def write(self, name, text):
-        os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
-        with open(self.path(name), "w") as f:
-            f.write(text)
-        return self.path(name)
-
-    def read(self, *names):
-        with open(self.path(*names), "rb") as f:
-            return f.read()
+class Files(field_e2e.InFolder):
 
     def cases(self, count, name="cases.csv", case=STANDARD):
         row = ",".join(case.split()) + "\n"
