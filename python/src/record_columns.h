@@ -32,8 +32,8 @@ template <typename Source>
 py::tuple describeFields(const FieldTable<Source>& table) {
   py::list fields;
   for (const Field<Source>& field : table.fields)
-    fields.append(py::make_tuple(std::string(field.spec.name), std::string(kindName(field.spec.kind)),
-                                 std::string(field.spec.meaning), field.spec.csv));
+    fields.append(py::make_tuple(std::string(field.info.name), std::string(kindName(field.info.kind)),
+                                 std::string(field.info.meaning), field.info.csv));
   return py::tuple(fields);
 }
 
@@ -43,9 +43,9 @@ class RecordColumns {
   // COUNT records of TABLE's CSV fields; with the interpreter's lock.
   RecordColumns(const FieldTable<Source>& table, std::size_t count) : count_(count) {
     for (const Field<Source>& field : table.fields) {
-      if (!field.spec.csv) continue;
+      if (!field.info.csv) continue;
       Column column{&field, {}, nullptr, {}};
-      switch (field.spec.kind) {
+      switch (field.info.kind) {
         case FieldKind::single: column.numbers = py::array_t<float>(py::ssize_t(count)); break;
         case FieldKind::double_: column.numbers = py::array_t<double>(py::ssize_t(count)); break;
         case FieldKind::whole: column.numbers = py::array_t<std::int64_t>(py::ssize_t(count)); break;
@@ -53,7 +53,7 @@ class RecordColumns {
         case FieldKind::list:
         case FieldKind::object: column.values.resize(count); break;
       }
-      if (isNumber(field.spec.kind)) column.data = column.numbers.mutable_data();
+      if (isNumber(field.info.kind)) column.data = column.numbers.mutable_data();
       columns_.push_back(std::move(column));
     }
   }
@@ -62,7 +62,7 @@ class RecordColumns {
   void store(std::size_t index, const Source& source) {
     for (Column& column : columns_) {
       const FieldValue value = column.field->value(source);
-      switch (column.field->spec.kind) {
+      switch (column.field->info.kind) {
         case FieldKind::single: put<float>(column, index, value); break;
         case FieldKind::double_: put<double>(column, index, value); break;
         case FieldKind::whole: put<std::int64_t>(column, index, value); break;
@@ -78,12 +78,12 @@ class RecordColumns {
     py::dict out;
     const py::object numpy = py::module_::import("numpy");
     for (Column& column : columns_) {
-      const std::string name(column.field->spec.name);
-      if (isNumber(column.field->spec.kind)) {
+      const std::string name(column.field->info.name);
+      if (isNumber(column.field->info.kind)) {
         out[py::str(name)] = std::move(column.numbers);
         continue;
       }
-      if (column.field->spec.kind == FieldKind::text) {
+      if (column.field->info.kind == FieldKind::text) {
         py::list texts;
         for (const OwnedValue& v : column.values) texts.append(v.text);
         out[py::str(name)] = numpy.attr("array")(texts, py::arg("dtype") = "str");

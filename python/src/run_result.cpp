@@ -20,11 +20,11 @@ report rows. Single-precision results are ``numpy.float32``; every result is
 
   for (const Field<CaseResult>& field : caseResultFields().fields)
     result.def_property_readonly(
-        std::string(field.spec.name).c_str(),
+        std::string(field.info.name).c_str(),
         [&field, float32](const RunResult& r) {
           return pythonValue(field.value(CaseResult{&r.outcome}), float32);
         },
-        std::string(field.spec.meaning).c_str());
+        std::string(field.info.meaning).c_str());
   result
       .def_property_readonly(
           "entries",

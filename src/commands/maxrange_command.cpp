@@ -186,12 +186,12 @@ void registerMaxrangeCommand(CommandSet& commands) {
       "to --tolerance; the range is the report's (row 11), and the result is the best run\n"
       "made. Only runs the check finds ok count. Angles are singles, as typed.\n"
       "Columns: the carried-through columns, " +
-      helpFieldList(fieldSpecs(maxRangeRecordFields()), 39) + "\n"
+      helpFieldList(fieldInfos(maxRangeRecordFields()), 39) + "\n"
       "(with --grid, the entries are the grid point's values).\n"
       "--curve rows: the carried-through columns, " +
-      helpFieldList(fieldSpecs(curveRowFields()), 43) + ".\n"
+      helpFieldList(fieldInfos(curveRowFields()), 43) + ".\n"
       "--envelope rows: the carried-through columns, " +
-      helpFieldList(fieldSpecs(envelopeRowFields()), 46) + ".\n"
+      helpFieldList(fieldInfos(envelopeRowFields()), 46) + ".\n"
       "Example: fragtraj maxrange --case \"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1\"");
 }
 

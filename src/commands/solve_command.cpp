@@ -135,7 +135,7 @@ void registerSolveCommand(CommandSet& commands) {
       "reachable), not_monotonic, unresolved (the range jumps over the target; value is the\n"
       "nearest tried) or no_landing. The value found is a single, as typed.\n"
       "Columns: the carried-through columns, " +
-      helpFieldList(fieldSpecs(solveRecordFields()), 39) + ".\n"
+      helpFieldList(fieldInfos(solveRecordFields()), 39) + ".\n"
       "Example: fragtraj solve --for speed --range 600 --case \"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1\"");
 }
 

@@ -193,7 +193,7 @@ std::string summaryJson(const FieldDescription& description, const FieldTally& t
   const SummarySource source{description, tally, programVersion, hazardDistance(description, tally, false),
                              hazardDistance(description, tally, true)};
   Json j = Json::object();
-  for (const SummaryMember& member : summaryMembers()) j[std::string(member.spec.name)] = member.value(source);
+  for (const SummaryMember& member : summaryMembers()) j[std::string(member.info.name)] = member.value(source);
   return j.dump(2) + "\n";
 }
 

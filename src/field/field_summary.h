@@ -39,7 +39,7 @@ struct SummarySource {
   HazardDistance byCell, byRing;
 };
 struct SummaryMember {
-  FieldSpec spec;
+  FieldInfo info;
   nlohmann::ordered_json (*value)(const SummarySource&);
 };
 const std::vector<SummaryMember>& summaryMembers();

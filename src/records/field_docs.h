@@ -19,13 +19,13 @@ struct FieldDoc {
   bool group = false;
 };
 
-std::vector<FieldDoc> documentedFields(std::span<const FieldSpec> specs);
+std::vector<FieldDoc> documentedFields(std::span<const FieldInfo> infos);
 
 // A Markdown table: | field | kind | meaning |, one row per field or group.
-std::string markdownFieldTable(std::span<const FieldSpec> specs);
+std::string markdownFieldTable(std::span<const FieldInfo> infos);
 
 // "name, name, the fourteen entries, ..." (CSV fields only), broken into
 // lines of 80 with the first starting LEAD characters in.
-std::string helpFieldList(std::span<const FieldSpec> specs, std::size_t lead);
+std::string helpFieldList(std::span<const FieldInfo> infos, std::size_t lead);
 
 }  // namespace fragtraj

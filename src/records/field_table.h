@@ -29,7 +29,7 @@ enum class FieldKind {
 // "single", "double", "whole", "text", "list" or "object".
 std::string_view kindName(FieldKind kind);
 
-struct FieldSpec {
+struct FieldInfo {
   std::string_view name;
   FieldKind kind;
   std::string_view meaning;
@@ -46,7 +46,7 @@ inline constexpr std::monostate absent{};
 
 template <typename Source>
 struct Field {
-  FieldSpec spec;
+  FieldInfo info;
   std::function<FieldValue(const Source&)> value;
 };
 
@@ -62,7 +62,7 @@ struct FieldTable {
 template <typename Source, typename Part, typename PartOf>
 void appendPart(FieldTable<Source>& table, const FieldTable<Part>& part, PartOf partOf) {
   for (const Field<Part>& field : part.fields)
-    table.fields.push_back({field.spec, [get = field.value, partOf](const Source& source) {
+    table.fields.push_back({field.info, [get = field.value, partOf](const Source& source) {
                               return get(partOf(source));
                             }});
 }
@@ -76,17 +76,17 @@ std::vector<std::string> fieldNames(const FieldTable<Source>& table,
   for (std::size_t i = 0; i <= table.fields.size(); ++i) {
     if (i == table.carriedAt) names.insert(names.end(), carried.begin(), carried.end());
     if (i == table.fields.size()) break;
-    if (!csv || table.fields[i].spec.csv) names.emplace_back(table.fields[i].spec.name);
+    if (!csv || table.fields[i].info.csv) names.emplace_back(table.fields[i].info.name);
   }
   return names;
 }
 
-// The specs alone, for the help and the Python module.
+// The names, kinds and meanings alone, for the help and the Python module.
 template <typename Source>
-std::vector<FieldSpec> fieldSpecs(const FieldTable<Source>& table) {
-  std::vector<FieldSpec> specs;
-  for (const Field<Source>& field : table.fields) specs.push_back(field.spec);
-  return specs;
+std::vector<FieldInfo> fieldInfos(const FieldTable<Source>& table) {
+  std::vector<FieldInfo> infos;
+  for (const Field<Source>& field : table.fields) infos.push_back(field.info);
+  return infos;
 }
 
 // NAMES as one text "a, b, c" broken into lines of at most WIDTH, each line

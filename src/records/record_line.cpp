@@ -83,7 +83,7 @@ void RecordLine::separate() {
   first_ = false;
 }
 
-void RecordLine::put(const FieldSpec& field, const FieldValue& value) {
+void RecordLine::put(const FieldInfo& field, const FieldValue& value) {
   separate();
   if (format_ == RecordFormat::csv) {
     std::visit(CsvCell{out_}, value);

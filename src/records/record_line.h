@@ -21,7 +21,7 @@ class RecordLine {
   // and did not end: rows that share them build them once.
   RecordLine(RecordFormat format, std::string& out, std::string_view begun);
 
-  void put(const FieldSpec& field, const FieldValue& value);
+  void put(const FieldInfo& field, const FieldValue& value);
   // A carried-through field: TEXT as given, or (JSON) a JSON value's text when JSON is set.
   void putCarried(std::string_view name, std::string_view text, bool json);
   // A CSV cell holding NAME, for a header row.
@@ -32,7 +32,7 @@ class RecordLine {
   void skip(const FieldTable<Source>& table) {
     if (format_ != RecordFormat::csv) return;
     for (const Field<Source>& field : table.fields)
-      if (field.spec.csv) emptyCell();
+      if (field.info.csv) emptyCell();
   }
   // TABLE's fields of SOURCE; PUT_CARRIED(*this) writes the carried fields in their place.
   template <typename Source, typename PutCarried>
@@ -41,7 +41,7 @@ class RecordLine {
       if (i == table.carriedAt) putCarried(*this);
       if (i == table.fields.size()) break;
       const Field<Source>& field = table.fields[i];
-      if (field.spec.csv || format_ != RecordFormat::csv) put(field.spec, field.value(source));
+      if (field.info.csv || format_ != RecordFormat::csv) put(field.info, field.value(source));
     }
   }
   template <typename Source>

@@ -97,7 +97,7 @@ const FieldTable<SafetyEnvelope::Bin>& envelopeBinFields() {
 
 namespace {
 
-const FieldSpec recordNumber{"record", whole, "the number of the case's record"};
+const FieldInfo recordNumber{"record", whole, "the number of the case's record"};
 
 }  // namespace
 

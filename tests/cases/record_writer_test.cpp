@@ -72,7 +72,7 @@ TEST(RecordJson, FieldsInOrderWithTheReport) {
   for (const auto& [key, value] : record.items()) keys.push_back(key);
   std::vector<std::string> expected{"id"};
   for (const auto name : entryNames) expected.emplace_back(name);
-  for (const auto& field : caseResultFields().fields) expected.emplace_back(field.spec.name);
+  for (const auto& field : caseResultFields().fields) expected.emplace_back(field.info.name);
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(record["id"], "A,1");
   EXPECT_EQ(record["humidity"], ".5");

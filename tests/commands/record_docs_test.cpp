@@ -22,33 +22,33 @@ std::string readme() {
   return text.str();
 }
 
-std::vector<FieldSpec> summarySpecs() {
-  std::vector<FieldSpec> specs;
-  for (const field::SummaryMember& member : field::summaryMembers()) specs.push_back(member.spec);
-  return specs;
+std::vector<FieldInfo> summarySpecs() {
+  std::vector<FieldInfo> infos;
+  for (const field::SummaryMember& member : field::summaryMembers()) infos.push_back(member.info);
+  return infos;
 }
 
 TEST(RecordDocs, EveryTableIsInTheReadmeAsItIs) {
   const struct {
     const char* marker;
-    std::vector<FieldSpec> specs;
+    std::vector<FieldInfo> infos;
   } tables[] = {
-      {"case result", fieldSpecs(caseResultFields())},
-      {"table step row", fieldSpecs(stepRowFields())},
-      {"maxrange record", fieldSpecs(maxRangeRecordFields())},
-      {"curve row", fieldSpecs(curveRowFields())},
-      {"envelope row", fieldSpecs(envelopeRowFields())},
-      {"grid row", fieldSpecs(gridRowFields())},
-      {"solve record", fieldSpecs(solveRecordFields())},
-      {"impact row", fieldSpecs(field::impactRowFields())},
-      {"ring row", fieldSpecs(field::ringRowFields())},
+      {"case result", fieldInfos(caseResultFields())},
+      {"table step row", fieldInfos(stepRowFields())},
+      {"maxrange record", fieldInfos(maxRangeRecordFields())},
+      {"curve row", fieldInfos(curveRowFields())},
+      {"envelope row", fieldInfos(envelopeRowFields())},
+      {"grid row", fieldInfos(gridRowFields())},
+      {"solve record", fieldInfos(solveRecordFields())},
+      {"impact row", fieldInfos(field::impactRowFields())},
+      {"ring row", fieldInfos(field::ringRowFields())},
       {"summary member", summarySpecs()},
   };
   const std::string text = readme();
   ASSERT_FALSE(text.empty()) << FRAGTRAJ_README;
   for (const auto& table : tables) {
     const std::string block = std::string("<!-- fields: ") + table.marker + " -->\n" +
-                              markdownFieldTable(table.specs);
+                              markdownFieldTable(table.infos);
     EXPECT_NE(text.find(block), std::string::npos) << "the README should hold:\n" << block;
   }
 }

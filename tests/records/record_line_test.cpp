@@ -38,12 +38,12 @@ TEST(RecordLine, EachValueInBothFormats) {
       {FieldKind::list, std::span<const std::string>(rows), "\"a\nb \"\"c\"\"\"", "[\"a\",\"b \\\"c\\\"\"]"},
   };
   for (const auto& c : cases) {
-    const FieldSpec spec{"v", c.kind, ""};
+    const FieldInfo info{"v", c.kind, ""};
     std::string csv, json;
     RecordLine csvLine(RecordFormat::csv, csv), jsonLine(RecordFormat::jsonl, json);
     for (RecordLine* line : {&csvLine, &jsonLine}) {
       line->put({"n", FieldKind::whole, ""}, 1L);
-      line->put(spec, c.value);
+      line->put(info, c.value);
       line->end();
     }
     EXPECT_EQ(csv, std::string("1,") + c.csv + "\n") << c.json;
