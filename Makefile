@@ -13,11 +13,14 @@ RUN_PACKAGES = cmake make g++ libsdl2-dev libcli11-dev nlohmann-json3-dev libtbb
 PYTHON_PACKAGES = $(RUN_PACKAGES) python3 python3-dev pybind11-dev python3-pybind11 python3-numpy \
   python3-matplotlib python3-pandas python3-distributed python3-tqdm python3-skbuild python3-venv \
   python3-pip
-TEST_PACKAGES = $(PYTHON_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
+# `make docs`: the guide, the command reference, the Python API and the manual pages.
+DOCS_PACKAGES = python3-sphinx python3-myst-parser python3-numpydoc \
+  python3-sphinxcontrib.programoutput
+TEST_PACKAGES = $(PYTHON_PACKAGES) $(DOCS_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
   xvfb xauth xdotool xtrace xfonts-base tmux python3-xlib procps time \
   python3-pytest python3-scipy python3-nbclient python3-nbformat python3-ipykernel git man-db
 
-.PHONY: run python test build deps-run deps-python deps-test unit sanitize fuzz bench clean
+.PHONY: run python test build docs deps-run deps-python deps-docs deps-test unit sanitize fuzz bench clean
 
 # Only the program and its window module, quietly: the build's talk goes to
 # a log that is shown when the build fails.
@@ -33,7 +36,7 @@ python: deps-python
 	@cmake --build $(BUILD) -j$(JOBS) --target fragtraj fragtraj_window fragtraj_python_core >> $(BUILD)/python.log 2>&1 || { cat $(BUILD)/python.log; exit 1; }
 	@echo "fragtraj for Python: PYTHONPATH=$(BUILD)/python /usr/bin/python3"
 
-test: deps-test build unit sanitize fuzz
+test: deps-test build docs unit sanitize fuzz
 
 deps-run:
 	@tools/install_packages.sh $(RUN_PACKAGES)
@@ -41,12 +44,19 @@ deps-run:
 deps-python:
 	@tools/install_packages.sh $(PYTHON_PACKAGES)
 
+deps-docs:
+	@tools/install_packages.sh $(PYTHON_PACKAGES) $(DOCS_PACKAGES)
+
 deps-test:
 	@tools/install_packages.sh $(TEST_PACKAGES)
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
+
+# HTML in $(BUILD)/docs/html (open index.html), warnings as errors.
+docs: deps-docs build
+	cmake --build $(BUILD) --target docs
 
 unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)

@@ -57,8 +57,8 @@ def new_venv(folder):
 
 
 def readme_install_block():
-    """The README's shell block that makes an environment and installs into it."""
-    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+    """The guide's shell block that makes an environment and installs into it."""
+    with open(os.path.join(SOURCE, "docs", "guide", "python.md"), encoding="utf-8") as f:
         blocks = re.findall(r"^ *```sh\n(.*?)^ *```", f.read(), re.S | re.M)
     (block,) = [b for b in blocks if "pip install --no-build-isolation ." in b]
     return textwrap.dedent(block)
@@ -66,7 +66,7 @@ def readme_install_block():
 
 @pytest.fixture(scope="module")
 def installed(tmp_path_factory):
-    """The README's `pip install .` into a fresh environment, then `pip wheel .`
+    """The guide's `pip install .` into a fresh environment, then `pip wheel .`
     from the same tree (its compiled build is reused): (environment's bin, wheel)."""
     if shutil.which("git") is None or subprocess.run(
             ["git", "-C", SOURCE, "rev-parse"], capture_output=True).returncode != 0:

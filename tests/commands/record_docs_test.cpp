@@ -1,4 +1,4 @@
-// The README's field tables are the record tables themselves: each block
+// The guide's field tables are the record tables themselves: each block
 // after its marker is what markdownFieldTable makes of the table.
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 namespace fragtraj {
 namespace {
 
-std::string readme() {
-  std::ifstream in(FRAGTRAJ_README);
+std::string recordsPage() {
+  std::ifstream in(FRAGTRAJ_RECORD_DOCS);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -28,7 +28,7 @@ std::vector<FieldInfo> summarySpecs() {
   return infos;
 }
 
-TEST(RecordDocs, EveryTableIsInTheReadmeAsItIs) {
+TEST(RecordDocs, EveryTableIsInTheGuideAsItIs) {
   const struct {
     const char* marker;
     std::vector<FieldInfo> infos;
@@ -44,12 +44,12 @@ TEST(RecordDocs, EveryTableIsInTheReadmeAsItIs) {
       {"ring row", fieldInfos(field::ringRowFields())},
       {"summary member", summarySpecs()},
   };
-  const std::string text = readme();
-  ASSERT_FALSE(text.empty()) << FRAGTRAJ_README;
+  const std::string text = recordsPage();
+  ASSERT_FALSE(text.empty()) << FRAGTRAJ_RECORD_DOCS;
   for (const auto& table : tables) {
     const std::string block = std::string("<!-- fields: ") + table.marker + " -->\n" +
                               markdownFieldTable(table.infos);
-    EXPECT_NE(text.find(block), std::string::npos) << "the README should hold:\n" << block;
+    EXPECT_NE(text.find(block), std::string::npos) << "the guide should hold:\n" << block;
   }
 }
 
