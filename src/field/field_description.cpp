@@ -271,12 +271,13 @@ json readDescription(const std::string& text) {
 FieldDescription parseFieldDescription(const json& given) {
   requireObject(given, "");
   onlyKeys(given, "",
-           {"note", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
+           {"title", "note", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
             "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin"});
   FieldDescription description;
   readEntries(given.contains("entries") ? given["entries"] : json::object(), description);
-  if (given.contains("note") && !given["note"].is_string())
-    fail("note", "must be a string");
+  for (const char* text : {"title", "note"}) {
+    if (given.contains(text) && !given[text].is_string()) fail(text, "must be a string");
+  }
   description.mass = distribution(required(given, "mass", ""), "mass", massQuantity);
   description.speed = distribution(required(given, "speed", ""), "speed", speedQuantity);
   description.elevation = distribution(required(given, "elevation", ""), "elevation", elevationQuantity);

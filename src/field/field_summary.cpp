@@ -184,6 +184,8 @@ const std::vector<SummaryMember>& summaryMembers() {
       {{"counts", object, "the fragments counted by what became of them"},
        [](S s) { return Json(countsJson(s.tally.counts)); }},
       {{"warnings", list, "what to mistrust in these figures, and what to do about it"}, summaryWarnings},
+      {{"description", object, "the description as read (its keys sorted): what the figures assume"},
+       [](S s) { return Json(s.description.json); }},
   };
   return members;
 }

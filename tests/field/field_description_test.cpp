@@ -128,6 +128,8 @@ TEST(FieldDescription, EveryBadDescriptionNamesItsKeyPath) {
       {"/rings/width", "0", "rings.width: must be positive"},
       {"/rings", "[5, 3000]", "rings: must be an object"},
       {"/sectors", "0", "sectors: must be at least 1"},
+      {"/title", "3", "title: must be a string"},
+      {"/note", "[\"a\"]", "note: must be a string"},
   };
   for (const Case& c : cases) {
     json d = goodDescription();

@@ -1,0 +1,52 @@
+"""The keys of a field description in words, with their units: the one table
+the report's assumptions are written from and the guide's description table
+is checked against. The shared entries' words and units are the program's own
+entry table (``fragtraj.record_fields``); they are not repeated here."""
+
+# key path -> (words, unit); "" where the value has no unit.
+KEYS = {
+    "title": ("title of the study", ""),
+    "note": ("note", ""),
+    "site.latitude": ("latitude of the source (WGS 84)", "degrees"),
+    "site.longitude": ("longitude of the source (WGS 84)", "degrees"),
+    "site.north": ("north the azimuths are reckoned from", ""),
+    "site.projection": ("projection of the grid north", ""),
+    "mass": ("fragment mass", "kg"),
+    "speed": ("initial speed", "m/s"),
+    "elevation": ("elevation of the line of fire above the horizon", "degrees"),
+    "azimuth": ("bearing of the line of fire, clockwise from north", "degrees"),
+    "form_coefficient": ("form coefficient", ""),
+    "wind.speed": ("wind speed", "m/s"),
+    "wind.direction": ("direction the wind comes from, clockwise from north", "degrees"),
+    "fragments_real": ("fragments the real source throws", ""),
+    "fragments_flown": ("fragments flown (simulated)", ""),
+    "seed": ("seed of the random draws", ""),
+    "rings.width": ("ring width", "m"),
+    "rings.to": ("outer radius of the last ring", "m"),
+    "sectors": ("equal sectors, the first starting at north", ""),
+    "range_bin": ("bin width of the distance percentiles", "m"),
+    "hazard.energy": ("impact energy that makes a fragment hazardous", "J"),
+    "hazard.area": ("area that may hold one hazardous fragment", "m²"),
+    "hazards.name": ("criterion", ""),
+    "hazards.energy": ("impact energy that makes a fragment hazardous", "J"),
+    "hazards.area": ("area that may hold one hazardous fragment", "m²"),
+}
+
+# The keys whose value is a distribution: one key naming its kind.
+DISTRIBUTED = {"mass", "speed", "elevation", "azimuth", "form_coefficient"}
+
+# A distribution's kind -> its words, and its parameters -> their words; the
+# parameters carry the quantity's unit, a table's bins and counts by position.
+DISTRIBUTIONS = {
+    "fixed": ("fixed at", {}),
+    "normal": ("normal", {"mean": "mean", "sd": "standard deviation"}),
+    "uniform": ("uniform", {"from": "from", "to": "to"}),
+    "isotropic": ("isotropic (uniform over the solid angle)", {"from": "from", "to": "to"}),
+    "mott": ("Mott's law", {"mu": "μ", "from": "at least"}),
+    "lognormal": ("lognormal", {"median": "median", "sigma": "σ of the logarithm"}),
+    "table": ("table of bins (from, to: count)", {}),
+    "zones": ("zones (from, to: count), isotropic inside each", {}),
+}
+
+# Parameters that are ratios, not the quantity itself.
+UNITLESS_PARAMETERS = {"sigma"}

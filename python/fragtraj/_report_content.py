@@ -1,0 +1,432 @@
+"""What a field's report says, read from its output folder: sections of
+paragraphs, tables and the map, every number a Figure that keeps the exact
+value of the file it comes from beside the text shown. The HTML and PDF
+writers only lay these out."""
+
+import datetime
+import hashlib
+import json
+import os
+from dataclasses import dataclass, field
+
+from . import _description_keys as keys
+from ._plot_data import PlotInputError, numbers, read_csv_columns
+
+SUMMARY = "summary.json"
+RINGS = "rings.csv"
+RINGS_SHOWN_AT_LEAST = 10  # rings in the ring table when the HFD is small
+
+
+class ReportInputError(ValueError):
+    """A folder a report cannot be made from; the message is one line."""
+
+
+@dataclass
+class Figure:
+    """A number of the outputs: KEY says where it is ("summary:hfd.distance",
+    "rings:12:hazardous_density"), VALUE is as the file holds it, TEXT as shown."""
+    key: str
+    value: object
+    text: str
+
+
+@dataclass
+class Table:
+    header: list
+    rows: list           # each a list of cells: a str, a Figure or a list of both
+    numeric: set = field(default_factory=set)   # columns set right
+    marked: set = field(default_factory=set)    # (row, column) of cells to stress
+    note: str = ""
+
+
+@dataclass
+class Section:
+    heading: str
+    blocks: list         # paragraphs (lists of str and Figure), Tables, or "map"
+
+
+@dataclass
+class Report:
+    title: str
+    subtitle: list       # pieces of the line under the title
+    sections: list
+    summary: dict
+    folder: str
+
+
+# --- numbers as shown -------------------------------------------------------
+
+def _grouped(text):
+    """Thousands apart by thin spaces."""
+    return text.replace(",", "\u2009")
+
+
+def whole_text(value):
+    return _grouped(f"{value:,.0f}")
+
+
+def metres_text(value):
+    value = float(value)
+    return whole_text(value) if value == round(value) else _grouped(f"{value:,.1f}")
+
+
+def density_text(value):
+    """Three significant digits; small ones as a power of ten."""
+    value = float(value)
+    if value == 0:
+        return "0"
+    if 1e-3 <= abs(value) < 1e4:
+        return f"{value:.3g}"
+    mantissa, exponent = f"{value:.2e}".split("e")
+    superscript = str(int(exponent)).translate(str.maketrans("-0123456789", "⁻⁰¹²³⁴⁵⁶⁷⁸⁹"))
+    return f"{mantissa}×10{superscript}"
+
+
+def plain_text(value):
+    """A value of the description as given: JSON's own text for a number."""
+    if isinstance(value, float) and value == round(value) and abs(value) < 1e15:
+        return str(int(value))
+    return str(value) if not isinstance(value, (dict, list)) else json.dumps(value)
+
+
+def _at(summary, path):
+    value = summary
+    for part in path.split("."):
+        if not isinstance(value, dict) or part not in value:
+            return None
+        value = value[part]
+    return value
+
+
+def _summary_figure(summary, path, shown=metres_text):
+    value = _at(summary, path)
+    if value is None:
+        return "—"
+    return Figure(f"summary:{path}", value, shown(value))
+
+
+# --- reading the folder ------------------------------------------------------
+
+def read_outputs(folder):
+    """(summary, ring columns as texts) of a field's output folder; refuses a
+    folder that is not one in one line."""
+    if not os.path.isdir(folder):
+        raise ReportInputError(f"{folder}: not a folder")
+    summary_path, rings_path = (os.path.join(folder, name) for name in (SUMMARY, RINGS))
+    for path in (summary_path, rings_path):
+        if not os.path.isfile(path):
+            raise ReportInputError(f"{folder}: not a field's output folder (no {os.path.basename(path)})")
+    try:
+        with open(summary_path, encoding="utf-8") as file:
+            summary = json.load(file)
+    except OSError as error:
+        raise ReportInputError(f"{summary_path}: {error.strerror}") from None
+    except (json.JSONDecodeError, UnicodeDecodeError) as error:
+        raise ReportInputError(f"{summary_path}: not JSON ({getattr(error, 'msg', error)})") from None
+    if not isinstance(summary, dict) or not all(k in summary for k in ("hfd", "counts", "seed")):
+        raise ReportInputError(f"{summary_path}: not a field summary (no hfd, counts or seed)")
+    try:
+        rings = read_csv_columns(rings_path, ("inner", "outer", "sector", "hazardous",
+                                              "hazardous_density"), "a rings file")
+    except PlotInputError as error:
+        raise ReportInputError(str(error)) from None
+    return summary, rings
+
+
+def _file_facts(folder):
+    """(file, SHA-256, time written) of the two outputs."""
+    facts = []
+    for name in (SUMMARY, RINGS):
+        path = os.path.join(folder, name)
+        digest = hashlib.sha256()
+        with open(path, "rb") as file:
+            for block in iter(lambda: file.read(1 << 20), b""):
+                digest.update(block)
+        written = datetime.datetime.fromtimestamp(os.stat(path).st_mtime, datetime.timezone.utc)
+        facts.append((name, digest.hexdigest(), written))
+    return facts
+
+
+def _utc(moment):
+    return moment.strftime("%Y-%m-%d %H:%M:%S UTC")
+
+
+# --- the criterion and its answer --------------------------------------------
+
+def _criterion_words(summary):
+    hazard = summary.get("hazard") or {}
+    return ["A fragment is hazardous when it lands with at least ",
+            _summary_figure(summary, "hazard.energy_J", plain_text), " J; a place is unsafe "
+            "while more than one hazardous fragment falls per ",
+            _summary_figure(summary, "hazard.area_m2", plain_text), " m² (",
+            _summary_figure(summary, "hazard.limit_per_m2", density_text),
+            " per m²)." if hazard else " per m²)."]
+
+
+def _set_by_words(summary, path, sectors):
+    set_by = _at(summary, path)
+    if not set_by:
+        return ["no cell reaches the limit"]
+    words = ["the ring ", _summary_figure(summary, f"{path}.ring_inner"), "–",
+             _summary_figure(summary, f"{path}.ring_outer"), " m"]
+    if "sector" in set_by and sectors > 1:
+        words += [", sector ", _summary_figure(summary, f"{path}.sector", plain_text),
+                  f" ({_bearings(set_by['sector'], sectors)})"]
+    words += [", with ", _summary_figure(summary, f"{path}.hazardous_flown", whole_text),
+              " hazardous fragments flown"]
+    return words
+
+
+def _bearings(sector, sectors):
+    width = 360 / sectors
+    return f"bearings {sector * width:g}–{(sector + 1) * width:g}°"
+
+
+def _answer(summary, sectors):
+    rows = []
+    for path, words in (("hfd", "by ring and sector (the worst direction)"),
+                        ("hfd_whole_rings", "by whole rings")):
+        if path not in summary:
+            continue
+        rows.append([words, _summary_figure(summary, f"{path}.distance"),
+                     [_summary_figure(summary, f"{path}.low"), "–",
+                      _summary_figure(summary, f"{path}.high")],
+                     _set_by_words(summary, f"{path}.set_by", sectors)])
+    table = Table(["hazardous fragment distance", "m", "95 % interval, m", "set by"], rows,
+                  numeric={1, 2})
+    lead = ["The hazardous fragment distance (HFD) is ", _summary_figure(summary, "hfd.distance"),
+            " m, its 95 % interval ", _summary_figure(summary, "hfd.low"), "–",
+            _summary_figure(summary, "hfd.high"), " m."]
+    return Section("Answer", [lead, _criterion_words(summary), table])
+
+
+# --- the rings ----------------------------------------------------------------
+
+def _ring_table(summary, rings):
+    inner, outer = numbers(rings["inner"]), numbers(rings["outer"])
+    sector, density = numbers(rings["sector"]), numbers(rings["hazardous_density"])
+    sectors = int(sector.max()) + 1 if sector.size else 1
+    limit = float(_at(summary, "hazard.limit_per_m2") or 1 / 55.7)
+    ring_outers = sorted(set(outer.tolist()))
+    high = max(float(_at(summary, "hfd.high") or 0), float(_at(summary, "hfd.distance") or 0))
+    shown = [r for r in ring_outers if r <= 2 * high] or []
+    shown = ring_outers[:max(len(shown) + 1, RINGS_SHOWN_AT_LEAST)]
+    set_by = _at(summary, "hfd.set_by") or {}
+    wide = sectors <= 8
+    header = ["ring, m", "hazardous flown"] + (
+        [f"sector {s}" for s in range(sectors)] if wide else ["highest density", "in sector"])
+    rows, marked = [], set()
+    for row_number, ring_outer in enumerate(shown):
+        cells = [i for i in range(len(outer)) if outer[i] == ring_outer]
+        first = cells[0]
+        hazardous = sum(int(rings["hazardous"][i]) for i in cells)
+        row = [[Figure(f"rings:{first}:inner", rings["inner"][first], metres_text(inner[first])),
+                "–", Figure(f"rings:{first}:outer", rings["outer"][first], metres_text(ring_outer))],
+               Figure(f"rings:{','.join(map(str, cells))}:hazardous", hazardous, whole_text(hazardous))]
+        if wide:
+            for column, i in enumerate(sorted(cells, key=lambda i: sector[i]), start=2):
+                row.append(Figure(f"rings:{i}:hazardous_density", rings["hazardous_density"][i],
+                                  density_text(density[i])))
+                if density[i] >= limit:
+                    marked.add((row_number, column))
+        else:
+            worst = max(cells, key=lambda i: density[i])
+            row += [Figure(f"rings:{worst}:hazardous_density", rings["hazardous_density"][worst],
+                           density_text(density[worst])),
+                    Figure(f"rings:{worst}:sector", rings["sector"][worst], str(int(sector[worst])))]
+            if density[worst] >= limit:
+                marked.add((row_number, 2))
+        rows.append(row)
+    note = (f"Hazardous fragments per m² in each cell; the cells at or above the limit of "
+            f"{density_text(limit)} per m² are marked.")
+    if set_by:
+        note += (f" The HFD is set by the ring {metres_text(set_by.get('ring_inner', 0))}–"
+                 f"{metres_text(set_by.get('ring_outer', 0))} m"
+                 + (f", sector {set_by['sector']}." if "sector" in set_by and sectors > 1 else "."))
+    if len(ring_outers) > len(shown):
+        hazardous_outers = [outer[i] for i in range(len(outer)) if density[i] > 0]
+        farthest = max(hazardous_outers) if hazardous_outers else 0
+        note += (f" {len(ring_outers) - len(shown)} more rings out to {metres_text(ring_outers[-1])} m "
+                 f"are in rings.csv; the farthest cell holding a hazardous fragment ends at "
+                 f"{metres_text(farthest)} m.")
+    return sectors, Table(header, rows, numeric=set(range(1, len(header))), marked=marked, note=note)
+
+
+def _percentiles(summary):
+    percentiles = summary.get("distance_percentiles") or {}
+    rows = [[f"{p} %", [_summary_figure(summary, f"distance_percentiles.{p}.from"), "–",
+                        _summary_figure(summary, f"distance_percentiles.{p}.to")]]
+            for p in percentiles]
+    blocks = [["Of the placed fragments, this share lands within the distance bin shown; the "
+               "farthest lands at ", _summary_figure(summary, "max_distance"), " m."]]
+    if rows:
+        blocks.append(Table(["share of fragments", "within, m"], rows, numeric={1}))
+    return Section("Distances", blocks)
+
+
+# --- counts and warnings ------------------------------------------------------
+
+COUNT_WORDS = {
+    "flown": "fragments flown",
+    "placed": "placed in a ring or beyond (a landing checked ok at a finite point)",
+    "landed": "landed, by a run checked ok",
+    "hazardous": "hazardous: landed with at least the criterion's energy",
+    "faulted": "met a fault of the run (answered Yes, as the calculator does)",
+    "ended_without_landing": "ended without landing",
+    "not_placed": "landed at no finite point",
+    "beyond_rings": "landed beyond the last ring",
+    "hazardous_beyond_rings": "hazardous, beyond the last ring",
+    "refined": "flown again at a finer step",
+    "unresolved": "refused by the run's check down to the least step (in no ring)",
+    "drawn_again": "values drawn again (a normal at or below zero)",
+}
+
+
+def _counts(summary):
+    counts = summary.get("counts") or {}
+    rows = [[COUNT_WORDS.get(name, name.replace("_", " ")),
+             _summary_figure(summary, f"counts.{name}", whole_text)] for name in counts]
+    return Section("Counts", [Table(["fragments", "count"], rows, numeric={1})])
+
+
+def _warnings(summary):
+    warnings = summary.get("warnings") or []
+    if not warnings:
+        return Section("Warnings", [["None: nothing in these figures was flagged."]])
+    return Section("Warnings", [Table(["warning"], [[str(w)] for w in warnings])])
+
+
+# --- the assumptions ------------------------------------------------------------
+
+def _entry_words():
+    """Entry name -> (words, unit), from the program's own entry table."""
+    from . import _core
+    words = {}
+    for name, _, meaning, _ in _core.record_fields["case"]:
+        if name in _core.entry_names:
+            head, _, unit = meaning.partition(", ")
+            words[name] = (head, unit)
+    return words
+
+
+def _distribution_text(value, unit):
+    if not (isinstance(value, dict) and len(value) == 1):
+        return plain_text(value)
+    kind, body = next(iter(value.items()))
+    words, parameters = keys.DISTRIBUTIONS.get(kind, (kind, {}))
+    if kind == "fixed":
+        return f"{words} {plain_text(body)}"
+    if isinstance(body, list):
+        bins = "; ".join(f"{plain_text(a)}–{plain_text(b)}: {plain_text(c)}"
+                         for a, b, c in (row for row in body if isinstance(row, list) and len(row) == 3))
+        return f"{words} {bins}"
+    if isinstance(body, dict):
+        parts = [f"{parameters.get(k, k)} {plain_text(v)}" for k, v in body.items()]
+        return f"{words}, " + ", ".join(parts)
+    return f"{words} {plain_text(body)}"
+
+
+def _assumption_rows(description):
+    entries = _entry_words()
+    rows = []
+
+    def add(path, value):
+        if path.startswith("entries."):
+            name = path.split(".", 1)[1]
+            words, unit = entries.get(name, (name, ""))
+            rows.append([words, plain_text(value), unit, path])
+            return
+        words, unit = keys.KEYS.get(path, (path, ""))
+        shown = _distribution_text(value, unit) if path in keys.DISTRIBUTED else plain_text(value)
+        rows.append([words, shown, unit, path])
+
+    for key, value in description.items():
+        if key in ("title", "note"):
+            continue
+        if key in keys.DISTRIBUTED:
+            add(key, value)
+        elif key == "hazards" and isinstance(value, list):
+            for criterion in value:
+                for name, part in (criterion.items() if isinstance(criterion, dict) else ()):
+                    add(f"hazards.{name}", part)
+        elif isinstance(value, dict):
+            for name, part in value.items():
+                add(f"{key}.{name}", part)
+        else:
+            add(key, value)
+    return rows
+
+
+def _assumptions(summary):
+    description = summary.get("description")
+    if not isinstance(description, dict):
+        return Section("Assumptions", [["This summary does not carry its description; the "
+                                        "description's hash is ",
+                                        _summary_figure(summary, "description_hash", str), "."]])
+    return Section("Assumptions", [
+        ["The field description, key by key, with what it means."],
+        Table(["assumption", "value", "unit", "key"], _assumption_rows(description))])
+
+
+# --- provenance -----------------------------------------------------------------
+
+def _provenance(summary, folder, command_line, made):
+    from ._build_info import fragtraj_version
+    rows = [["program that flew the field", ["fragtraj ", _summary_figure(summary, "program_version", str)]],
+            ["description hash (FNV-1a 64)", _summary_figure(summary, "description_hash", str)],
+            ["seed", _summary_figure(summary, "seed", plain_text)],
+            ["fragments flown", _summary_figure(summary, "fragments_flown", whole_text)],
+            ["real fragments per flown one", _summary_figure(summary, "weight", lambda v: f"{v:.6g}")]]
+    for name, digest, written in _file_facts(folder):
+        rows.append([f"{name}: written, SHA-256", f"{_utc(written)}, {digest}"])
+    rows += [["outputs read from", os.path.abspath(folder)],
+             ["report made", f"{_utc(made)} by fragtraj {fragtraj_version}"],
+             ["report's command line", command_line or "—"]]
+    return Section("Provenance", [Table(["what", "value"], rows)])
+
+
+# --- the whole --------------------------------------------------------------------
+
+def _title(summary, folder):
+    description = summary.get("description") or {}
+    title = description.get("title") if isinstance(description, dict) else None
+    return str(title) if title else f"Fragment field: {os.path.basename(os.path.abspath(folder))}"
+
+
+def _subtitle(summary):
+    description = summary.get("description") or {}
+    pieces = []
+    site = description.get("site") if isinstance(description, dict) else None
+    if isinstance(site, dict) and "latitude" in site and "longitude" in site:
+        pieces.append(f"Site: latitude {plain_text(site['latitude'])}°, longitude "
+                      f"{plain_text(site['longitude'])}° (WGS 84). ")
+    else:
+        pieces.append("Site: at the source, no map position given. ")
+    if isinstance(description, dict) and description.get("note"):
+        pieces.append(str(description["note"]))
+    return pieces
+
+
+def build(folder, command_line=None, made=None):
+    """The Report of the field output folder FOLDER."""
+    summary, rings = read_outputs(folder)
+    made = made or datetime.datetime.now(datetime.timezone.utc)
+    sectors, ring_table = _ring_table(summary, rings)
+    sections = [_answer(summary, sectors),
+                Section("Field map", ["map"]),
+                Section("Rings", [ring_table]),
+                _percentiles(summary),
+                _counts(summary),
+                _warnings(summary),
+                _assumptions(summary),
+                _provenance(summary, folder, command_line, made)]
+    return Report(_title(summary, folder), _subtitle(summary), sections, summary, folder)
+
+
+def flat_text(pieces):
+    """The text of a paragraph or a cell."""
+    if isinstance(pieces, Figure):
+        return pieces.text
+    if isinstance(pieces, str):
+        return pieces
+    return "".join(flat_text(p) for p in pieces)
