@@ -94,29 +94,66 @@ def numbers(texts):
     return np.array([float(t) if t not in ("", None) else math.nan for t in texts])
 
 
-def curve_of(source):
-    """(curve columns, best angle, maximum range) from a MaxRangeResult, a
-    case, a mapping or structured array of curve columns, or a CSV file."""
+class Curve:
+    """One case's scanned angles: the columns, a label (None for a lone
+    unnamed case) and the maximum as maxrange found it (None from a file)."""
+
+    def __init__(self, columns, label=None, best_angle=None, max_range=None):
+        self.columns, self.label = columns, label
+        self.best_angle, self.max_range = best_angle, max_range
+
+
+_CURVE_NUMBERS = ("angle", "range", "time_of_flight", "terminal_speed", "impact_energy",
+                  "fault_count")
+
+
+def curves_of(source):
+    """The curves of SOURCE: a MaxRangeResult, a case, a mapping or structured
+    array of curve columns, the path of a maxrange --curve CSV (a curve per
+    record), or a list of these."""
     if isinstance(source, MaxRangeResult):
-        return source.curve, float(source.best_angle), float(source.max_range)
+        return [Curve(source.curve, None, float(source.best_angle), float(source.max_range))]
+    if isinstance(source, (list, tuple)):  # a MaxRangeResult is a tuple too
+        if not source:
+            raise PlotInputError("no curve to draw")
+        curves = [curve for one in source for curve in curves_of(one)]
+        for index, curve in enumerate(curves):
+            curve.label = curve.label or f"case {index + 1}"
+        return curves
     if isinstance(source, str):
-        columns = read_csv_columns(source, ("angle", "range"), "a maxrange --curve file")
-        curve = {name: numbers(columns[name]) for name in columns
-                 if name in ("angle", "range", "time_of_flight", "terminal_speed",
-                             "impact_energy")}
-        curve["status"] = np.array(columns.get("status", ["landed"] * len(curve["angle"])))
-        if "check" in columns:
-            curve["check"] = np.array(columns["check"])
-        return curve, None, None
+        return _file_curves(source)
     if isinstance(source, Mapping) and "angle" in source and "range" in source \
             and np.ndim(source["range"]) == 1:
-        return source, None, None
+        return [Curve(source)]
     if isinstance(source, np.ndarray) and source.dtype.names:
-        return source, None, None
+        return [Curve(source)]
     if isinstance(source, Mapping):
-        entries, _ = split_case(source)
-        return curve_of(maxrange(**entries))
+        entries, label = split_case(source)
+        (curve,) = curves_of(maxrange(**entries))
+        curve.label = label
+        return [curve]
     raise PlotInputError(f"cannot draw a range curve from a {type(source).__name__}")
+
+
+def _file_curves(path):
+    """A curve per record of a maxrange --curve file, in the file's order,
+    labelled by the cases' id when the file carries one."""
+    columns = read_csv_columns(path, ("angle", "range"), "a maxrange --curve file")
+    count = len(columns["angle"])
+    records = columns.get("record", ["1"] * count)
+    curves = []
+    for record in dict.fromkeys(records):  # first-seen order
+        rows = [i for i, r in enumerate(records) if r == record]
+        curve = {name: numbers([columns[name][i] for i in rows]) for name in _CURVE_NUMBERS
+                 if name in columns}
+        for name in ("status", "check"):
+            if name in columns:
+                curve[name] = np.array([columns[name][i] for i in rows])
+        label = (columns["id"][rows[0]] if "id" in columns else "") or f"record {record}"
+        curves.append(Curve(curve, label))
+    if len(curves) == 1 and "id" not in columns:
+        curves[0].label = None
+    return curves
 
 
 def counted(curve):

@@ -10,6 +10,7 @@ package's searches produce.
 import math
 
 import numpy as np
+from matplotlib.ticker import MaxNLocator
 
 from . import _plot_data as data
 from ._api import ENTRY_NAMES, table
@@ -38,6 +39,26 @@ def _figure(size=(8, 5)):
     return figure, ax
 
 
+def _axes(ax, size=(8, 5)):
+    """(figure, axes) to draw into: AX and its figure when given (drawn in
+    the caller's style), else a new figure in ours."""
+    if ax is not None:
+        return ax.get_figure(), ax
+    return _figure(size)
+
+
+def _legend_below(ax, **options):
+    """The legend under the axes' tick labels and axis label, whatever the
+    figure's size: placed in points below the axes, not in their fractions."""
+    from matplotlib.transforms import ScaledTranslation
+
+    ticks = ax.xaxis.get_major_ticks()[0].label1.get_size()
+    lines = 1.6 * (ticks + ax.xaxis.label.get_size()) / 72  # inches
+    below = ax.transAxes + ScaledTranslation(0, -lines, ax.get_figure().dpi_scale_trans)
+    return ax.legend(loc="upper left", bbox_to_anchor=(0, 0), bbox_transform=below,
+                     fontsize=9, **options)
+
+
 def _side(x, low, high):
     """Where a mark's label goes so that it stays inside the axes: centred on
     the mark, or beside it near either end of the span LOW to HIGH."""
@@ -53,7 +74,7 @@ def _mark(ax, x, y, text, colour, offset, side="center"):
                 bbox={"boxstyle": "round,pad=0.2", "fc": "white", "ec": "none", "alpha": 0.8})
 
 
-def trajectory(cases, *, equal_aspect=False, every=1, title=None):
+def trajectory(cases, *, equal_aspect=False, every=1, title=None, ax=None):
     """Height against ground distance for one or more cases, overlaid.
 
     Parameters
@@ -66,6 +87,8 @@ def trajectory(cases, *, equal_aspect=False, every=1, title=None):
     every : int, default 1
         Draw every ``every``-th step (and always the first, the vertex, the last).
     title : str, optional
+    ax : matplotlib.axes.Axes, optional
+        Draw into these axes; by default a new figure.
 
     Returns
     -------
@@ -81,7 +104,7 @@ def trajectory(cases, *, equal_aspect=False, every=1, title=None):
         raise PlotInputError("no case to draw")
     tables = any(isinstance(c, data.TableResult) for c in cases)
     labels = [None] * len(cases) if tables else data.case_labels(cases)
-    figure, ax = _figure()
+    figure, ax = _axes(ax)
     paths = data.paths_of(cases, every)
     single = len(paths) == 1
     lowest = 0.0
@@ -119,67 +142,144 @@ def trajectory(cases, *, equal_aspect=False, every=1, title=None):
     if equal_aspect:
         ax.set_aspect("equal", adjustable="datalim")
     if not single:
-        ax.legend(loc="upper left", bbox_to_anchor=(0, -0.13), fontsize=9)
+        _legend_below(ax)
     ax.set_title(title or "Trajectory")
     return figure
 
 
-def range_vs_angle(source, *, second=None, title=None):
+def range_vs_angle(source, *, second=None, title=None, ax=None):
     """The range against the departure angle, with the maximum marked.
 
     Parameters
     ----------
-    source : mapping, MaxRangeResult, curve columns, or str
+    source : mapping, MaxRangeResult, curve columns, str, or a list of them
         A case (searched with ``fragtraj.maxrange``), a ``MaxRangeResult``, a
         mapping or structured array of curve columns (``angle``, ``range``, ...),
-        or the path of a ``maxrange --curve`` CSV file.
+        or the path of a ``maxrange --curve`` CSV file (a line per case in it,
+        labelled by its ``id`` column, else by its record number).
     second : {"time_of_flight", "impact_energy", "terminal_speed"}, optional
-        A second quantity on a right-hand axis.
+        A second quantity on a right-hand axis, as points at the scanned angles.
     title : str, optional
+    ax : matplotlib.axes.Axes, optional
+        Draw into these axes; by default a new figure.
 
     Returns
     -------
     matplotlib.figure.Figure
-        The curve over the angles whose runs landed; the best angle and the
-        maximum range as ``maxrange`` found them (else the best scanned point)
-        marked and printed.
+        A line per case through the angles whose runs count (landed, no fault,
+        checked ok); the other runs with a range as marked points, keyed by why
+        they do not count; the best angle and the maximum range as ``maxrange``
+        found them (else the best counted point) marked and printed.
     """
-    curve, best_angle, max_range = data.curve_of(source)
-    angle = np.asarray(curve["angle"], float)
-    reach = np.asarray(curve["range"], float)
-    landed = data.counted(curve)
-    if not landed.any():
-        raise PlotInputError("no scanned angle landed: there is no range to draw")
-    if best_angle is None:
-        best = np.flatnonzero(landed)[np.argmax(reach[landed])]
-        best_angle, max_range = angle[best], reach[best]
-    figure, ax = _figure()
-    ax.plot(angle[landed], reach[landed], color=COLOURS[0], linewidth=1.8, gid="range",
-            label="range")
-    ax.axvline(best_angle, color=COLOURS[1], linewidth=0.8, linestyle=":")
-    _mark(ax, best_angle, max_range, f"maximum {max_range:.2f} m at {best_angle:.2f}°",
-          COLOURS[1], (0, 10), _side(best_angle, angle.min(), angle.max()))
-    ax.set_xlabel("departure angle [degrees]")
-    ax.set_ylabel("horizontal range [m]", color=COLOURS[0])
-    ax.set_xlim(angle.min(), angle.max())
-    ax.set_ylim(bottom=0, top=max_range * 1.12)
     units = {"time_of_flight": "time of flight [s]", "impact_energy": "impact energy [J]",
              "terminal_speed": "terminal speed [m/s]"}
+    if second is not None and second not in units:
+        raise PlotInputError(f"second must be one of {', '.join(units)}, not {second!r}")
+    curves = data.curves_of(source)
+    bests = [_best_of(curve) for curve in curves]
+    figure, ax = _axes(ax)
+    single = len(curves) == 1
+    for index, (curve, (best_angle, max_range)) in enumerate(zip(curves, bests)):
+        colour = COLOURS[index % len(COLOURS)]
+        _draw_curve(ax, curve, colour, best_angle, max_range, single)
+    angles = np.concatenate([np.asarray(c.columns["angle"], float) for c in curves])
+    ax.set_xlabel("departure angle [degrees]")
+    ax.set_ylabel("horizontal range [m]", color=COLOURS[0] if single else "black")
+    ax.set_xlim(angles.min(), angles.max())
+    ax.set_ylim(bottom=0, top=max(m for _, m in bests) * 1.12)
     if second is not None:
-        if second not in units:
-            raise PlotInputError(f"second must be one of {', '.join(units)}, not {second!r}")
         other = ax.twinx()
-        other.plot(angle[landed], np.asarray(curve[second], float)[landed], color=COLOURS[2],
-                   linewidth=1.4, linestyle="--", gid=second)
-        other.set_ylabel(units[second], color=COLOURS[2])
+        for index, curve in enumerate(curves):
+            _draw_second(other, curve, second, COLOURS[(index + (2 if single else 0))
+                                                       % len(COLOURS)])
+        other.set_ylabel(units[second], color=COLOURS[2] if single else "black")
         other.grid(False)
         other.spines["right"].set_visible(True)
         other.set_ylim(bottom=0)
+    handles, labels = ax.get_legend_handles_labels()
+    if len(handles) > (1 if single else 0):
+        lines_first = sorted(range(len(handles)), key=lambda i: handles[i].get_gid() != "range")
+        _legend_below(ax, handles=[handles[i] for i in lines_first],
+                      labels=[labels[i] for i in lines_first])
     ax.set_title(title or "Range against departure angle")
     return figure
 
 
-def envelope(source, *, vacuum=False, every=5, title=None):
+# Why a scanned run with a range does not count, and its mark.
+_NOT_COUNTED = {"faulted": ("s", "met a fault"), "implausible": ("x", "checked implausible"),
+                "unconverged": ("^", "checked unconverged"), "other": ("d", "did not land")}
+
+
+def _best_of(curve):
+    """(best angle, maximum range): maxrange's, else the best counted point."""
+    if curve.best_angle is not None:
+        return curve.best_angle, curve.max_range
+    landed = data.counted(curve.columns)
+    if not landed.any():
+        name = f"{curve.label}: " if curve.label else ""
+        raise PlotInputError(f"{name}no scanned angle landed: there is no range to draw")
+    reach = np.asarray(curve.columns["range"], float)
+    best = np.flatnonzero(landed)[np.argmax(reach[landed])]
+    return float(np.asarray(curve.columns["angle"], float)[best]), float(reach[best])
+
+
+def _why_not_counted(columns, counted):
+    """The reason (a key of _NOT_COUNTED) per scanned angle that has a range
+    but does not count; None for the others."""
+    reach = np.asarray(columns["range"], float)
+    names = columns.dtype.names if hasattr(columns, "dtype") else columns
+    reasons = np.full(len(reach), None, dtype=object)
+    shown = np.isfinite(reach) & ~counted
+    for index in np.flatnonzero(shown):
+        if "fault_count" in names and float(columns["fault_count"][index]) > 0:
+            reasons[index] = "faulted"
+        elif "check" in names and str(columns["check"][index]) in _NOT_COUNTED:
+            reasons[index] = str(columns["check"][index])
+        else:
+            reasons[index] = "other"
+    return reasons
+
+
+def _draw_curve(ax, curve, colour, best_angle, max_range, single):
+    """One case's line through its counted angles (broken where an angle does
+    not count), its other runs marked, its maximum marked."""
+    angle = np.asarray(curve.columns["angle"], float)
+    reach = np.asarray(curve.columns["range"], float)
+    counted = data.counted(curve.columns)
+    figures = f"maximum {max_range:.2f} m at {best_angle:.2f}°"
+    label = "range" if single else curve.label
+    ax.plot(angle, np.where(counted, reach, np.nan), color=colour, linewidth=1.8, gid="range",
+            label=label if single else f"{label}: {figures}")
+    reasons = _why_not_counted(curve.columns, counted)
+    taken = {text for text in ax.get_legend_handles_labels()[1]}
+    for reason, (marker, words) in _NOT_COUNTED.items():
+        where = reasons == reason
+        if where.any():
+            key = f"{words}: not counted"
+            ax.plot(angle[where], reach[where], marker=marker, color=colour, markersize=6,
+                    linestyle="none", gid=f"not_counted_{reason}",
+                    label=None if key in taken else key)
+    ax.axvline(best_angle, color=colour if not single else COLOURS[1], linewidth=0.8,
+               linestyle=":")
+    if single:
+        _mark(ax, best_angle, max_range, figures, COLOURS[1], (0, 10),
+              _side(best_angle, angle.min(), angle.max()))
+    else:
+        ax.plot([best_angle], [max_range], marker="o", color=colour, markersize=6,
+                linestyle="none", zorder=5)
+
+
+def _draw_second(ax, curve, second, colour):
+    """The second quantity as points at the counted angles: the time of flight
+    is the last step's time, a staircase over the angle that a line through
+    the scanned angles would turn into a false zigzag."""
+    counted = data.counted(curve.columns)
+    ax.plot(np.asarray(curve.columns["angle"], float)[counted],
+            np.asarray(curve.columns[second], float)[counted], color=colour, marker=".",
+            markersize=4, linestyle="none", gid=second)
+
+
+def envelope(source, *, vacuum=False, every=5, title=None, ax=None):
     """The scanned paths faint, their safety envelope bold.
 
     Parameters
@@ -189,17 +289,48 @@ def envelope(source, *, vacuum=False, every=5, title=None):
         ``MaxRangeResult`` with an envelope; its scanned paths are drawn from
         ``fragtraj.table``.
     vacuum : bool, default False
-        Also draw the vacuum safety parabola y = h + v²/(2g) − g·x²/(2v²) of the
-        case's speed v and launch height h, for comparison.
+        Also draw, beside it on its own scale, the vacuum safety parabola
+        y = h + v²/(2g) − g·x²/(2v²) of the case's speed v and launch height h,
+        with the envelope in air inside it for comparison.
     every : int, default 5
         Draw every ``every``-th step of the faint paths.
     title : str, optional
+    ax : matplotlib.axes.Axes, or a pair of them with ``vacuum``, optional
+        Draw into these axes (with ``vacuum``, the envelope into the first and
+        the parabola into the second); by default a new figure.
 
     Returns
     -------
     matplotlib.figure.Figure
         The envelope as a step line over its bins (``from``, ``to``, ``height``).
     """
+    search, entries = _envelope_search(source)
+    figure, ax, beside = _envelope_axes(ax, vacuum)
+    for angle in search.curve["angle"][data.counted(search.curve)]:  # the envelope's paths
+        rows, result = table(**{**entries, "angle": angle}, every=every)
+        ax.plot(np.concatenate([[result.entries["launch_x"]], rows["ground_x"]]),
+                np.concatenate([[result.entries["launch_y"]], rows["y"]]),
+                color=COLOURS[5], linewidth=0.6, alpha=0.45, gid="scanned")
+    x, y = _envelope_outline(search.envelope)
+    ax.plot(x, y, color=COLOURS[0], linewidth=2.4, gid="envelope", label="envelope")
+    bins = search.envelope
+    peak = int(np.nanargmax(bins["height"]))
+    span = (float(bins["from"][0]), float(bins["to"][-1]))
+    _mark(ax, float(bins["from"][peak]), float(bins["height"][peak]),
+          f"highest {bins['height'][peak]:.1f} m", COLOURS[0], (0, 8),
+          _side(float(bins["from"][peak]), *span))
+    _mark(ax, float(search.max_range), 0.0,
+          f"farthest {search.max_range:.2f} m at {search.best_angle:.2f}°", COLOURS[1], (0, 6),
+          _side(float(search.max_range), *span))
+    _ground_frame(ax)
+    ax.set_title(title or f"Safety envelope of {len(search.curve)} scanned angles")
+    if beside is not None:
+        _draw_vacuum(beside, search, x, y)
+    return figure
+
+
+def _envelope_search(source):
+    """(the search with its envelope, the case's entries) of SOURCE."""
     if isinstance(source, MaxRangeResult):
         search = source
         if search.result is None:
@@ -210,39 +341,61 @@ def envelope(source, *, vacuum=False, every=5, title=None):
         search = maxrange(**entries, envelope=True)
     if search.envelope is None or len(search.envelope) == 0:
         raise PlotInputError("no envelope: search with envelope=True")
-    figure, ax = _figure()
-    for angle in search.curve["angle"][data.counted(search.curve)]:  # the envelope's paths
-        rows, result = table(**{**entries, "angle": angle}, every=every)
-        ax.plot(np.concatenate([[result.entries["launch_x"]], rows["ground_x"]]),
-                np.concatenate([[result.entries["launch_y"]], rows["y"]]),
-                color=COLOURS[5], linewidth=0.6, alpha=0.45, gid="scanned")
-    bins = search.envelope
-    x = np.column_stack([bins["from"], bins["to"]]).ravel()
-    y = np.repeat(bins["height"], 2)
-    ax.plot(x, y, color=COLOURS[0], linewidth=2.4, gid="envelope", label="envelope")
-    peak = int(np.nanargmax(bins["height"]))
-    span = (float(bins["from"][0]), float(bins["to"][-1]))
-    _mark(ax, float(bins["from"][peak]), float(bins["height"][peak]),
-          f"highest {bins['height'][peak]:.1f} m", COLOURS[0], (0, 8),
-          _side(float(bins["from"][peak]), *span))
-    _mark(ax, float(search.max_range), 0.0,
-          f"farthest {search.max_range:.2f} m at {search.best_angle:.2f}°", COLOURS[1], (0, 6),
-          _side(float(search.max_range), *span))
-    if vacuum:
-        v, h = float(search.result.entries["speed"]), float(search.result.entries["launch_y"])
-        x0 = float(search.result.entries["launch_x"])
-        reach = v / G * math.sqrt(v * v + 2 * G * h)
-        xs = np.linspace(0, reach, 400)
-        ax.plot(x0 + xs, h + v * v / (2 * G) - G * xs**2 / (2 * v * v), color=COLOURS[1],
-                linewidth=1.2, linestyle="--", gid="vacuum", label="vacuum safety parabola")
+    return search, entries
+
+
+def _envelope_axes(ax, vacuum):
+    """(figure, the envelope's axes, the vacuum's axes or None)."""
+    if ax is None:
+        if not vacuum:
+            return (*_figure(), None)
+        figure, _ = _figure(size=(12, 5))
+        figure.clear()
+        left, right = figure.subplots(1, 2, gridspec_kw={"width_ratios": (1, 1)})
+        return figure, left, right
+    if not vacuum:
+        return ax.get_figure(), ax, None
+    try:
+        left, right = ax
+    except (TypeError, ValueError):
+        raise PlotInputError("vacuum=True draws two panels: give ax a pair of axes") from None
+    return left.get_figure(), left, right
+
+
+def _envelope_outline(bins):
+    """The bins' heights as a step line: each bin level from its near to its far end."""
+    return (np.column_stack([bins["from"], bins["to"]]).ravel(), np.repeat(bins["height"], 2))
+
+
+def _ground_frame(ax):
     ax.axhline(0, color="0.4", linewidth=0.8, zorder=0)
     ax.set_xlabel("ground distance [m]")
     ax.set_ylabel("height [m]")
     ax.set_ylim(bottom=0)
     ax.set_xlim(left=min(0.0, ax.get_xlim()[0]))
-    ax.legend(loc="upper right")
-    ax.set_title(title or f"Safety envelope of {len(search.curve)} scanned angles")
-    return figure
+
+
+def _draw_vacuum(ax, search, x, y):
+    """The vacuum safety parabola on its own scale, the envelope in air
+    (outline X, Y) filled inside it: drag takes most of the reach, and on one
+    scale with the parabola the envelope would be a dot."""
+    v, h = float(search.result.entries["speed"]), float(search.result.entries["launch_y"])
+    x0 = float(search.result.entries["launch_x"])
+    reach = v / G * math.sqrt(v * v + 2 * G * h)
+    xs = np.linspace(0, reach, 400)
+    top = h + v * v / (2 * G)
+    ax.plot(x0 + xs, top - G * xs**2 / (2 * v * v), color=COLOURS[1], linewidth=1.8,
+            gid="vacuum", label="vacuum safety parabola")
+    ax.fill_between(x, y, color=COLOURS[0], alpha=0.6, linewidth=0, label="envelope in air",
+                    gid="envelope_in_air")
+    span = (x0, x0 + reach)
+    _mark(ax, x0, top, f"highest {_metres(top)} m", COLOURS[1], (0, 8), _side(x0, *span))
+    _mark(ax, x0 + reach, 0.0, f"farthest {_metres(reach)} m", COLOURS[1], (0, 6),
+          _side(x0 + reach, *span))
+    _ground_frame(ax)
+    ax.set_ylim(top=top * 1.12)
+    ax.legend(loc="upper right", fontsize=9)
+    ax.set_title("In vacuum, on its own scale")
 
 
 def _default_extent(summary, cells):
@@ -310,7 +463,7 @@ def _field_figures(summary):
     return lines
 
 
-def field_map(summary, rings=None, *, extent=None, title=None):
+def field_map(summary, rings=None, *, extent=None, title=None, ax=None):
     """Where the hazardous fragments fall: density by ring and sector, as a map.
 
     Parameters
@@ -325,6 +478,9 @@ def field_map(summary, rings=None, *, extent=None, title=None):
         end of the HFD's 95 % interval (without an HFD, the 99th percentile of
         the distances), and not far beyond the farthest fragment.
     title : str, optional
+    ax : matplotlib.axes.Axes, optional
+        Draw into these axes (the colour bar and the key go beside and below
+        them); by default a new figure.
 
     Returns
     -------
@@ -333,31 +489,34 @@ def field_map(summary, rings=None, *, extent=None, title=None):
         holding a hazardous fragment filled by its density in fragments per m²
         (log colour scale, the limit of one per 55.7 m² marked on it), the HFD
         as a circle with its 95 % interval as a band, the farthest fragment's
-        distance as a dashed circle (stated in the legend when off the map), and
-        the key figures of the summary printed below.
+        distance as a dashed circle (stated in the key when off the map), and
+        the key figures of the summary printed below the map with the key.
     """
     summary, cells = data.field_of(summary, rings)
     hfd = _Hfd.of(summary)
     limit = summary.get("hazard", {}).get("limit_per_m2", 1 / 55.7)
     radius = _map_radius(summary, cells, extent)
-    figure, ax, notes = _map_layout()
+    figure, ax = _axes(ax, _MAP_SIZE)
+    ax.grid(False)
     norm = _density_norm(cells["hazardous_density"], limit)
     _draw_density(ax, cells, norm)
     _draw_hfd(ax, hfd)
     _draw_farthest(ax, summary.get("max_distance"), radius)
     _frame_map(ax, radius)
     _density_bar(figure, ax, norm, limit)
-    _write_notes(notes, ax, summary)
+    _write_key(ax, summary)
     ax.set_title(title or hfd.title())
     return figure
 
 
-# The field map's look, tuned by eye at its default size of 8 x 7.5 inches.
-_MAP_SIZE = (8, 7.5)
-_MAP_TO_NOTES = (4.6, 1)  # heights of the map's row and of the notes' row below
+# The field map's look, tuned by eye at its default size of 7.5 x 7.5 inches.
+_MAP_SIZE = (7.5, 7.5)
 _DENSITY_COLOURS = "viridis"
 _HFD_COLOUR = COLOURS[1]
-_BAR_PLACE = [1.13, 0.0, 0.04, 0.8]  # the colour bar, in the map's axes fractions
+# The colour bar right of the map: the gap (room for its numbers) and its
+# width in points, its height a share of the map's.
+_BAR_GAP, _BAR_WIDTH, _BAR_SHARE = 42, 14, 0.8
+_KEY_COLUMNS, _KEY_LINE = 2, 100 # the key's entries side by side; characters a figures line
 
 
 class _Hfd:
@@ -388,19 +547,27 @@ def _map_radius(summary, cells, extent):
     return radius
 
 
-def _map_layout():
-    """The figure with the map's axes above and the notes' axes below."""
-    import matplotlib
-    from matplotlib.figure import Figure
+class _LabelRoomLocator(MaxNLocator):
+    """Round ticks no closer than their labels are wide, and a gap, along the
+    axis ALONG whose labels are SIZE points: the map's numbers never touch,
+    whatever its extent or size. Both axes of the square map take the x
+    axis's spacing, so that they match."""
 
-    with matplotlib.rc_context(_STYLE):
-        figure = Figure(figsize=_MAP_SIZE, layout="constrained")
-        rows = figure.add_gridspec(2, 1, height_ratios=_MAP_TO_NOTES)
-        ax = figure.add_subplot(rows[0])
-        notes = figure.add_subplot(rows[1])
-    notes.axis("off")
-    ax.grid(False)
-    return figure, ax, notes
+    _DIGIT, _MINUS, _GAP = 0.64, 0.84, 1.5  # widths in font sizes, generously
+
+    def __init__(self, along, size):
+        super().__init__(steps=[1, 2, 2.5, 5, 10])
+        self._along, self._size = along, size
+
+    def __call__(self):
+        low, high = self._along.get_view_interval()
+        axes = self._along.axes
+        axes.apply_aspect()  # the map's drawn width, not its box's
+        size = self._size * axes.figure.dpi / 72
+        digits = len(f"{max(abs(low), abs(high)):.0f}") + 1  # and a decimal point
+        widest = (digits * self._DIGIT + self._MINUS + self._GAP) * size
+        self.set_params(nbins=max(1, int(axes.bbox.width // widest)))
+        return super().__call__()
 
 
 def _density_norm(density, limit):
@@ -478,7 +645,10 @@ def _frame_map(ax, radius):
     ax.set_ylim(-radius, radius)
     # The square map keeps to the colour bar's side so that the bar, which
     # hangs on it, stays inside the figure.
-    ax.set_aspect("equal", anchor="E")
+    ax.set_aspect("equal", anchor="C")
+    size = ax.xaxis.get_major_ticks()[0].label1.get_size()
+    for axis in (ax.xaxis, ax.yaxis):
+        axis.set_major_locator(_LabelRoomLocator(ax.xaxis, size))
     ax.set_facecolor("white")
     for side in ("top", "right"):
         ax.spines[side].set_visible(True)
@@ -492,8 +662,9 @@ def _density_bar(figure, ax, norm, limit):
     the limit marked on the right, where nothing else is."""
     from matplotlib.cm import ScalarMappable
 
-    bar = figure.colorbar(ScalarMappable(norm=norm, cmap=_DENSITY_COLOURS),
-                          cax=ax.inset_axes(_BAR_PLACE))
+    holder = ax.inset_axes([1, 0, 0.05, _BAR_SHARE])
+    holder.set_axes_locator(_beside(ax))
+    bar = figure.colorbar(ScalarMappable(norm=norm, cmap=_DENSITY_COLOURS), cax=holder)
     bar.ax.yaxis.set_ticks_position("left")
     bar.ax.set_title("hazardous\nfragments\nper m²", fontsize=10, loc="left")
     bar.ax.axhline(limit, color=_HFD_COLOUR, linewidth=3)
@@ -502,20 +673,38 @@ def _density_bar(figure, ax, norm, limit):
                     fontsize=9, color=_HFD_COLOUR, fontweight="bold")
 
 
-def _write_notes(notes, ax, summary):
-    """The map's legend and the summary's key figures in the row below; they
-    wrap rather than squeeze the map."""
+def _beside(ax):
+    """Where the colour bar goes, found at each drawing: right of the map as
+    drawn (square, so narrower than its axes' box), a gap away in points, so
+    that neither a small nor a large picture lets its numbers touch the map."""
+    from matplotlib.transforms import Bbox
+
+    def locate(bar_axes, renderer):
+        ax.apply_aspect()
+        box, points = ax.bbox, ax.get_figure().dpi / 72
+        on_screen = Bbox.from_bounds(box.x1 + _BAR_GAP * points, box.y0, _BAR_WIDTH * points,
+                                     box.height * _BAR_SHARE)
+        return on_screen.transformed(bar_axes.get_figure().transSubfigure.inverted())
+    return locate
+
+
+def _write_key(ax, summary):
+    """The map's key and the summary's key figures above it, below the map:
+    the layout makes room for both."""
+    import textwrap
+
     handles, labels = ax.get_legend_handles_labels()
-    legend = notes.legend(handles, labels, loc="upper left", ncols=3, fontsize=9,
-                          handlelength=2.2, columnspacing=1.2, borderaxespad=0.2, borderpad=0.2)
-    figures = notes.text(0.01, 0.58, "\n".join(_field_figures(summary)),
-                         transform=notes.transAxes, ha="left", va="top", fontsize=9,
-                         color="0.2", wrap=True, gid="key_figures")
-    for note in (legend, figures):
-        note.set_in_layout(False)
+    figures = "\n".join(line for text in _field_figures(summary)
+                         for line in textwrap.wrap(text, _KEY_LINE))
+    legend = _legend_below(ax, handles=handles, labels=labels, ncols=_KEY_COLUMNS,
+                           handlelength=2.2, columnspacing=1.2, title=figures or None,
+                           title_fontsize=9, alignment="left")
+    legend.get_title().set_color("0.2")
+    legend.get_title().set_gid("key_figures")
 
 
-def range_table(source, *, x=None, y=None, value="max_range", contour=False, title=None):
+def range_table(source, *, x=None, y=None, value="max_range", contour=False, title=None,
+                ax=None):
     """A maximum-range grid as a labelled heat map (or contour plot).
 
     Parameters
@@ -530,6 +719,9 @@ def range_table(source, *, x=None, y=None, value="max_range", contour=False, tit
     contour : bool, default False
         Filled contours instead of cells.
     title : str, optional
+    ax : matplotlib.axes.Axes, optional
+        Draw into these axes (the colour bar takes room from them); by default
+        a new figure.
 
     Returns
     -------
@@ -544,7 +736,7 @@ def range_table(source, *, x=None, y=None, value="max_range", contour=False, tit
             raise PlotInputError("name the grid's entries: x and y")
         x, y = data.grid_axes(source)
     xs, ys, grid = data.grid_of(source, x, y, value)
-    figure, ax = _figure(size=(8, 6))
+    figure, ax = _axes(ax, size=(8, 6))
     ax.grid(False)
 
     def edges(values):

@@ -20,6 +20,7 @@ from ._output_files import replaced
 
 KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table")
 FORMATS = (".svg", ".png", ".pdf")
+DOTS_PER_INCH = 100
 
 
 class UsageError(Exception):
@@ -53,8 +54,10 @@ def add_arguments(parser):
     parser.add_argument("--equal-aspect", action="store_true", help="trajectory: metres alike")
     parser.add_argument("--every", type=int, default=1, help="trajectory: every N-th step")
     parser.add_argument("--title")
-    parser.add_argument("--width", type=int, default=800, help="pixels (default 800)")
-    parser.add_argument("--height", type=int, default=500, help="pixels (default 500)")
+    parser.add_argument("--width", type=int, help="pixels (default: the kind's own size, "
+                        "800 for most)")
+    parser.add_argument("--height", type=int, help="pixels (default: the kind's own size, "
+                        "500 for most, 750 for field_map)")
 
 
 def _cases(args):
@@ -128,12 +131,13 @@ def main(args):
     try:
         if extension not in FORMATS:
             raise UsageError(f"-o {args.output!r}: the name must end in .svg, .png or .pdf")
-        if not (50 <= args.width <= 10000 and 50 <= args.height <= 10000):
+        if not all(50 <= pixels <= 10000 for pixels in (args.width, args.height)
+                   if pixels is not None):
             raise UsageError("--width and --height must be from 50 to 10000 pixels")
         figure = draw(args)
-        figure.set_size_inches(args.width / 100, args.height / 100)
+        dpi = fit(figure, args.width, args.height)
         with replaced(args.output, "wb") as file:
-            figure.savefig(file, dpi=100, format=extension[1:])
+            figure.savefig(file, dpi=dpi, format=extension[1:])
     except UsageError as error:
         return _refuse(str(error))
     except (ValueError, TypeError) as error:  # PlotInputError, refused entries, bad grids
@@ -141,6 +145,19 @@ def main(args):
     except OSError as error:
         return _refuse(f"{args.output}: {error.strerror}")
     return 0
+
+
+def fit(figure, width=None, height=None):
+    """Sizes FIGURE for WIDTH x HEIGHT pixels (by default its own size at 100
+    dots per inch) and returns the dots per inch to save it at. A picture
+    smaller than the figure's own size is the whole figure scaled down, not
+    the same text crowded into less room; a larger one has more room."""
+    own = figure.get_size_inches() * DOTS_PER_INCH
+    width, height = width or round(own[0]), height or round(own[1])
+    dpi = DOTS_PER_INCH * min(1.0, width / own[0], height / own[1])
+    # A hair over, as Agg cuts the size down to whole pixels.
+    figure.set_size_inches((width + 0.01) / dpi, (height + 0.01) / dpi)
+    return dpi
 
 
 def _refuse(message):

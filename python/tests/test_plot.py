@@ -51,36 +51,124 @@ def test_trajectory_draws_the_table_rows_and_marks_vertex_and_impact():
     assert any("625.27 m" in text.get_text() for text in single.texts)
 
 
-def test_range_vs_angle_marks_the_maximum_that_maxrange_found():
+def curve_lines(ax):
+    """(angle, range) of each case's line: its finite points, in order."""
+    out = []
+    for line in by_gid(ax, "range"):
+        x, y = np.asarray(line.get_xdata(), float), np.asarray(line.get_ydata(), float)
+        out.append((x[np.isfinite(y)], y[np.isfinite(y)], line.get_label()))
+    return out
+
+
+def counted(curve):
+    return ((curve["status"] == "landed") & (curve["fault_count"] == 0)
+            & (curve["check"] == "ok"))
+
+
+@pytest.fixture(scope="module")
+def two_case_curve(executable, tmp_path_factory):
+    """A maxrange --curve file of two cases, the second with an id of its own."""
+    folder = tmp_path_factory.mktemp("curve")
+    names = ",".join(fragtraj.ENTRY_NAMES)
+    (folder / "cases.csv").write_text(f"id,{names}\nsteel,{CASE_LINE.replace(' ', ',')}\n"
+                                      f"light,{CASE_LINE.replace(' ', ',').replace('.01', '.002')}\n")
+    subprocess.run([executable, "maxrange", str(folder / "cases.csv"), "--angles", "20:89",
+                    "--curve", str(folder / "curve.csv"), "-o", str(folder / "best.csv"),
+                    "--quiet"], check=True)
+    return folder / "curve.csv"
+
+
+def read_curve(path):
+    with open(path, newline="") as f:
+        rows = list(csv.DictReader(f))
+    return {key: [r for r in rows if r["id"] == key] for key in dict.fromkeys(r["id"] for r in rows)}
+
+
+def test_range_vs_angle_draws_the_counted_runs_and_marks_the_maximum():
     search = fragtraj.maxrange(**case())
     ax, second = plot.range_vs_angle(search, second="time_of_flight").axes
-    (curve,) = by_gid(ax, "range")
-    counted = ((search.curve["status"] == "landed") & (search.curve["fault_count"] == 0)
-               & (search.curve["check"] == "ok"))
-    assert np.array_equal(curve.get_xdata(), search.curve["angle"][counted])
-    assert np.array_equal(curve.get_ydata(), search.curve["range"][counted])
-    assert marked_points(ax) == [(float(search.best_angle), float(search.max_range))]
+    ((angle, reach, _),) = curve_lines(ax)
+    kept = counted(search.curve)
+    assert np.array_equal(angle, search.curve["angle"][kept])
+    assert np.array_equal(reach, search.curve["range"][kept])
+    assert (float(search.best_angle), float(search.max_range)) in marked_points(ax)
+    # The implausible steep runs are points of their own, keyed, not the line's.
+    implausible = (search.curve["check"] == "implausible") & np.isfinite(search.curve["range"])
+    assert implausible.any()
+    (marks,) = by_gid(ax, "not_counted_implausible")
+    assert np.array_equal(marks.get_xdata(), search.curve["angle"][implausible])
+    assert "checked implausible: not counted" in [t.get_text() for t in ax.get_legend().texts]
+    # The time of flight is the last step's: points at the counted angles, no line between.
+    (times,) = by_gid(second, "time_of_flight")
+    assert times.get_linestyle() == "None" and times.get_marker() == "."
+    assert np.array_equal(times.get_ydata(), search.curve["time_of_flight"][kept])
     assert second.get_ylabel() == "time of flight [s]"
 
 
-def test_envelope_is_the_bins_and_the_vacuum_parabola_tops_it():
+def test_a_curve_file_draws_a_line_per_case(two_case_curve):
+    ax = plot.range_vs_angle(str(two_case_curve)).axes[0]
+    lines = curve_lines(ax)
+    rows = read_curve(two_case_curve)
+    assert [label.split(":")[0] for *_, label in lines] == ["steel", "light"]
+    for (angle, reach, label), (name, case_rows) in zip(lines, rows.items()):
+        ok = [r for r in case_rows if r["check"] == "ok" and r["status"] == "landed"]
+        assert np.array_equal(angle, [float(r["angle"]) for r in ok])
+        assert np.array_equal(reach, [float(r["range"]) for r in ok])
+        best = max(ok, key=lambda r: float(r["range"]))
+        assert label == f"{name}: maximum {float(best['range']):.2f} m at {float(best['angle']):.2f}°"
+        assert angle[0] == 20  # each line starts again at its first angle: no wrap back
+        assert np.all(np.diff(angle) > 0)
+
+
+@pytest.mark.parametrize("change, marker", [
+    ({"check": "unconverged"}, "not_counted_unconverged"),
+    ({"fault_count": 2}, "not_counted_faulted"),
+])
+def test_a_run_that_does_not_count_breaks_the_line_and_is_marked(change, marker):
+    curve = fragtraj.maxrange(**case(), angles=(10, 40)).curve
+    curve = curve.astype([(n, "U12" if n == "check" else curve.dtype[n]) for n in curve.dtype.names])
+    for name, value in change.items():
+        curve[name][5] = value
+    ax = plot.range_vs_angle(curve).axes[0]
+    (line,) = by_gid(ax, "range")
+    assert np.isnan(line.get_ydata()[5]) and np.isfinite(line.get_ydata()[[4, 6]]).all()
+    (marks,) = by_gid(ax, marker)
+    assert (marks.get_xdata()[0], marks.get_ydata()[0]) == (curve["angle"][5], curve["range"][5])
+
+
+def test_envelope_is_the_bins_and_the_vacuum_parabola_is_beside_it():
     search = fragtraj.maxrange(**case(speed="300"), envelope=True)
-    ax = plot.envelope(search, vacuum=True, every=20).axes[0]
+    ax, beside = plot.envelope(search, vacuum=True, every=20).axes
     (bold,) = by_gid(ax, "envelope")
     bins = search.envelope
     assert np.array_equal(bold.get_xdata()[0::2], bins["from"])
     assert np.array_equal(bold.get_xdata()[1::2], bins["to"])
     assert np.array_equal(bold.get_ydata()[0::2], bins["height"])
-    assert len(by_gid(ax, "scanned")) == np.count_nonzero(search.curve["status"] == "landed")
+    assert len(by_gid(ax, "scanned")) == np.count_nonzero(counted(search.curve))
     # A path after a fault is in no envelope, so it is not drawn either.
     faulted = search.curve.copy()
     faulted["fault_count"][::2] = 1
     fewer = plot.envelope(search._replace(curve=faulted), every=20).axes[0]
-    kept = (faulted["status"] == "landed") & (faulted["fault_count"] == 0)
-    assert len(by_gid(fewer, "scanned")) == np.count_nonzero(kept) < len(search.curve)
-    (parabola,) = by_gid(ax, "vacuum")
-    assert abs(parabola.get_ydata().max() - 300**2 / (2 * 9.80665)) < 1e-6
-    assert np.nanmax(bins["height"]) < parabola.get_ydata().max()  # drag only takes height
+    assert len(by_gid(fewer, "scanned")) == np.count_nonzero(counted(faulted)) < len(search.curve)
+    # The parabola on its own axes, scaled to itself: not squashing the envelope.
+    assert by_gid(ax, "vacuum") == []
+    (parabola,) = by_gid(beside, "vacuum")
+    top = 300**2 / (2 * 9.80665)
+    assert abs(parabola.get_ydata().max() - top) < 1e-6
+    assert ax.get_ylim()[1] < 1.2 * np.nanmax(bins["height"]) < top < beside.get_ylim()[1]
+    assert np.nanmax(bins["height"]) < top  # drag only takes height
+
+
+def test_envelope_with_vacuum_into_given_axes_needs_two():
+    from matplotlib.figure import Figure
+
+    search = fragtraj.maxrange(**case(speed="300"), envelope=True)
+    figure = Figure()
+    pair = figure.subplots(1, 2)
+    assert plot.envelope(search, vacuum=True, every=50, ax=pair) is figure
+    assert by_gid(pair[1], "vacuum")
+    with pytest.raises(plot.PlotInputError, match="pair of axes"):
+        plot.envelope(search, vacuum=True, ax=pair[0])
 
 
 @pytest.fixture(scope="module")
@@ -162,11 +250,11 @@ def test_field_map_shows_the_hazard_by_default(field_outputs, change, extent, ex
     ax = figure.axes[0]
     assert ax.get_xlim() == ax.get_ylim() == pytest.approx((-expected, expected))
     # The farthest fragment is named even when its circle lies off the map.
-    (entry,) = [t.get_text() for t in figure.axes[1].get_legend().get_texts()
-                if t.get_text().startswith("farthest fragment")]
+    key = ax.get_legend()
+    (entry,) = [t.get_text() for t in key.get_texts() if t.get_text().startswith("farthest")]
     assert entry.endswith("beyond the map") == (summary["max_distance"] > expected)
-    notes = [t.get_text() for t in figure.axes[1].texts if t.get_gid() == "key_figures"]
-    assert f"{summary['counts']['hazardous']} of" in notes[0].replace("\u2009", "")
+    assert key.get_title().get_gid() == "key_figures"
+    assert f"{summary['counts']['hazardous']} of" in key.get_title().get_text().replace("\u2009", "")
 
 
 def test_range_table_cells_are_the_grid():
@@ -177,6 +265,114 @@ def test_range_table_cells_are_the_grid():
     expected = np.asarray(grid["max_range"], float).reshape(3, 2).T
     assert np.array_equal(np.asarray(mesh.get_array()).reshape(2, 3), expected)
     assert ax.get_xlabel() == "mass [kg]" and ax.get_ylabel() == "departure speed [m/s]"
+
+
+def text_boxes(figure):
+    """(what, window box) of every text drawn on FIGURE that holds something:
+    tick labels inside their axis's view, axis labels, titles, notes and keys."""
+    from matplotlib.backends.backend_agg import FigureCanvasAgg
+
+    FigureCanvasAgg(figure).draw()
+    renderer = figure.canvas.get_renderer()
+    boxes = []
+
+    def add(what, text):
+        if text.get_visible() and text.get_text().strip():
+            boxes.append((f"{what} {text.get_text()!r}", text.get_window_extent(renderer)))
+
+    for ax in figure.axes:
+        for name, axis in (("x", ax.xaxis), ("y", ax.yaxis)):
+            low, high = sorted(axis.get_view_interval())
+            for tick in axis.get_major_ticks():
+                if low <= tick.get_loc() <= high:
+                    add(f"{name} tick", tick.label1)
+                    add(f"{name} tick", tick.label2)
+            add(f"{name} label", axis.label)
+        for title in (ax.title, ax._left_title, ax._right_title):
+            add("title", title)
+        for text in ax.texts:
+            add("text", text)
+        legend = ax.get_legend()
+        if legend is not None:
+            add("key", legend.get_title())
+            for text in legend.get_texts():
+                add("key", text)
+    return boxes
+
+
+def assert_clear_labels(figure, where):
+    """No two texts on FIGURE overlap, and each lies inside the picture."""
+    boxes = text_boxes(figure)
+    picture = figure.bbox
+    for what, box in boxes:
+        assert picture.x0 - 1 <= box.x0 and box.x1 <= picture.x1 + 1 and \
+            picture.y0 - 1 <= box.y0 and box.y1 <= picture.y1 + 1, f"{where}: {what} off the picture"
+    for i, (one, a) in enumerate(boxes):
+        for other, b in boxes[i + 1:]:
+            overlap = min(a.x1, b.x1) - max(a.x0, b.x0), min(a.y1, b.y1) - max(a.y0, b.y0)
+            assert min(overlap) <= 0.5, f"{where}: {one} overlaps {other}"
+
+
+SIZES = [(400, 300), None, (1600, 1200)]  # None: the picture's own size
+
+
+@pytest.fixture(scope="module")
+def pictures_of_each_kind(two_case_curve, field_outputs):
+    """One figure per kind of picture, drawn as the README draws them."""
+    search = fragtraj.maxrange(**case(speed="300"), envelope=True)
+    field = (str(field_outputs / "summary.json"), str(field_outputs / "rings.csv"))
+    figures = {
+        "trajectories": plot.trajectory([case(angle=a) for a in ("23", "45", "70")], every=10),
+        "two curves": plot.range_vs_angle(str(two_case_curve), second="time_of_flight"),
+        "envelope": plot.envelope(search, every=20),
+        "vacuum": plot.envelope(search, vacuum=True, every=20),
+        "range table": plot.range_table(fragtraj.maxrange_grid(
+            {"speed": (200, 1200, 3), "mass": (0.001, 0.1, 3, "log")}, **case())),
+        "field map": plot.field_map(*field),
+    }
+    for extent in (100, 700, 2000, 5000):
+        figures[f"field map of {extent} m"] = plot.field_map(*field, extent=extent)
+    return figures
+
+
+@pytest.mark.parametrize("size", SIZES, ids=lambda size: "own size" if size is None else
+                         f"{size[0]}x{size[1]}")
+def test_no_label_overlaps_another_at_any_size(pictures_of_each_kind, size):
+    from fragtraj.plot_command import fit
+
+    for kind, figure in pictures_of_each_kind.items():
+        figure.set_dpi(fit(figure, *(size or ())))
+        assert_clear_labels(figure, f"{kind} at {size}")
+
+
+@pytest.mark.parametrize("kind, draw", [
+    ("trajectory", lambda ax: plot.trajectory(case(), every=20, ax=ax)),
+    ("range_vs_angle", lambda ax: plot.range_vs_angle(case(), ax=ax)),
+    ("envelope", lambda ax: plot.envelope(case(speed="300"), every=50, ax=ax)),
+    ("range_table", lambda ax: plot.range_table(
+        fragtraj.maxrange_grid({"speed": (200, 400, 2), "mass": (0.01, 0.02, 2)}, **case()),
+        ax=ax)),
+])
+def test_each_picture_draws_into_given_axes(kind, draw):
+    from matplotlib.figure import Figure
+
+    figure = Figure()
+    left, right = figure.subplots(1, 2)
+    assert draw(right) is figure
+    assert right.lines or right.collections, kind
+    assert not (left.lines or left.collections or left.get_title()), kind
+
+
+def test_field_map_draws_into_given_axes(field_outputs):
+    from matplotlib.figure import Figure
+
+    figure = Figure(figsize=(12, 6), layout="constrained")
+    left, right = figure.subplots(1, 2)
+    assert plot.field_map(str(field_outputs / "summary.json"), str(field_outputs / "rings.csv"),
+                          ax=left) is figure
+    assert [c.get_gid() for c in left.collections] == ["density"]
+    assert left.get_legend() is not None and len(left.child_axes) == 1  # its key and bar
+    assert not right.collections
 
 
 def command(*args):
