@@ -102,7 +102,7 @@ int runField(const FieldOptions& options) {
   std::unique_ptr<field::ImpactsCsv> impacts;
   if (!options.impacts.empty()) {
     impactsFile = std::make_unique<ImpactsOutput>(options.impacts);
-    impacts = std::make_unique<field::ImpactsCsv>(impactsFile->stream);
+    impacts = std::make_unique<field::ImpactsCsv>(impactsFile->stream, description);
   }
   ProgressLine progress(!options.quiet && standardErrorIsTerminal(), "field");
   const std::uint64_t total = range.last - range.first;

@@ -261,6 +261,43 @@ void readRings(const json& j, FieldDescription& description) {
     --description.rings.count;
 }
 
+// "energy" (J) and "area" (m²) of one criterion, each as today's when left out.
+void readCriterionValues(const json& j, const std::string& path, HazardCriterion& criterion) {
+  if (j.contains("energy")) criterion.energyJ = numberAtLeast(j["energy"], child(path, "energy"), 0, true);
+  if (j.contains("area")) criterion.areaM2 = numberAtLeast(j["area"], child(path, "area"), 0, true);
+}
+
+HazardCriterion hazardCriterion(const json& j) {
+  requireObject(j, "hazard");
+  onlyKeys(j, "hazard", {"energy", "area"});
+  HazardCriterion criterion;
+  readCriterionValues(j, "hazard", criterion);
+  return criterion;
+}
+
+std::vector<HazardCriterion> hazardList(const json& j) {
+  const std::string path = "hazards";
+  if (!j.is_array()) fail(path, "must be a list of {\"name\": ..., \"energy\": ..., \"area\": ...}");
+  if (j.empty()) fail(path, "names no criterion");
+  if (j.size() > maxHazards) fail(path, "more than " + std::to_string(maxHazards) + " criteria");
+  std::vector<HazardCriterion> criteria;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const std::string at = element(path, i);
+    requireObject(j[i], at);
+    onlyKeys(j[i], at, {"name", "energy", "area"});
+    const json& name = required(j[i], "name", at);
+    if (!name.is_string()) fail(child(at, "name"), "must be a string");
+    HazardCriterion criterion{name.get<std::string>()};
+    if (criterion.name.empty()) fail(child(at, "name"), "must not be empty");
+    for (std::size_t k = 0; k < criteria.size(); ++k)
+      if (criteria[k].name == criterion.name)
+        fail(child(at, "name"), "\"" + printable(criterion.name) + "\" given twice (also " + element(path, k) + ")");
+    readCriterionValues(j[i], at, criterion);
+    criteria.push_back(criterion);
+  }
+  return criteria;
+}
+
 }  // namespace
 
 json readDescription(const std::string& text) {
@@ -272,7 +309,7 @@ FieldDescription parseFieldDescription(const json& given) {
   requireObject(given, "");
   onlyKeys(given, "",
            {"title", "note", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
-            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin"});
+            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards"});
   FieldDescription description;
   readEntries(given.contains("entries") ? given["entries"] : json::object(), description);
   for (const char* text : {"title", "note"}) {
@@ -307,6 +344,13 @@ FieldDescription parseFieldDescription(const json& given) {
     fail("sectors", "rings × sectors exceeds 10000000 cells");
   if (given.contains("range_bin"))
     description.rangeBin = numberAtLeast(given["range_bin"], "range_bin", 0, true);
+  if (given.contains("hazard") && given.contains("hazards"))
+    fail("hazards", "given with \"hazard\": one criterion or a list of them, not both");
+  if (given.contains("hazard")) description.hazards = {hazardCriterion(given["hazard"])};
+  if (given.contains("hazards")) {
+    description.hazards = hazardList(given["hazards"]);
+    description.hazardsListed = true;
+  }
   description.json = given;
   description.hash = fnv1a64Hex(given.dump());
   return description;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,24 @@ struct RingBins {
   std::size_t count = 0;  // rings; the last may be narrower than WIDTH
 };
 
+// A fragment is hazardous when it lands with at least this kinetic energy (58 ft·lb).
+inline constexpr double hazardousEnergyJ = 79;
+// ... and a place is unsafe while more than one falls per this area (600 ft²).
+inline constexpr double hazardAreaM2 = 55.7;
+
+// What counts as hazardous, and where too many such fragments fall.
+struct HazardCriterion {
+  std::string name;  // as the "hazards" list names it; empty for the one of "hazard"
+  double energyJ = hazardousEnergyJ;
+  double areaM2 = hazardAreaM2;
+
+  double limitPerM2() const { return 1 / areaM2; }
+  bool operator==(const HazardCriterion&) const = default;
+};
+
+// A "hazards" list holds at most this many criteria.
+inline constexpr std::size_t maxHazards = 16;
+
 struct FieldDescription {
   // The typed entries shared by all fragments, as singles; the angle, speed,
   // mass, form coefficient and both winds are replaced per fragment.
@@ -41,6 +60,8 @@ struct FieldDescription {
   RingBins rings;
   unsigned sectors = 1;          // equal sectors, the first starting at north
   double rangeBin = 1;           // m: resolution of the distance percentiles
+  std::vector<HazardCriterion> hazards{HazardCriterion{}};  // one at least
+  bool hazardsListed = false;    // given as "hazards": the outputs name each criterion
   nlohmann::json json;           // as given, for the partial results
   std::string hash;              // of the canonical description, 16 hex digits
 

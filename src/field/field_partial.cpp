@@ -55,20 +55,33 @@ const nlohmann::json& pairs(const nlohmann::json& value, const std::string& path
   return value;
 }
 
-// Every count whole and not negative, each at most the fragments it counts among.
-FieldCounts countsFrom(const nlohmann::json& j) {
-  FieldCounts c;
+// Every count whole and not negative, each at most the fragments it counts
+// among. A criterion's counts stand among the others when there is one, and
+// in "hazards" when the description lists them.
+void readCounts(const nlohmann::json& j, bool listed, FieldTally& tally) {
   const nlohmann::json& counts = member(j, "", "counts");
-  for (const CountField& field : countFields) {
-    const std::string path = childPath("counts", field.name);
-    c.*field.member = count(member(counts, "counts", std::string(field.name)), path);
+  const auto read = [](const nlohmann::json& object, const std::string& path, std::string_view name) {
+    return count(member(object, path, std::string(name)), childPath(path, name));
+  };
+  for (const CountField& field : countFields)
+    if (field.member) tally.counts.*field.member = read(counts, "counts", field.name);
+  if (!listed) {
+    for (const CountField& field : countFields)
+      if (field.hazardMember) tally.hazards.front().*field.hazardMember = read(counts, "counts", field.name);
+    return;
   }
-  return c;
+  const nlohmann::json& hazards = member(j, "", "hazards");
+  if (!hazards.is_array() || hazards.size() != tally.hazards.size())
+    throw FieldDescriptionError("hazards", "must hold the counts of each of the " +
+                                               std::to_string(tally.hazards.size()) + " criteria");
+  for (std::size_t k = 0; k < hazards.size(); ++k)
+    for (const CountField& field : countFields)
+      if (field.hazardMember) tally.hazards[k].*field.hazardMember = read(hazards[k], elementPath("hazards", k), field.name);
 }
 
-// The sparse cells and bins, each index once and in range.
+// The sparse cells, [cell, flown, hazardous by each criterion], and bins, each index once and in range.
 void readCellsAndBins(const nlohmann::json& j, FieldTally& tally) {
-  const nlohmann::json& cells = pairs(member(j, "", "cells"), "cells", 3);
+  const nlohmann::json& cells = pairs(member(j, "", "cells"), "cells", 2 + tally.hazards.size());
   std::vector<bool> seen(tally.cellFlown.size(), false);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string at = elementPath("cells", i);
@@ -76,10 +89,12 @@ void readCellsAndBins(const nlohmann::json& j, FieldTally& tally) {
     if (seen[cell]) throw FieldDescriptionError(at, "cell " + std::to_string(cell) + " given twice");
     seen[cell] = true;
     tally.cellFlown[cell] = count(cells[i][1], elementPath(at, 1));
-    tally.cellHazardous[cell] = count(cells[i][2], elementPath(at, 2));
-    if (tally.cellHazardous[cell] > tally.cellFlown[cell])
-      throw FieldDescriptionError(at, std::to_string(tally.cellHazardous[cell]) + " hazardous of " +
-                                          std::to_string(tally.cellFlown[cell]) + " flown");
+    for (std::size_t k = 0; k < tally.hazards.size(); ++k) {
+      const std::uint64_t hazardous = tally.hazards[k].cells[cell] = count(cells[i][2 + k], elementPath(at, 2 + k));
+      if (hazardous > tally.cellFlown[cell])
+        throw FieldDescriptionError(at, std::to_string(hazardous) + " hazardous of " +
+                                            std::to_string(tally.cellFlown[cell]) + " flown");
+    }
   }
   const nlohmann::json& bins = pairs(member(j, "", "distance_bins"), "distance_bins", 2);
   for (std::size_t i = 0; i < bins.size(); ++i) {
@@ -114,27 +129,32 @@ std::uint64_t sumUpTo(std::uint64_t limit, const Values& values) {
 }
 
 // The identities every tally keeps, whatever its fragments did.
-void checkTally(const FieldTally& t, const std::string& name) {
+void checkTally(const FieldTally& t, const FieldDescription& description, const std::string& name) {
   const FieldCounts& c = t.counts;
-  const auto require = [&name](bool holds, const std::string& rule) {
-    if (!holds) refuse(name, "its counts break the rule " + rule);
+  std::string about;  // the criterion a rule is broken for, with a "hazards" list
+  const auto require = [&name, &about](bool holds, const std::string& rule) {
+    if (!holds) refuse(name, "its counts break the rule " + rule + about);
   };
   require(c.landed <= c.flown, "landed <= flown");
-  require(c.hazardous <= c.landed, "hazardous <= landed");
   require(c.faulted <= c.flown, "faulted <= flown");
   require(sumUpTo(c.flown, {c.landed, c.endedWithoutLanding, c.unresolved}) <= c.flown,
           "landed + ended_without_landing + unresolved <= flown");
   require(c.refined <= c.flown, "refined <= flown");
   require(c.notPlaced <= c.landed, "not_placed <= landed");
-  require(c.hazardousBeyondRings <= c.beyondRings, "hazardous_beyond_rings <= beyond_rings");
   const std::uint64_t inCells = sumUpTo(c.landed, t.cellFlown);
   require(sumUpTo(c.landed, {inCells, c.beyondRings, c.notPlaced}) == c.landed,
           "cells + beyond_rings + not_placed = landed");
-  require(sumUpTo(c.hazardous, t.cellHazardous) + c.hazardousBeyondRings == c.hazardous,
-          "cells' hazardous + hazardous_beyond_rings = hazardous");
   std::uint64_t inBins = 0;
   for (const auto& [bin, n] : t.distanceBins) inBins = sumUpTo(c.landed, {inBins, n});
   require(inBins == c.landed - c.notPlaced, "distance bins = landed - not_placed");
+  for (std::size_t k = 0; k < t.hazards.size(); ++k) {
+    const HazardTally& h = t.hazards[k];
+    if (description.hazardsListed) about = " (" + elementPath("hazards", k) + ")";
+    require(h.hazardous <= c.landed, "hazardous <= landed");
+    require(h.beyondRings <= c.beyondRings, "hazardous_beyond_rings <= beyond_rings");
+    require(sumUpTo(h.hazardous, h.cells) + h.beyondRings == h.hazardous,
+            "cells' hazardous + hazardous_beyond_rings = hazardous");
+  }
 }
 
 // The farthest placed fragment lies in the last bin that holds one.
@@ -183,14 +203,14 @@ Partial readPartial(const PartialText& part) {
     refuse(part.name, "its fragments are not those of its shard");
   p.tally = FieldTally(description);
   try {
-    p.tally.counts = countsFrom(j);
+    readCounts(j, description.hazardsListed, p.tally);
     readCellsAndBins(j, p.tally);
   } catch (const FieldDescriptionError& error) {
     refuse(part.name, error.what());
   }
   if (p.tally.counts.flown != p.range.last - p.range.first)
     refuse(part.name, "its counts do not add up to its fragments");
-  checkTally(p.tally, part.name);
+  checkTally(p.tally, description, part.name);
   checkMaxDistance(p);
   return p;
 }
@@ -211,8 +231,13 @@ std::string partialJson(const FieldDescription& description, const FieldTally& t
                         const std::string& programVersion) {
   const IndexRange range = shardRange(description.fragmentsFlown, id.shard, id.shards);
   Json cells = Json::array();
-  for (std::size_t i = 0; i < tally.cellFlown.size(); ++i)
-    if (tally.cellFlown[i] != 0) cells.push_back(Json{i, tally.cellFlown[i], tally.cellHazardous[i]});
+  for (std::size_t i = 0; i < tally.cellFlown.size(); ++i) {
+    if (tally.cellFlown[i] == 0) continue;
+    Json cell{i, tally.cellFlown[i]};
+    for (const HazardTally& hazard : tally.hazards) cell.push_back(hazard.cells[i]);
+    cells.push_back(cell);
+  }
+  const bool listed = description.hazardsListed;
   Json bins = Json::array();
   for (const auto& [bin, count] : tally.distanceBins) bins.push_back(Json{bin, count});
   Json j{{"fragtraj_field_partial", partialFormat},
@@ -222,11 +247,16 @@ std::string partialJson(const FieldDescription& description, const FieldTally& t
          {"shards", id.shards},
          {"first", range.first},
          {"last", range.last},
-         {"counts", countsJson(tally.counts)},
-         {"max_distance", tally.hasMaxDistance ? Json(tally.maxDistance) : Json(nullptr)},
-         {"cells", cells},
-         {"distance_bins", bins},
-         {"description", description.json}};
+         {"counts", countsJson(tally.counts, listed ? nullptr : &tally.hazards.front())}};
+  if (listed) {
+    Json hazards = Json::array();
+    for (const HazardTally& hazard : tally.hazards) hazards.push_back(hazardCountsJson(hazard));
+    j["hazards"] = hazards;
+  }
+  j["max_distance"] = tally.hasMaxDistance ? Json(tally.maxDistance) : Json(nullptr);
+  j["cells"] = cells;
+  j["distance_bins"] = bins;
+  j["description"] = description.json;
   return j.dump() + "\n";
 }
 
@@ -237,6 +267,8 @@ MergedField mergePartials(const std::vector<PartialText>& parts) {
   const Partial& first = read.front();
   std::map<std::uint64_t, const Partial*> byShard;
   for (const Partial& p : read) {
+    if (p.hash != first.hash && p.description.hazards != first.description.hazards)
+      refuse(p.name, "flown with other hazard criteria than " + first.name);
     if (p.hash != first.hash)
       refuse(p.name, "from another field (description " + p.hash + ", not " + first.hash + " as " +
                          first.name + ")");

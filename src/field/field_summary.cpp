@@ -7,6 +7,7 @@
 #include <map>
 #include <numbers>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "records/record_line.h"
@@ -94,9 +95,12 @@ Json hfdJson(const FieldDescription& description, const HazardDistance& hfd, boo
 
 }  // namespace
 
-HazardDistance hazardDistance(const FieldDescription& description, const FieldTally& tally, bool wholeRings) {
+HazardDistance hazardDistance(const FieldDescription& description, const FieldTally& tally,
+                              std::size_t criterion, bool wholeRings) {
   HazardDistance hfd;
   PoissonCache cache;
+  const double limit = description.hazards[criterion].limitPerM2();
+  const std::vector<std::uint64_t>& hazardous = tally.hazards[criterion].cells;
   const std::size_t sectors = description.sectors;
   const std::size_t groups = wholeRings ? 1 : sectors;
   // Outermost first: the first cell at the limit found going inwards sets each figure.
@@ -104,23 +108,23 @@ HazardDistance hazardDistance(const FieldDescription& description, const FieldTa
   for (std::size_t ring = description.rings.count; ring-- > 0 && !(hfd.set && lowSet && highSet);) {
     const double area = ringArea(description, ring) / static_cast<double>(groups);
     for (std::size_t group = 0; group < groups; ++group) {
-      const auto cells = tally.cellHazardous.begin() + static_cast<std::ptrdiff_t>(ring * sectors);
+      const auto cells = hazardous.begin() + static_cast<std::ptrdiff_t>(ring * sectors);
       const std::uint64_t k =
           wholeRings ? std::accumulate(cells, cells + static_cast<std::ptrdiff_t>(sectors), std::uint64_t{0})
                      : cells[static_cast<std::ptrdiff_t>(group)];
       const Density d = densityOf(description, k, area, cache);
-      if (!hfd.set && d.value >= hazardLimitPerM2) {
+      if (!hfd.set && d.value >= limit) {
         hfd.set = true;
         hfd.distance = outerRadius(description, ring);
         hfd.ring = ring;
         hfd.sector = group;
         hfd.hazardousFlown = k;
       }
-      if (!lowSet && d.low >= hazardLimitPerM2) {
+      if (!lowSet && d.low >= limit) {
         lowSet = true;
         hfd.low = outerRadius(description, ring);
       }
-      if (!highSet && d.high >= hazardLimitPerM2) {
+      if (!highSet && d.high >= limit) {
         highSet = true;
         hfd.high = outerRadius(description, ring);
       }
@@ -129,74 +133,118 @@ HazardDistance hazardDistance(const FieldDescription& description, const FieldTa
   return hfd;
 }
 
-namespace {
+SummarySource::SummarySource(const FieldDescription& description, const FieldTally& tally,
+                             const std::string& programVersion)
+    : description(description), tally(tally), programVersion(programVersion) {
+  for (std::size_t k = 0; k < description.hazards.size(); ++k)
+    criteria.push_back({description.hazards[k], tally.hazards[k], hazardDistance(description, tally, k, false),
+                        hazardDistance(description, tally, k, true)});
+}
 
-Json summaryWarnings(const SummarySource& s) {
-  const FieldCounts& c = s.tally.counts;
-  Json warnings = Json::array();
-  if (s.byCell.set && s.byCell.hazardousFlown < 10)
-    warnings.push_back("the HFD is set by " + std::to_string(s.byCell.hazardousFlown) +
-                       " flown hazardous fragments (fewer than 10): fly more fragments");
-  if (c.hazardousBeyondRings > 0)
-    warnings.push_back(std::to_string(c.hazardousBeyondRings) +
-                       " hazardous fragments landed beyond rings.to: the HFD may lie further out");
-  if (s.byCell.high >= s.description.rings.to)
-    warnings.push_back("the upper end of the HFD interval reaches rings.to: widen the rings");
-  if (c.endedWithoutLanding > 0)
-    warnings.push_back(std::to_string(c.endedWithoutLanding) +
+std::vector<std::string> summaryWarnings(const SummarySource& s) {
+  std::vector<std::string> warnings;
+  for (const CriterionFigures& c : s.criteria) {
+    const std::string about = s.description.hazardsListed ? c.criterion.name + ": " : "";
+    if (c.byCell.set && c.byCell.hazardousFlown < 10)
+      warnings.push_back(about + "the HFD is set by " + std::to_string(c.byCell.hazardousFlown) +
+                         " flown hazardous fragments (fewer than 10): fly more fragments");
+    if (c.tally.beyondRings > 0)
+      warnings.push_back(about + std::to_string(c.tally.beyondRings) +
+                         " hazardous fragments landed beyond rings.to: the HFD may lie further out");
+    if (c.byCell.high >= s.description.rings.to)
+      warnings.push_back(about + "the upper end of the HFD interval reaches rings.to: widen the rings");
+  }
+  const FieldCounts& counts = s.tally.counts;
+  if (counts.endedWithoutLanding > 0)
+    warnings.push_back(std::to_string(counts.endedWithoutLanding) +
                        " fragments ended without landing and are in no ring");
-  if (c.notPlaced > 0)
-    warnings.push_back(std::to_string(c.notPlaced) +
-                       " fragments landed at no finite point and are in no ring");
-  if (c.unresolved > 0)
-    warnings.push_back(std::to_string(c.unresolved) +
+  if (counts.notPlaced > 0)
+    warnings.push_back(std::to_string(counts.notPlaced) + " fragments landed at no finite point and are in no ring");
+  if (counts.unresolved > 0)
+    warnings.push_back(std::to_string(counts.unresolved) +
                        " fragments failed the run's check down to the least step and are in no ring");
   return warnings;
 }
+
+namespace {
+
+using S = const SummarySource&;
+using C = const CriterionFigures&;
+
+Json hazardJson(S, C c) {
+  return Json{{"energy_J", c.criterion.energyJ}, {"area_m2", c.criterion.areaM2},
+              {"limit_per_m2", c.criterion.limitPerM2()}};
+}
+Json hfdByCells(S s, C c) { return hfdJson(s.description, c.byCell, false); }
+Json hfdByRings(S s, C c) { return hfdJson(s.description, c.byRing, true); }
 
 }  // namespace
 
 const std::vector<SummaryMember>& summaryMembers() {
   using enum FieldKind;
-  using S = const SummarySource&;
   static const std::vector<SummaryMember> members{
-      {{"seed", whole, "the description's seed"}, [](S s) { return Json(s.description.seed); }},
+      {{"seed", whole, "the description's seed"}, [](S s, C) { return Json(s.description.seed); }},
       {{"program_version", text, "the version of the program that flew the field"},
-       [](S s) { return Json(s.programVersion); }},
+       [](S s, C) { return Json(s.programVersion); }},
       {{"description_hash", text, "a hash of the description, so outputs of others are not merged"},
-       [](S s) { return Json(s.description.hash); }},
+       [](S s, C) { return Json(s.description.hash); }},
       {{"fragments_real", whole, "the fragments the real event makes"},
-       [](S s) { return Json(s.description.fragmentsReal); }},
-      {{"fragments_flown", whole, "the fragments flown"}, [](S s) { return Json(s.description.fragmentsFlown); }},
-      {{"weight", double_, "real fragments per flown one"}, [](S s) { return Json(s.description.weight()); }},
-      {{"hazard", object, "energy_J, area_m2 and limit_per_m2: what counts as hazardous"},
-       [](S) {
-         return Json{{"energy_J", hazardousEnergyJ}, {"area_m2", hazardAreaM2}, {"limit_per_m2", hazardLimitPerM2}};
-       }},
-      {{"hfd", object, "the hazardous fragment distance by cells: distance, low, high and set_by"},
-       [](S s) { return hfdJson(s.description, s.byCell, false); }},
-      {{"hfd_whole_rings", object, "the same by whole rings"},
-       [](S s) { return hfdJson(s.description, s.byRing, true); }},
+       [](S s, C) { return Json(s.description.fragmentsReal); }},
+      {{"fragments_flown", whole, "the fragments flown"}, [](S s, C) { return Json(s.description.fragmentsFlown); }},
+      {{"weight", double_, "real fragments per flown one"}, [](S s, C) { return Json(s.description.weight()); }},
+      {{"hazard", object, "energy_J, area_m2 and limit_per_m2: what counts as hazardous"}, hazardJson, true},
+      {{"hfd", object, "the hazardous fragment distance by cells: distance, low, high and set_by"}, hfdByCells, true},
+      {{"hfd_whole_rings", object, "the same by whole rings"}, hfdByRings, true},
       {{"max_distance", double_, "the farthest placed fragment, m; null with none"},
-       [](S s) { return s.tally.hasMaxDistance ? Json(s.tally.maxDistance) : Json(nullptr); }},
+       [](S s, C) { return s.tally.hasMaxDistance ? Json(s.tally.maxDistance) : Json(nullptr); }},
       {{"distance_percentiles", object, "50, 90, 99 and 99.9: the distance bin (from, to) of each; null with none"},
-       [](S s) { return percentiles(s.description, s.tally); }},
+       [](S s, C) { return percentiles(s.description, s.tally); }},
       {{"counts", object, "the fragments counted by what became of them"},
-       [](S s) { return Json(countsJson(s.tally.counts)); }},
-      {{"warnings", list, "what to mistrust in these figures, and what to do about it"}, summaryWarnings},
+       [](S s, C c) { return countsJson(s.tally.counts, s.description.hazardsListed ? nullptr : &c.tally); }},
+      {{"warnings", list, "what to mistrust in these figures, and what to do about it"},
+       [](S s, C) { return Json(summaryWarnings(s)); }},
       {{"description", object, "the description as read (its keys sorted): what the figures assume"},
-       [](S s) { return Json(s.description.json); }},
+       [](S s, C) { return Json(s.description.json); }},
   };
   return members;
 }
 
+const std::vector<SummaryMember>& criterionMembers() {
+  using enum FieldKind;
+  static const std::vector<SummaryMember> members = [] {
+    std::vector<SummaryMember> m{{{"name", text, "the criterion's name"}, [](S, C c) { return Json(c.criterion.name); }}};
+    for (const SummaryMember& member : summaryMembers())
+      if (member.ofCriterion) m.push_back(member);
+    m.push_back({{"counts", object, "hazardous and hazardous_beyond_rings by this criterion"},
+                 [](S, C c) { return hazardCountsJson(c.tally); }});
+    return m;
+  }();
+  return members;
+}
+
+Json summaryDocument(const SummarySource& source) {
+  Json j = Json::object();
+  bool criteriaPlaced = false;
+  for (const SummaryMember& member : summaryMembers()) {
+    if (member.ofCriterion && source.description.hazardsListed) {
+      if (std::exchange(criteriaPlaced, true)) continue;
+      Json list = Json::array();
+      for (const CriterionFigures& criterion : source.criteria) {
+        Json one = Json::object();
+        for (const SummaryMember& m : criterionMembers()) one[std::string(m.info.name)] = m.value(source, criterion);
+        list.push_back(one);
+      }
+      j["hazards"] = list;
+      continue;
+    }
+    j[std::string(member.info.name)] = member.value(source, source.criteria.front());
+  }
+  return j;
+}
+
 std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
                         const std::string& programVersion) {
-  const SummarySource source{description, tally, programVersion, hazardDistance(description, tally, false),
-                             hazardDistance(description, tally, true)};
-  Json j = Json::object();
-  for (const SummaryMember& member : summaryMembers()) j[std::string(member.info.name)] = member.value(source);
-  return j.dump(2) + "\n";
+  return summaryDocument(SummarySource(description, tally, programVersion)).dump(2) + "\n";
 }
 
 const FieldTable<RingRow>& ringRowFields() {
@@ -228,25 +276,39 @@ const FieldTable<RingRow>& ringRowFields() {
   return table;
 }
 
+const FieldTable<RingRow>& criterionRingRowFields() {
+  static const FieldTable<RingRow> table = [] {
+    FieldTable<RingRow> t{{{{"hazard", FieldKind::text, "the criterion's name (with a \"hazards\" list only)"},
+                            [](const RingRow& r) -> FieldValue { return r.hazard; }}}};
+    t.fields.insert(t.fields.end(), ringRowFields().fields.begin(), ringRowFields().fields.end());
+    return t;
+  }();
+  return table;
+}
+
 std::string ringsCsv(const FieldDescription& description, const FieldTally& tally) {
-  std::string out = csvHeader(RecordFormat::csv, ringRowFields());
+  const FieldTable<RingRow>& fields = description.hazardsListed ? criterionRingRowFields() : ringRowFields();
+  std::string out = csvHeader(RecordFormat::csv, fields);
   const double w = description.weight();
   PoissonCache cache;
   const double sectorWidth = 360.0 / description.sectors;
-  for (std::size_t ring = 0; ring < description.rings.count; ++ring) {
-    const double area = ringArea(description, ring) / description.sectors;
-    for (std::size_t s = 0; s < description.sectors; ++s) {
-      const std::uint64_t flown = tally.cellFlown[ring * description.sectors + s];
-      const std::uint64_t hazardous = tally.cellHazardous[ring * description.sectors + s];
-      const Density d = densityOf(description, hazardous, area, cache);
-      const RingRow row{innerRadius(description, ring), outerRadius(description, ring),
-                        static_cast<long>(s), static_cast<double>(s) * sectorWidth,
-                        static_cast<double>(s + 1) * sectorWidth, static_cast<long>(flown),
-                        w * static_cast<double>(flown), static_cast<long>(hazardous),
-                        w * static_cast<double>(hazardous), d.value, d.low, d.high};
-      RecordLine line(RecordFormat::csv, out);
-      line.putAll(ringRowFields(), row);
-      line.end();
+  for (std::size_t k = 0; k < description.hazards.size(); ++k) {
+    const std::vector<std::uint64_t>& hazardousCells = tally.hazards[k].cells;
+    for (std::size_t ring = 0; ring < description.rings.count; ++ring) {
+      const double area = ringArea(description, ring) / description.sectors;
+      for (std::size_t s = 0; s < description.sectors; ++s) {
+        const std::uint64_t flown = tally.cellFlown[ring * description.sectors + s];
+        const std::uint64_t hazardous = hazardousCells[ring * description.sectors + s];
+        const Density d = densityOf(description, hazardous, area, cache);
+        const RingRow row{description.hazards[k].name, innerRadius(description, ring),
+                          outerRadius(description, ring), static_cast<long>(s),
+                          static_cast<double>(s) * sectorWidth, static_cast<double>(s + 1) * sectorWidth,
+                          static_cast<long>(flown), w * static_cast<double>(flown), static_cast<long>(hazardous),
+                          w * static_cast<double>(hazardous), d.value, d.low, d.high};
+        RecordLine line(RecordFormat::csv, out);
+        line.putAll(fields, row);
+        line.end();
+      }
     }
   }
   return out;

@@ -13,9 +13,6 @@
 
 namespace fragtraj::field {
 
-// One hazardous fragment per 55.7 m².
-inline constexpr double hazardLimitPerM2 = 1 / hazardAreaM2;
-
 struct HazardDistance {
   double distance = 0;  // outer radius of the outermost ring at or over the limit; 0 if none
   double low = 0;       // the same from the lower ends of the densities' 95 % intervals
@@ -25,28 +22,56 @@ struct HazardDistance {
   std::uint64_t hazardousFlown = 0;  // flown hazardous fragments in that cell (in that ring)
 };
 
-// By cells (each sector on its own: the worst direction) or by whole rings.
-HazardDistance hazardDistance(const FieldDescription& description, const FieldTally& tally, bool wholeRings);
+// Criterion CRITERION's HFD by cells (each sector on its own: the worst
+// direction) or by whole rings.
+HazardDistance hazardDistance(const FieldDescription& description, const FieldTally& tally,
+                              std::size_t criterion, bool wholeRings);
 
-std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
-                        const std::string& programVersion);
+// One criterion's figures.
+struct CriterionFigures {
+  const HazardCriterion& criterion;
+  const HazardTally& tally;
+  HazardDistance byCell, byRing;
+};
 
-// What summary.json is made from, and its members in order.
+// What summary.json and the summary on screen are made from.
 struct SummarySource {
+  SummarySource(const FieldDescription& description, const FieldTally& tally, const std::string& programVersion);
+
   const FieldDescription& description;
   const FieldTally& tally;
   const std::string& programVersion;
-  HazardDistance byCell, byRing;
+  std::vector<CriterionFigures> criteria;  // as the description lists them
 };
+
+// summary.json's members in order. Those of a criterion (OF_CRITERION) stand
+// at the top level when the description has one criterion; with a "hazards"
+// list, one "hazards" member takes their place, an object per criterion.
 struct SummaryMember {
   FieldInfo info;
-  nlohmann::ordered_json (*value)(const SummarySource&);
+  nlohmann::ordered_json (*value)(const SummarySource&, const CriterionFigures&);
+  bool ofCriterion = false;
 };
 const std::vector<SummaryMember>& summaryMembers();
+// The members of each object of "hazards", in order: its name, the members
+// of a criterion, and its counts.
+const std::vector<SummaryMember>& criterionMembers();
+
+nlohmann::ordered_json summaryDocument(const SummarySource& source);
+std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
+                        const std::string& programVersion);
+
+// What to mistrust in the figures, and what to do about it; with a "hazards"
+// list, a criterion's own begin with its name.
+std::vector<std::string> summaryWarnings(const SummarySource& source);
+
+// rings.csv: a row per cell, or with a "hazards" list, a row per criterion
+// and cell, the criterion's name first.
 std::string ringsCsv(const FieldDescription& description, const FieldTally& tally);
 
 // One row of rings.csv: a cell of ring and sector, its counts and its density.
 struct RingRow {
+  std::string_view hazard;  // the criterion's name
   double inner, outer;  // m
   long sector;
   double bearingFrom, bearingTo;  // degrees
@@ -57,5 +82,7 @@ struct RingRow {
   double density, densityLow, densityHigh;  // hazardous fragments per m²
 };
 const FieldTable<RingRow>& ringRowFields();
+// With a "hazards" list: the criterion's name, then the same.
+const FieldTable<RingRow>& criterionRingRowFields();
 
 }  // namespace fragtraj::field

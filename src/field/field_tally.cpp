@@ -7,11 +7,22 @@
 namespace fragtraj::field {
 
 FieldTally::FieldTally(const FieldDescription& description)
-    : cellFlown(description.rings.count * description.sectors, 0), cellHazardous(description.rings.count * description.sectors, 0) {}
+    : cellFlown(description.rings.count * description.sectors, 0),
+      hazards(description.hazards.size(), HazardTally{0, 0, cellFlown}) {}
 
-nlohmann::ordered_json countsJson(const FieldCounts& counts) {
+nlohmann::ordered_json countsJson(const FieldCounts& counts, const HazardTally* hazard) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  for (const CountField& field : countFields) j[std::string(field.name)] = counts.*field.member;
+  for (const CountField& field : countFields) {
+    if (field.member) j[std::string(field.name)] = counts.*field.member;
+    else if (hazard) j[std::string(field.name)] = (*hazard).*field.hazardMember;
+  }
+  return j;
+}
+
+nlohmann::ordered_json hazardCountsJson(const HazardTally& hazard) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  for (const CountField& field : countFields)
+    if (field.hazardMember) j[std::string(field.name)] = hazard.*field.hazardMember;
   return j;
 }
 
@@ -48,26 +59,33 @@ void FieldTally::add(const FieldDescription& description, const Impact& impact) 
     ++counts.notPlaced;
     return;
   }
-  if (impact.hazardous) ++counts.hazardous;
   ++distanceBins[distanceBinOf(impact.distance, description.rangeBin)];
   if (!hasMaxDistance || impact.distance > maxDistance) maxDistance = impact.distance;
   hasMaxDistance = true;
   const CellIndex cell = cellOf(description, impact.distance, impact.bearingDeg);
-  if (cell.ring == description.rings.count) {
-    ++counts.beyondRings;
-    if (impact.hazardous) ++counts.hazardousBeyondRings;
-    return;
-  }
+  const bool beyond = cell.ring == description.rings.count;
   const std::size_t at = cell.ring * description.sectors + cell.sector;
-  ++cellFlown[at];
-  if (impact.hazardous) ++cellHazardous[at];
+  if (beyond) ++counts.beyondRings;
+  else ++cellFlown[at];
+  for (std::size_t k = 0; k < hazards.size(); ++k) {
+    if (!impact.hazardousBy(description.hazards[k])) continue;
+    HazardTally& hazard = hazards[k];
+    ++hazard.hazardous;
+    if (beyond) ++hazard.beyondRings;
+    else ++hazard.cells[at];
+  }
 }
 
 void FieldTally::merge(const FieldTally& other) {
-  for (const CountField& field : countFields) counts.*field.member += other.counts.*field.member;
-  for (std::size_t i = 0; i < cellFlown.size() && i < other.cellFlown.size(); ++i) {
-    cellFlown[i] += other.cellFlown[i];
-    cellHazardous[i] += other.cellHazardous[i];
+  for (const CountField& field : countFields)
+    if (field.member) counts.*field.member += other.counts.*field.member;
+  for (std::size_t i = 0; i < cellFlown.size() && i < other.cellFlown.size(); ++i) cellFlown[i] += other.cellFlown[i];
+  for (std::size_t k = 0; k < hazards.size() && k < other.hazards.size(); ++k) {
+    HazardTally& hazard = hazards[k];
+    const HazardTally& more = other.hazards[k];
+    hazard.hazardous += more.hazardous;
+    hazard.beyondRings += more.beyondRings;
+    for (std::size_t i = 0; i < hazard.cells.size() && i < more.cells.size(); ++i) hazard.cells[i] += more.cells[i];
   }
   for (const auto& [bin, count] : other.distanceBins) distanceBins[bin] += count;
   if (other.hasMaxDistance && (!hasMaxDistance || other.maxDistance > maxDistance)) {

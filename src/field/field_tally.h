@@ -17,15 +17,14 @@
 
 namespace fragtraj::field {
 
+// What became of the fragments, whatever counts as hazardous.
 struct FieldCounts {
   std::uint64_t flown = 0;
   std::uint64_t landed = 0;
   std::uint64_t endedWithoutLanding = 0;  // the loop could never stop
   std::uint64_t faulted = 0;              // met a fault, answered Yes
-  std::uint64_t hazardous = 0;            // landed with at least 79 J
   std::uint64_t notPlaced = 0;            // landed at an infinite or undefined point
   std::uint64_t beyondRings = 0;          // landed at or past rings.to
-  std::uint64_t hazardousBeyondRings = 0;
   std::uint64_t refined = 0;     // flown again at a finer step, the check failing at the first
   std::uint64_t unresolved = 0;  // failing the check down to the least step: in no ring
   std::uint64_t drawnAgain = 0;  // values drawn again, a normal's draw at or below zero
@@ -33,33 +32,48 @@ struct FieldCounts {
   bool operator==(const FieldCounts&) const = default;
 };
 
+// One criterion's hazardous fragments: placed with at least its energy.
+struct HazardTally {
+  std::uint64_t hazardous = 0;
+  std::uint64_t beyondRings = 0;     // of those, landed at or past rings.to
+  std::vector<std::uint64_t> cells;  // ring-major, as FieldTally::cellFlown
+
+  bool operator==(const HazardTally&) const = default;
+};
+
 // Each count's JSON key, in summary.json's documented order; the partial and
 // the merge go through the same table, so a new count is added in one place.
+// A criterion's two counts stand among the others where one criterion is
+// reported, and with each criterion where a list is.
 struct CountField {
   std::string_view name;
-  std::uint64_t FieldCounts::*member;
+  std::uint64_t FieldCounts::*member = nullptr;
+  std::uint64_t HazardTally::*hazardMember = nullptr;  // instead: a criterion's count
 };
 inline constexpr std::array<CountField, 11> countFields{{
     {"flown", &FieldCounts::flown},
     {"landed", &FieldCounts::landed},
-    {"hazardous", &FieldCounts::hazardous},
+    {"hazardous", nullptr, &HazardTally::hazardous},
     {"faulted", &FieldCounts::faulted},
     {"ended_without_landing", &FieldCounts::endedWithoutLanding},
     {"not_placed", &FieldCounts::notPlaced},
     {"beyond_rings", &FieldCounts::beyondRings},
-    {"hazardous_beyond_rings", &FieldCounts::hazardousBeyondRings},
+    {"hazardous_beyond_rings", nullptr, &HazardTally::beyondRings},
     {"refined", &FieldCounts::refined},
     {"unresolved", &FieldCounts::unresolved},
     {"drawn_again", &FieldCounts::drawnAgain},
 }};
 
-// {"flown": …, …} in countFields' order.
-nlohmann::ordered_json countsJson(const FieldCounts& counts);
+// {"flown": …, …} in countFields' order, with HAZARD's counts in their places
+// when given, else without them.
+nlohmann::ordered_json countsJson(const FieldCounts& counts, const HazardTally* hazard);
+// {"hazardous": …, "hazardous_beyond_rings": …}
+nlohmann::ordered_json hazardCountsJson(const HazardTally& hazard);
 
 struct FieldTally {
   FieldCounts counts;
-  std::vector<std::uint64_t> cellFlown;      // ring-major: ring · sectors + sector
-  std::vector<std::uint64_t> cellHazardous;
+  std::vector<std::uint64_t> cellFlown;  // ring-major: ring · sectors + sector
+  std::vector<HazardTally> hazards;      // one per criterion, in the description's order
   std::map<std::uint64_t, std::uint64_t> distanceBins;  // bin → fragments, bins of range_bin
   bool hasMaxDistance = false;
   double maxDistance = 0;  // m, of the placed fragments

@@ -33,7 +33,6 @@ Impact impactOf(const FragmentDraw& fragment, const RunOutcome& outcome, CheckSt
   impact.bearingDeg = bearing >= 360 ? 0 : bearing;
   impact.energyJ = impactEnergy(fragment.entries[*entryIndex("mass")], impact.terminalSpeed);
   impact.placed = !impact.unresolved() && std::isfinite(impact.distance) && std::isfinite(impact.bearingDeg);
-  impact.hazardous = impact.placed && impact.energyJ >= hazardousEnergyJ;
   return impact;
 }
 

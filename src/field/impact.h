@@ -9,11 +9,6 @@
 
 namespace fragtraj::field {
 
-// A fragment is hazardous when it lands with at least this kinetic energy (58 ft·lb).
-inline constexpr double hazardousEnergyJ = 79;
-// ... and a place is unsafe while more than one falls per this area (600 ft²).
-inline constexpr double hazardAreaM2 = 55.7;
-
 struct Impact {
   std::uint64_t index = 0;
   RunStatus status = RunStatus::stopped;
@@ -26,13 +21,13 @@ struct Impact {
   double bearingDeg = 0;       // of the impact point, [0, 360)
   double energyJ = 0;          // ½·m·v², terminal speed
   bool placed = false;         // landed at a finite point, by a run checked ok
-  bool hazardous = false;
   CheckStatus check = CheckStatus::implausible;  // the run's check, at the step flown
   std::uint32_t refined = 0;   // times the step was halved because the check failed
   std::uint32_t drawnAgain = 0;  // the draw's values drawn again (see drawFragment)
 
   // Flown down to the least step and still not ok: in no ring and no percentile.
   bool unresolved() const { return check != CheckStatus::ok; }
+  bool hazardousBy(const HazardCriterion& criterion) const { return placed && energyJ >= criterion.energyJ; }
 };
 
 // The impact point: the range along the line of fire, the deflection across

@@ -51,10 +51,10 @@ const FieldTable<ImpactRow>& impactRowFields() {
          landedValue<&Impact::bearingDeg>},
         {{"energy", double_, "kinetic energy at the terminal speed, J (landed only)"},
          landedValue<&Impact::energyJ>},
-        {{"hazardous", whole, "1 when it landed with at least the hazardous energy, else 0"},
-         [](const ImpactRow& r) -> FieldValue {
-           return impactOf(r).status == RunStatus::landed && impactOf(r).hazardous ? 1L : 0L;
-         }},
+        {{"hazardous", whole,
+          "1 when it landed with at least the hazardous energy, else 0; with a \"hazards\" list, the names of "
+          "the criteria it meets, separated by ;"},
+         [](const ImpactRow& r) -> FieldValue { return std::string_view(r.hazardous); }},
         {{"result_check", text, "the run's check at the step flown: ok, or implausible (unresolved)"},
          [](const ImpactRow& r) -> FieldValue { return checkStatusName(impactOf(r).check); }},
         {{"refined", whole, "times the step was halved because the run's check failed"},
@@ -66,9 +66,22 @@ const FieldTable<ImpactRow>& impactRowFields() {
   return table;
 }
 
-ImpactsCsv::ImpactsCsv(std::ostream& out) : out_(out) {
+ImpactsCsv::ImpactsCsv(std::ostream& out, const FieldDescription& description)
+    : out_(out), description_(description) {
   out_ << csvHeader(RecordFormat::csv, impactRowFields());
 }
+
+namespace {
+
+std::string hazardousText(const Impact& impact, const FieldDescription& description) {
+  if (!description.hazardsListed) return impact.hazardousBy(description.hazards.front()) ? "1" : "0";
+  std::string names;
+  for (const HazardCriterion& criterion : description.hazards)
+    if (impact.hazardousBy(criterion)) names += (names.empty() ? "" : ";") + criterion.name;
+  return names;
+}
+
+}  // namespace
 
 void ImpactsCsv::take(std::span<const FlownFragment> fragments) {
   std::string rows;
@@ -77,6 +90,7 @@ void ImpactsCsv::take(std::span<const FlownFragment> fragments) {
     row.fragment = &f;
     for (std::size_t entry = 0; entry < entryCount; ++entry)
       row.entries[entry] = entryText(f.draw.entries[entry]);
+    row.hazardous = hazardousText(f.impact, description_);
     RecordLine line(RecordFormat::csv, rows);
     line.putAll(impactRowFields(), row);
     line.end();

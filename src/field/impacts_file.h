@@ -17,16 +17,19 @@ namespace fragtraj::field {
 struct ImpactRow {
   const FlownFragment* fragment;
   EntryTexts entries;
+  std::string hazardous;  // "1" or "0" by one criterion; with a list, the names of those it meets
 };
 const FieldTable<ImpactRow>& impactRowFields();
 
 class ImpactsCsv final : public FragmentSink {
  public:
-  explicit ImpactsCsv(std::ostream& out);  // writes the header
+  // Writes the header; a fragment is hazardous by DESCRIPTION's criteria.
+  ImpactsCsv(std::ostream& out, const FieldDescription& description);
   void take(std::span<const FlownFragment> fragments) override;
 
  private:
   std::ostream& out_;
+  const FieldDescription& description_;
 };
 
 }  // namespace fragtraj::field

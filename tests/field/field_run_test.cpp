@@ -78,7 +78,7 @@ struct Outputs {
 
 Outputs fly(const FieldDescription& description, unsigned threads) {
   std::ostringstream impacts;
-  ImpactsCsv csv(impacts);
+  ImpactsCsv csv(impacts, description);
   const FieldTally tally = simulateField(description, {0, description.fragmentsFlown}, {threads, &csv, {}});
   return {summaryJson(description, tally, "test"), ringsCsv(description, tally), impacts.str()};
 }

@@ -19,17 +19,18 @@ namespace {
 void checkTally(const fragtraj::field::FieldTally& t) {
   const auto& c = t.counts;
   const std::uint64_t cells = std::accumulate(t.cellFlown.begin(), t.cellFlown.end(), std::uint64_t{0});
-  const std::uint64_t hazardous =
-      std::accumulate(t.cellHazardous.begin(), t.cellHazardous.end(), std::uint64_t{0});
   std::uint64_t bins = 0;
   for (const auto& [bin, n] : t.distanceBins) bins += n;
-  if (c.landed > c.flown || c.hazardous > c.landed || c.notPlaced > c.landed)
-    fail("counts out of order", std::to_string(c.flown));
+  if (c.landed > c.flown || c.notPlaced > c.landed) fail("counts out of order", std::to_string(c.flown));
   if (cells + c.beyondRings + c.notPlaced != c.landed) fail("cells that do not add up", std::to_string(cells));
-  if (hazardous + c.hazardousBeyondRings != c.hazardous) fail("hazardous that do not add up", std::to_string(hazardous));
   if (bins != c.landed - c.notPlaced) fail("bins that do not add up", std::to_string(bins));
-  for (std::size_t i = 0; i < t.cellFlown.size(); ++i)
-    if (t.cellHazardous[i] > t.cellFlown[i]) fail("a cell with more hazardous than flown", std::to_string(i));
+  for (const auto& h : t.hazards) {
+    const std::uint64_t hazardous = std::accumulate(h.cells.begin(), h.cells.end(), std::uint64_t{0});
+    if (h.hazardous > c.landed) fail("more hazardous than landed", std::to_string(h.hazardous));
+    if (hazardous + h.beyondRings != h.hazardous) fail("hazardous that do not add up", std::to_string(hazardous));
+    for (std::size_t i = 0; i < t.cellFlown.size(); ++i)
+      if (h.cells[i] > t.cellFlown[i]) fail("a cell with more hazardous than flown", std::to_string(i));
+  }
 }
 
 }  // namespace
