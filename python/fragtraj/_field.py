@@ -60,9 +60,12 @@ class FieldResult:
         write_together(folder, (("rings.csv", self.rings_csv), ("summary.json", self.summary_json)))
 
     def __repr__(self):
-        hfd = self.summary["hfd"]
-        return (f"FieldResult(hfd={hfd['distance']} m [{hfd['low']}, {hfd['high']}], "
-                f"flown={self.summary['counts']['flown']})")
+        # With a list of criteria, each has its own HFD under its name.
+        criteria = self.summary.get("hazards") or [self.summary]
+        hfds = ", ".join(
+            (f"{c['name']}: " if "name" in c else "")
+            + f"{c['hfd']['distance']} m [{c['hfd']['low']}, {c['hfd']['high']}]" for c in criteria)
+        return f"FieldResult(hfd={hfds}, flown={self.summary['counts']['flown']})"
 
 
 def find_executable(executable=None):

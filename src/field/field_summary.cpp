@@ -278,7 +278,7 @@ const FieldTable<RingRow>& ringRowFields() {
 
 const FieldTable<RingRow>& criterionRingRowFields() {
   static const FieldTable<RingRow> table = [] {
-    FieldTable<RingRow> t{{{{"hazard", FieldKind::text, "the criterion's name (with a \"hazards\" list only)"},
+    FieldTable<RingRow> t{{{{"hazard", FieldKind::text, "the criterion's name (with a hazards list only)"},
                             [](const RingRow& r) -> FieldValue { return r.hazard; }}}};
     t.fields.insert(t.fields.end(), ringRowFields().fields.begin(), ringRowFields().fields.end());
     return t;

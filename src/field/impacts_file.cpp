@@ -52,8 +52,8 @@ const FieldTable<ImpactRow>& impactRowFields() {
         {{"energy", double_, "kinetic energy at the terminal speed, J (landed only)"},
          landedValue<&Impact::energyJ>},
         {{"hazardous", whole,
-          "1 when it landed with at least the hazardous energy, else 0; with a \"hazards\" list, the names of "
-          "the criteria it meets, separated by ;"},
+          "1 when it landed with at least the hazardous energy, else 0; with a hazards list, the names of "
+          "the criteria it meets, ;-separated"},
          [](const ImpactRow& r) -> FieldValue { return std::string_view(r.hazardous); }},
         {{"result_check", text, "the run's check at the step flown: ok, or implausible (unresolved)"},
          [](const ImpactRow& r) -> FieldValue { return checkStatusName(impactOf(r).check); }},

@@ -22,9 +22,9 @@ std::string recordsPage() {
   return text.str();
 }
 
-std::vector<FieldInfo> summarySpecs() {
+std::vector<FieldInfo> infosOf(const std::vector<field::SummaryMember>& members) {
   std::vector<FieldInfo> infos;
-  for (const field::SummaryMember& member : field::summaryMembers()) infos.push_back(member.info);
+  for (const field::SummaryMember& member : members) infos.push_back(member.info);
   return infos;
 }
 
@@ -42,7 +42,8 @@ TEST(RecordDocs, EveryTableIsInTheGuideAsItIs) {
       {"solve record", fieldInfos(solveRecordFields())},
       {"impact row", fieldInfos(field::impactRowFields())},
       {"ring row", fieldInfos(field::ringRowFields())},
-      {"summary member", summarySpecs()},
+      {"summary member", infosOf(field::summaryMembers())},
+      {"summary criterion", infosOf(field::criterionMembers())},
   };
   const std::string text = recordsPage();
   ASSERT_FALSE(text.empty()) << FRAGTRAJ_RECORD_DOCS;

@@ -13,6 +13,7 @@ import tempfile
 import unittest
 
 PROGRAM = None
+EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "expected")
 
 # Drag, wind and every drawn kind; a coarse step keeps it quick.
 FIELD = {
@@ -127,6 +128,12 @@ class Field(InFolder):
             ("{\"note\": " + "[" * 40000, "note" + "[0]" * 63 + ": nested deeper than 64 levels"),
             (changed(fragments_flown=1.5), "fragments_flown: must be a whole number"),
             ("{\"seed\": 1, \"seed\": 2}", "seed: given twice"),
+            (changed(hazards=[]), "hazards: names no criterion"),
+            (changed(hazard={"energy": 79}, hazards=[{"name": "a"}]),
+             "hazards: given with \"hazard\": one criterion or a list of them, not both"),
+            (changed(hazards=[{"name": "a"}, {"name": "a", "area": 9}]),
+             "hazards[1].name: \"a\" given twice (also hazards[0])"),
+            (changed(hazard={"energy": 0}), "hazard.energy: must be positive"),
         ]
         for text, error in cases:
             description = self.write("bad.json", text)
@@ -139,6 +146,32 @@ class Field(InFolder):
         self.assertIn("cannot read", result.stderr.decode())
         result = run("field", self.field_file, "--shard", "0/4")
         self.assertEqual(result.returncode, 2)
+
+    def test_without_criteria_or_with_the_defaults_the_outputs_are_those_before_criteria(self):
+        # Written by the program before a description could name its criteria
+        # (the summary without the members that change with the version).
+        def expected(name):
+            with open(os.path.join(EXPECTED, f"small_field_{name}"), "rb") as f:
+                return f.read()
+
+        with open(os.path.join(EXPECTED, "small_field.json")) as f:
+            plain = json.load(f)
+        named = dict(plain, hazard={"energy": 79, "area": 55.7})
+        for description in (plain, named):
+            folder = self.path("out", str(len(description)))
+            self.field("--out", folder, "--impacts", self.path("impacts.csv"),
+                       description=self.write("small.json", json.dumps(description)))
+            self.assertEqual(self.read(folder, "rings.csv"), expected("rings.csv"))
+            self.assertEqual(self.read("impacts.csv"), expected("impacts.csv"))
+            summary = json.loads(self.read(folder, "summary.json"))
+            for member in ("program_version", "description"):
+                summary.pop(member)
+            if description is named:
+                summary.pop("description_hash")
+            before = json.loads(expected("summary.json"))
+            if description is named:
+                before.pop("description_hash")
+            self.assertEqual(list(summary.items()), list(before.items()))
 
     def test_merge_names_a_missing_repeated_or_foreign_shard(self):
         for shard in (1, 2, 3):

@@ -144,6 +144,53 @@ TEST(FieldDescription, EveryBadDescriptionNamesItsKeyPath) {
   EXPECT_EQ(errorOf(json::array()), "must be an object");
 }
 
+TEST(FieldDescription, HazardCriteriaDefaultAsTodayAndAreRefusedOneFaultAtATime) {
+  json d = goodDescription();
+  const FieldDescription plain = parseFieldDescription(d);
+  ASSERT_EQ(plain.hazards, (std::vector<HazardCriterion>{{"", 79, 55.7}}));
+  EXPECT_FALSE(plain.hazardsListed);
+  d["hazard"] = json::parse(R"({"energy": 100})");
+  EXPECT_EQ(parseFieldDescription(d).hazards, (std::vector<HazardCriterion>{{"", 100, 55.7}}));
+  d.erase("hazard");
+  d["hazards"] = json::parse(R"([{"name": "people", "area": 20}, {"name": "cars", "energy": 500, "area": 10}])");
+  const FieldDescription listed = parseFieldDescription(d);
+  EXPECT_TRUE(listed.hazardsListed);
+  EXPECT_EQ(listed.hazards, (std::vector<HazardCriterion>{{"people", 79, 20}, {"cars", 500, 10}}));
+
+  const json oneByName = json::array({{{"name", "a"}}});
+  json seventeen = json::array();
+  for (int i = 0; i < 17; ++i) seventeen.push_back({{"name", std::to_string(i)}});
+  const struct {
+    const char* key;
+    json value;
+    const char* error;
+  } cases[] = {
+      {"hazard", json::parse(R"({"energy": 0})"), "hazard.energy: must be positive"},
+      {"hazard", json::parse(R"({"area": -5})"), "hazard.area: must be positive"},
+      {"hazard", json::parse(R"({"energy": "79"})"), "hazard.energy: must be a number"},
+      {"hazard", json::parse(R"({"name": "x"})"), "hazard.name: unknown key"},
+      {"hazard", json::array({79, 55.7}), "hazard: must be an object"},
+      {"hazards", json::array(), "hazards: names no criterion"},
+      {"hazards", json::object(), "hazards: must be a list of {\"name\": ..., \"energy\": ..., \"area\": ...}"},
+      {"hazards", json::parse(R"([{"energy": 79}])"), "hazards[0].name: missing"},
+      {"hazards", json::parse(R"([{"name": ""}])"), "hazards[0].name: must not be empty"},
+      {"hazards", json::parse(R"([{"name": 7}])"), "hazards[0].name: must be a string"},
+      {"hazards", json::parse(R"([{"name": "a"}, {"name": "b", "area": 0}])"), "hazards[1].area: must be positive"},
+      {"hazards", json::parse(R"([{"name": "a\u001b"}, {"name": "b"}, {"name": "a\u001b", "energy": 9}])"),
+       "hazards[2].name: \"a\\x1b\" given twice (also hazards[0])"},
+      {"hazards", seventeen, "hazards: more than 16 criteria"},
+  };
+  for (const auto& c : cases) {
+    json bad = goodDescription();
+    bad[c.key] = c.value;
+    EXPECT_EQ(errorOf(bad), c.error) << c.key << " = " << c.value;
+  }
+  json both = goodDescription();
+  both["hazard"] = json::object();
+  both["hazards"] = oneByName;
+  EXPECT_EQ(errorOf(both), "hazards: given with \"hazard\": one criterion or a list of them, not both");
+}
+
 TEST(FieldDescription, TextWithAKeyGivenTwiceOrNotJsonIsRefusedWithWhere) {
   std::string deepPath = "note";
   for (int i = 0; i < 63; ++i) deepPath += "[0]";

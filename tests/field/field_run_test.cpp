@@ -2,6 +2,7 @@
 // count and split, the merge's refusals, and impacts that rerun bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -233,6 +234,81 @@ TEST(FieldMerge, RefusesEachTamperedPartialNamingTheRuleItBreaks) {
   const MergedField merged = mergePartials(parts);
   const Outputs whole = fly(description, 2);
   EXPECT_EQ(summaryJson(merged.description, merged.tally, merged.programVersion), whole.summary);
+}
+
+// Two criteria flown at once give each the figures a run of it alone gives,
+// byte for byte; split into shards they merge to the unsplit bytes, and the
+// shards of another criterion do not merge with them.
+TEST(FieldCriteria, TwoInOneRunAreTwoRunsOfOneEach) {
+  json listed = json::parse(windyField);
+  listed["hazards"] = json::parse(R"([{"name": "people"}, {"name": "cars, light", "energy": 300, "area": 10}])");
+  json people = json::parse(windyField);
+  json cars = people;
+  cars["hazard"] = json::parse(R"({"energy": 300, "area": 10})");
+  const FieldDescription both = parseFieldDescription(listed);
+  const Outputs together = fly(both, 3);
+  const Outputs alone[] = {fly(parseFieldDescription(people), 3), fly(parseFieldDescription(cars), 3)};
+  const json summary = json::parse(together.summary);
+  ASSERT_EQ(summary["hazards"].size(), 2u);
+  EXPECT_FALSE(summary.contains("hfd"));
+  EXPECT_FALSE(summary["counts"].contains("hazardous"));
+
+  // rings.csv: a criterion's rows, its name cut off, are the single run's rows.
+  std::vector<std::string> rows[2];
+  std::istringstream lines(together.rings);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "hazard," + alone[0].rings.substr(0, alone[0].rings.find('\n')));
+  while (std::getline(lines, line)) {
+    const bool isCars = line.starts_with("\"cars, light\",");
+    ASSERT_TRUE(isCars || line.starts_with("people,")) << line;
+    rows[isCars].push_back(line.substr(line.find(isCars ? "\"," : ",") + (isCars ? 2 : 1)));
+  }
+  for (int k = 0; k < 2; ++k) {
+    const json one = json::parse(alone[k].summary);
+    const json& criterion = summary["hazards"][k];
+    EXPECT_EQ(criterion["name"], k == 0 ? "people" : "cars, light");
+    for (const char* member : {"hazard", "hfd", "hfd_whole_rings"}) EXPECT_EQ(criterion[member], one[member]) << k;
+    json counts = one["counts"];
+    for (const char* count : {"hazardous", "hazardous_beyond_rings"}) {
+      EXPECT_EQ(criterion["counts"][count], counts[count]) << k;
+      counts.erase(count);
+    }
+    EXPECT_EQ(summary["counts"], counts);
+    for (const char* member : {"max_distance", "distance_percentiles"}) EXPECT_EQ(summary[member], one[member]);
+    for (const json& warning : one["warnings"]) {
+      const std::string prefixed = criterion["name"].get<std::string>() + ": " + warning.get<std::string>();
+      const auto& all = summary["warnings"];
+      EXPECT_TRUE(std::find(all.begin(), all.end(), warning) != all.end() ||
+                  std::find(all.begin(), all.end(), prefixed) != all.end())
+          << warning;
+    }
+    std::string joined;
+    for (const std::string& row : rows[k]) joined += row + "\n";
+    EXPECT_EQ(joined, alone[k].rings.substr(alone[k].rings.find('\n') + 1)) << k;
+  }
+  EXPECT_NE(json::parse(alone[0].summary)["hfd"], json::parse(alone[1].summary)["hfd"]) << "a weak test";
+
+  std::vector<PartialText> parts = shardsOf(both, 3);
+  std::swap(parts[0], parts[2]);
+  const MergedField merged = mergePartials(parts);
+  EXPECT_EQ(summaryJson(merged.description, merged.tally, merged.programVersion), together.summary);
+  EXPECT_EQ(ringsCsv(merged.description, merged.tally), together.rings);
+  const std::vector<PartialText> carsParts = shardsOf(parseFieldDescription(cars), 3);
+  try {
+    mergePartials({parts[0], carsParts[1], parts[1]});
+    ADD_FAILURE() << "merged shards of other criteria";
+  } catch (const FieldMergeError& error) {
+    EXPECT_EQ(std::string(error.what()), "part-2-of-3.json: flown with other hazard criteria than part-3-of-3.json");
+  }
+  json tampered = json::parse(parts[1].text);
+  tampered["hazards"][1]["hazardous"] = tampered["counts"]["landed"].get<int>() + 1;
+  try {
+    mergePartials({parts[0], {parts[1].name, tampered.dump()}, parts[2]});
+    ADD_FAILURE() << "merged a tampered criterion";
+  } catch (const FieldMergeError& error) {
+    EXPECT_EQ(std::string(error.what()), parts[1].name + ": its counts break the rule hazardous <= landed (hazards[1])");
+  }
 }
 
 // The worked shell field: among its first 3400 fragments, those whose run
