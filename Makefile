@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 
 RUN_PACKAGES = cmake make g++ libsdl2-dev libcli11-dev nlohmann-json3-dev libtbb-dev libcsv-dev \
-  librandom123-dev
+  librandom123-dev libproj-dev
 # `make python`: the package for use from the tree, and what it draws and
 # runs on; `pip install .` builds it with scikit-build in a virtual environment.
 PYTHON_PACKAGES = $(RUN_PACKAGES) python3 python3-dev pybind11-dev python3-pybind11 python3-numpy \
@@ -18,7 +18,8 @@ DOCS_PACKAGES = python3-sphinx python3-myst-parser python3-numpydoc \
   python3-sphinxcontrib.programoutput
 TEST_PACKAGES = $(PYTHON_PACKAGES) $(DOCS_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
   xvfb xauth xdotool xtrace xfonts-base tmux python3-xlib procps time \
-  python3-pytest python3-scipy python3-nbclient python3-nbformat python3-ipykernel git man-db
+  python3-pytest python3-scipy python3-nbclient python3-nbformat python3-ipykernel git man-db \
+  gdal-bin python3-pyproj
 
 .PHONY: run python test build docs deps-run deps-python deps-docs deps-test unit sanitize fuzz bench clean
 

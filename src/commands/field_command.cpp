@@ -83,7 +83,7 @@ void refuseSharedFiles(const FieldOptions& options, const std::optional<field::S
     const std::string name = field::partialFileName(*shard);
     outputs.push_back({"--out", "--out's " + name, folder / name});
   } else {
-    for (const char* name : {ringsFileName, summaryFileName})
+    for (const char* name : {ringsFileName, summaryFileName, ringsMapFileName})
       outputs.push_back({"--out", std::string("--out's ") + name, folder / name});
   }
   const RunFile description{"", "the description", options.description};
@@ -132,7 +132,9 @@ void registerFieldCommand(CommandSet& commands) {
   field->add_option("description", options->description, "The field description (JSON)")
       ->required()
       ->type_name("FIELD.json");
-  field->add_option("--out", options->out, "Folder for summary.json and rings.csv, or the partial (default: .)")
+  field->add_option("--out", options->out,
+                    "Folder for summary.json and rings.csv (and rings.geojson with a site), or the partial "
+                    "(default: .)")
       ->check(outputFolderName);
   field->add_option("--threads", options->threads, "Threads (default: all cores)")
       ->check(atLeastOne);
@@ -147,8 +149,9 @@ void registerFieldCommand(CommandSet& commands) {
   field->add_flag("--quiet", options->quiet, "No progress line on standard error");
   field->footer(
       "Outputs: summary.json (HFD and its 95 % interval, distance percentiles, counts,\n"
-      "seed, version, description hash) and rings.csv, or with --shard the partial\n"
-      "part-I-of-N.json for fragtraj field-merge. The description's keys: README.md.\n"
+      "seed, version, description hash) and rings.csv, with a \"site\" also the map\n"
+      "rings.geojson, or with --shard the partial part-I-of-N.json for fragtraj\n"
+      "field-merge. The description's keys: README.md.\n"
       "Example: fragtraj field examples/shell_field.json --out field-out");
 }
 

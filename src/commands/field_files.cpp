@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "field/field_summary.h"
+#include "field/rings_map.h"
 #include "records/command_errors.h"
 #include "records/output_file.h"
 
@@ -72,8 +73,14 @@ void writeFieldOutputs(const std::filesystem::path& folder, const field::FieldDe
                        const field::FieldTally& tally, const std::string& programVersion) {
   const std::string rings = field::ringsCsv(description, tally);
   const std::string summary = field::summaryJson(description, tally, programVersion);
-  const NamedText pair[] = {{ringsFileName, rings}, {summaryFileName, summary}};
-  writeFilesTogether(folder, pair);
+  if (!description.site) {
+    const NamedText pair[] = {{ringsFileName, rings}, {summaryFileName, summary}};
+    const std::string map[] = {ringsMapFileName};
+    return writeFilesTogether(folder, pair, map);
+  }
+  const std::string map = field::ringsGeoJson(description, tally);
+  const NamedText set[] = {{ringsFileName, rings}, {summaryFileName, summary}, {ringsMapFileName, map}};
+  writeFilesTogether(folder, set);
 }
 
 }  // namespace fragtraj

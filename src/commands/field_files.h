@@ -22,9 +22,11 @@ std::filesystem::path outputFolder(const std::string& dir);
 // The names of an unsplit field's outputs in their folder.
 inline constexpr const char* ringsFileName = "rings.csv";
 inline constexpr const char* summaryFileName = "summary.json";
+inline constexpr const char* ringsMapFileName = "rings.geojson";
 
-// An unsplit field's outputs, rings.csv and summary.json, into FOLDER as one
-// pair: two runs into one folder leave one run's pair, never a mix.
+// An unsplit field's outputs, rings.csv and summary.json, and with a site
+// rings.geojson, into FOLDER as one set: two runs into one folder leave one
+// run's set, never a mix, and no map of another run beside it.
 void writeFieldOutputs(const std::filesystem::path& folder, const field::FieldDescription& description,
                        const field::FieldTally& tally, const std::string& programVersion);
 

@@ -23,7 +23,7 @@ void refuseSharedFiles(const MergeOptions& options) {
   for (const std::string& path : options.parts) inputs.push_back({"", "the partial " + printableText(path), path});
   const std::filesystem::path folder(options.out.empty() ? "." : options.out);
   std::vector<RunFile> outputs;
-  for (const char* name : {ringsFileName, summaryFileName})
+  for (const char* name : {ringsFileName, summaryFileName, ringsMapFileName})
     outputs.push_back({"--out", std::string("--out's ") + name, folder / name});
   refuseSharedFiles(inputs, outputs);
 }
@@ -54,7 +54,8 @@ void registerFieldMergeCommand(CommandSet& commands) {
   CLI::App* merge = commands.add(
       "field-merge", "Merge the partial results of every shard of a field", [options] { return runMerge(*options); });
   merge->add_option("parts", options->parts, "The part-I-of-N.json files of all N shards")->required();
-  merge->add_option("--out", options->out, "Folder for summary.json and rings.csv (default: .)")
+  merge->add_option("--out", options->out,
+                    "Folder for summary.json and rings.csv (and rings.geojson with a site) (default: .)")
       ->check(outputFolderName);
   merge->footer("Example: fragtraj field-merge out/part-*-of-4.json --out out");
 }

@@ -298,6 +298,56 @@ std::vector<HazardCriterion> hazardList(const json& j) {
   return criteria;
 }
 
+std::string metres(double value) { return shortestText(value) + " m"; }
+
+// Latitude and longitude, and which north the bearings are from; a site whose
+// rings reach a pole or cross the antimeridian has no map in one piece.
+void readSiteOnTheEarth(const json& j, FieldDescription& description) {
+  const std::string path = "site";
+  requireObject(j, path);
+  onlyKeys(j, path, {"latitude", "longitude", "north", "grid"});
+  Site site;
+  site.position.latitude = number(required(j, "latitude", path), "site.latitude");
+  if (!(std::abs(site.position.latitude) <= 90)) fail("site.latitude", "must be from -90 to 90 degrees");
+  site.position.longitude = number(required(j, "longitude", path), "site.longitude");
+  if (!(std::abs(site.position.longitude) <= 180)) fail("site.longitude", "must be from -180 to 180 degrees");
+  std::string north = "true";
+  if (j.contains("north")) {
+    if (!j["north"].is_string() || (j["north"] != "true" && j["north"] != "grid"))
+      fail("site.north", "must be \"true\" or \"grid\"");
+    north = j["north"].get<std::string>();
+  }
+  if (north == "grid") {
+    const json& grid = required(j, "grid", path);
+    if (!grid.is_string()) fail("site.grid", "must be a text naming a projected CRS (e.g. \"EPSG:32633\")");
+    site.grid = grid.get<std::string>();
+    try {
+      site.gridNorthDeg = geo::gridConvergenceDeg(site.grid, site.position);
+    } catch (const geo::GridError& error) {
+      fail("site.grid", "\"" + printable(site.grid) + "\" " + error.what());
+    }
+  } else if (j.contains("grid")) {
+    fail("site.grid", "given with true north: add \"north\": \"grid\" if the bearings are grid bearings");
+  }
+  // A metre past the rings covers the chords drawn inside each circle.
+  const double reach = description.rings.to + 1;
+  if (geo::inverse(site.position, {site.position.longitude, site.position.latitude < 0 ? -90.0 : 90.0}).distance <=
+      reach)
+    fail(path, "the rings (to " + metres(description.rings.to) + ") reach a pole: no map is drawn there");
+  for (const geo::LonLat point : geo::arcPoints(site.position, reach, 0, 360))
+    if (std::abs(point.longitude) > 180)
+      fail(path, "the rings (to " + metres(description.rings.to) + ") cross the antimeridian: no map is drawn there");
+  description.site = site;
+}
+
+void readSite(const json& j, FieldDescription& description) {
+  try {
+    readSiteOnTheEarth(j, description);
+  } catch (const geo::ModuleError& error) {
+    fail("site", error.what());
+  }
+}
+
 }  // namespace
 
 json readDescription(const std::string& text) {
@@ -309,7 +359,7 @@ FieldDescription parseFieldDescription(const json& given) {
   requireObject(given, "");
   onlyKeys(given, "",
            {"title", "note", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
-            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards"});
+            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards", "site"});
   FieldDescription description;
   readEntries(given.contains("entries") ? given["entries"] : json::object(), description);
   for (const char* text : {"title", "note"}) {
@@ -351,6 +401,7 @@ FieldDescription parseFieldDescription(const json& given) {
     description.hazards = hazardList(given["hazards"]);
     description.hazardsListed = true;
   }
+  if (given.contains("site")) readSite(given["site"], description);
   description.json = given;
   description.hash = fnv1a64Hex(given.dump());
   return description;

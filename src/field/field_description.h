@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "field/distributions.h"
+#include "geo/geodesy.h"
 #include "model/entries.h"
 
 namespace fragtraj::field {
@@ -47,6 +49,17 @@ struct HazardCriterion {
 // A "hazards" list holds at most this many criteria.
 inline constexpr std::size_t maxHazards = 16;
 
+// Where the source stands on the Earth, for the map. The description's
+// bearings (azimuths, wind, sectors) are from true north, or from the north
+// of a projected grid turned by the grid's convergence at the site.
+struct Site {
+  geo::LonLat position;
+  std::string grid;       // the projected CRS the bearings are on; empty: true north
+  double gridNorthDeg = 0;  // the true azimuth of the description's north
+
+  double trueAzimuth(double bearingDeg) const { return bearingDeg + gridNorthDeg; }
+};
+
 struct FieldDescription {
   // The typed entries shared by all fragments, as singles; the angle, speed,
   // mass, form coefficient and both winds are replaced per fragment.
@@ -62,6 +75,7 @@ struct FieldDescription {
   double rangeBin = 1;           // m: resolution of the distance percentiles
   std::vector<HazardCriterion> hazards{HazardCriterion{}};  // one at least
   bool hazardsListed = false;    // given as "hazards": the outputs name each criterion
+  std::optional<Site> site;      // given: the rings are drawn on a map too
   nlohmann::json json;           // as given, for the partial results
   std::string hash;              // of the canonical description, 16 hex digits
 

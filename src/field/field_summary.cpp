@@ -286,9 +286,12 @@ const FieldTable<RingRow>& criterionRingRowFields() {
   return table;
 }
 
-std::string ringsCsv(const FieldDescription& description, const FieldTally& tally) {
-  const FieldTable<RingRow>& fields = description.hazardsListed ? criterionRingRowFields() : ringRowFields();
-  std::string out = csvHeader(RecordFormat::csv, fields);
+const FieldTable<RingRow>& ringsFileFields(const FieldDescription& description) {
+  return description.hazardsListed ? criterionRingRowFields() : ringRowFields();
+}
+
+void forEachRingRow(const FieldDescription& description, const FieldTally& tally,
+                    const std::function<void(const RingRow&)>& take) {
   const double w = description.weight();
   PoissonCache cache;
   const double sectorWidth = 360.0 / description.sectors;
@@ -300,17 +303,24 @@ std::string ringsCsv(const FieldDescription& description, const FieldTally& tall
         const std::uint64_t flown = tally.cellFlown[ring * description.sectors + s];
         const std::uint64_t hazardous = hazardousCells[ring * description.sectors + s];
         const Density d = densityOf(description, hazardous, area, cache);
-        const RingRow row{description.hazards[k].name, innerRadius(description, ring),
-                          outerRadius(description, ring), static_cast<long>(s),
-                          static_cast<double>(s) * sectorWidth, static_cast<double>(s + 1) * sectorWidth,
-                          static_cast<long>(flown), w * static_cast<double>(flown), static_cast<long>(hazardous),
-                          w * static_cast<double>(hazardous), d.value, d.low, d.high};
-        RecordLine line(RecordFormat::csv, out);
-        line.putAll(fields, row);
-        line.end();
+        take(RingRow{description.hazards[k].name, innerRadius(description, ring), outerRadius(description, ring),
+                     static_cast<long>(s), static_cast<double>(s) * sectorWidth,
+                     static_cast<double>(s + 1) * sectorWidth, static_cast<long>(flown),
+                     w * static_cast<double>(flown), static_cast<long>(hazardous), w * static_cast<double>(hazardous),
+                     d.value, d.low, d.high});
       }
     }
   }
+}
+
+std::string ringsCsv(const FieldDescription& description, const FieldTally& tally) {
+  const FieldTable<RingRow>& fields = ringsFileFields(description);
+  std::string out = csvHeader(RecordFormat::csv, fields);
+  forEachRingRow(description, tally, [&out, &fields](const RingRow& row) {
+    RecordLine line(RecordFormat::csv, out);
+    line.putAll(fields, row);
+    line.end();
+  });
   return out;
 }
 

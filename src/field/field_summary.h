@@ -3,9 +3,11 @@
 // density of every ring and sector (rings.csv). Weights are applied here, once.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "field/field_description.h"
 #include "field/field_tally.h"
@@ -84,5 +86,12 @@ struct RingRow {
 const FieldTable<RingRow>& ringRowFields();
 // With a "hazards" list: the criterion's name, then the same.
 const FieldTable<RingRow>& criterionRingRowFields();
+// The fields of DESCRIPTION's rings.csv: one of the two above.
+const FieldTable<RingRow>& ringsFileFields(const FieldDescription& description);
+
+// Every row of rings.csv to TAKE in order: criterion by criterion, in each
+// ring by ring outwards, in each ring the sectors clockwise from north.
+void forEachRingRow(const FieldDescription& description, const FieldTally& tally,
+                    const std::function<void(const RingRow&)>& take);
 
 }  // namespace fragtraj::field

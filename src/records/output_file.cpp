@@ -169,7 +169,8 @@ class FolderLock {
 
 }  // namespace
 
-void writeFilesTogether(const std::filesystem::path& folder, std::span<const NamedText> files) {
+void writeFilesTogether(const std::filesystem::path& folder, std::span<const NamedText> files,
+                        std::span<const std::string> stale) {
   std::vector<std::unique_ptr<OutputFile>> written;
   for (const NamedText& file : files) {
     written.push_back(std::make_unique<OutputFile>(folder / file.name));
@@ -178,6 +179,10 @@ void writeFilesTogether(const std::filesystem::path& folder, std::span<const Nam
   }
   const FolderLock lock(folder);
   for (const auto& file : written) file->replaceTarget();
+  for (const std::string& name : stale) {
+    const std::filesystem::path path = folder / name;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw OutputError(systemFailure("remove", path.string(), errno));
+  }
 }
 
 OutputFileBuffer::OutputFileBuffer(OutputFile& file) : file_(file), buffer_(1 << 16) {

@@ -66,8 +66,11 @@ struct NamedText {
 // FILES into FOLDER as one set: each written whole first, then all renamed
 // while the folder's lock is held (flock, exclusive), so two runs into one
 // folder leave one run's whole set, never a mix of both. A reader that takes
-// the folder's lock shared reads one set. Throws OutputError.
-void writeFilesTogether(const std::filesystem::path& folder, std::span<const NamedText> files);
+// the folder's lock shared reads one set. The files named in STALE, members
+// of other sets that this one has not, are removed under the same lock.
+// Throws OutputError.
+void writeFilesTogether(const std::filesystem::path& folder, std::span<const NamedText> files,
+                        std::span<const std::string> stale = {});
 
 // A stream buffer over an OutputFile, for writers that take a std::ostream:
 // a failed write throws OutputError (set the stream's exceptions to badbit

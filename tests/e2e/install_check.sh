@@ -6,7 +6,7 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/fragtraj lib/fragtraj/fragtraj-window.so share/applications/fragtraj.desktop \
+for file in bin/fragtraj lib/fragtraj/fragtraj-window.so lib/fragtraj/fragtraj-geo.so share/applications/fragtraj.desktop \
             share/icons/hicolor/scalable/apps/fragtraj.svg; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done

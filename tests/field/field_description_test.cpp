@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <numbers>
 
 #include "console/entry_check.h"
 #include "field/field_description.h"
@@ -189,6 +191,64 @@ TEST(FieldDescription, HazardCriteriaDefaultAsTodayAndAreRefusedOneFaultAtATime)
   both["hazard"] = json::object();
   both["hazards"] = oneByName;
   EXPECT_EQ(errorOf(both), "hazards: given with \"hazard\": one criterion or a list of them, not both");
+}
+
+TEST(FieldDescription, ASiteIsOnTheEarthWithANorthAndAGridPROJKnowsForIt) {
+  struct Case {
+    const char* site;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"latitude": 90.5, "longitude": 0})", "site.latitude: must be from -90 to 90 degrees"},
+      {R"({"latitude": -91, "longitude": 0})", "site.latitude: must be from -90 to 90 degrees"},
+      {R"({"latitude": 10, "longitude": 180.01})", "site.longitude: must be from -180 to 180 degrees"},
+      {R"({"latitude": "52.1", "longitude": 13})", "site.latitude: must be a number"},
+      {R"({"latitude": 52.1})", "site.longitude: missing"},
+      {R"({"latitude": 52.1, "longitude": 13, "height": 30})", "site.height: unknown key"},
+      {R"([52.1, 13])", "site: must be an object"},
+      {R"({"latitude": 52.1, "longitude": 13, "north": "magnetic"})", R"(site.north: must be "true" or "grid")"},
+      {R"({"latitude": 52.1, "longitude": 13, "north": true})", R"(site.north: must be "true" or "grid")"},
+      {R"({"latitude": 52.1, "longitude": 13, "north": "grid"})", "site.grid: missing"},
+      {R"({"latitude": 52.1, "longitude": 13, "grid": "EPSG:32633"})",
+       R"(site.grid: given with true north: add "north": "grid" if the bearings are grid bearings)"},
+      {R"({"latitude": 52.1, "longitude": 13, "north": "grid", "grid": "EPSG:999999"})",
+       R"(site.grid: "EPSG:999999" names no projected coordinate reference system PROJ knows (e.g. EPSG:32633))"},
+      {R"({"latitude": 52.1, "longitude": 13, "north": "grid", "grid": "EPSG:4326"})",
+       R"(site.grid: "EPSG:4326" names no projected coordinate reference system PROJ knows (e.g. EPSG:32633))"},
+      {R"({"latitude": 52.1, "longitude": 13, "north": "grid", "grid": "\u001b[2J"})",
+       R"(site.grid: "\x1b[2J" names no projected coordinate reference system PROJ knows (e.g. EPSG:32633))"},
+      {R"({"latitude": -30, "longitude": 13, "north": "grid", "grid": "EPSG:32633"})",
+       R"(site.grid: "EPSG:32633" is for longitudes 12 to 18 and latitudes 0 to 84; the site lies outside)"},
+      // The rings reach 3000 m.
+      {R"({"latitude": 89.98, "longitude": 13})", "site: the rings (to 3000 m) reach a pole: no map is drawn there"},
+      {R"({"latitude": -90, "longitude": 0})", "site: the rings (to 3000 m) reach a pole: no map is drawn there"},
+      {R"({"latitude": -17.8, "longitude": -179.99})",
+       "site: the rings (to 3000 m) cross the antimeridian: no map is drawn there"},
+      {R"({"latitude": 0, "longitude": 180})", "site: the rings (to 3000 m) cross the antimeridian: no map is drawn there"},
+      {R"({"latitude": 52.1, "longitude": 13.6})", "(accepted)"},
+      {R"({"latitude": -17.8, "longitude": 179.9, "north": "true"})", "(accepted)"},
+      {R"({"latitude": 89.9, "longitude": 13})", "(accepted)"},
+  };
+  for (const Case& c : cases) {
+    json d = goodDescription();
+    d["site"] = json::parse(c.site);
+    EXPECT_EQ(errorOf(d), c.error) << c.site;
+  }
+}
+
+TEST(FieldDescription, GridBearingsAreTurnedByTheGridsConvergenceAtTheSite) {
+  json d = goodDescription();
+  d["site"] = json::parse(R"({"latitude": 50, "longitude": 15})");
+  EXPECT_EQ(parseFieldDescription(d).site->trueAzimuth(30), 30);
+  // On the zone's central meridian grid north is true north; east of it,
+  // in the north, grid north lies east of true north.
+  d["site"] = json::parse(R"({"latitude": 50, "longitude": 15, "north": "grid", "grid": "EPSG:32633"})");
+  EXPECT_NEAR(parseFieldDescription(d).site->gridNorthDeg, 0, 1e-9);
+  d["site"]["longitude"] = 17;
+  const Site site = *parseFieldDescription(d).site;
+  EXPECT_NEAR(site.gridNorthDeg, 2 * std::sin(50 * std::numbers::pi / 180), 0.01);
+  EXPECT_EQ(site.trueAzimuth(30), 30 + site.gridNorthDeg);
+  EXPECT_EQ(site.grid, "EPSG:32633");
 }
 
 TEST(FieldDescription, TextWithAKeyGivenTwiceOrNotJsonIsRefusedWithWhere) {

@@ -1,40 +1,18 @@
-// Loads the window module from beside the executable (the build) or from
-// the library folder next to its bin folder (an install).
+// Loads the window module and opens its window, SDL's own talk kept quiet.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "displays/common/window_module.h"
+#include "modules/module_loader.h"
 
 namespace fragtraj {
 
 namespace {
-
-std::string executableFolder() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string folder(path, static_cast<std::size_t>(length));
-  return folder.substr(0, folder.rfind('/') + 1);
-}
-
-void* loadWindowModule(std::string& error) {
-  const std::string folder = executableFolder();
-  if (folder.empty()) {
-    error = "the program's own folder is unknown";
-    return nullptr;
-  }
-  for (const char* place : {FRAGTRAJ_WINDOW_MODULE, "../" FRAGTRAJ_MODULE_DIR "/" FRAGTRAJ_WINDOW_MODULE}) {
-    if (void* module = dlopen((folder + place).c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
-    if (error.empty()) error = dlerror();  // the first place's reason: the build's own
-  }
-  return nullptr;
-}
 
 // A desktop window needs an X or Wayland display; without one, SDL and its
 // libraries are not even loaded.
@@ -74,7 +52,7 @@ std::unique_ptr<Display> openWindowDisplay(std::string* whyNot) {
     reason = "neither DISPLAY nor WAYLAND_DISPLAY names a desktop display";
   } else {
     const QuietStandardError quiet;
-    void* module = loadWindowModule(reason);  // kept loaded for the life of the process
+    void* module = loadModule(FRAGTRAJ_WINDOW_MODULE, reason);
     if (module) {
       using Open = Display* (*)();
       const auto open = reinterpret_cast<Open>(dlsym(module, "fragtrajOpenWindowDisplay"));

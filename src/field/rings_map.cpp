@@ -1,0 +1,191 @@
+// Polygons from the model's distances and bearings at the site by the
+// geodesic direct problem, so each vertex lies at its ring's radius on the
+// ellipsoid. Exterior rings run counterclockwise, holes clockwise; each
+// closes on its very first point.
+#include "field/rings_map.h"
+
+#include <vector>
+
+#include "field/field_summary.h"
+#include "records/number_text.h"
+#include "records/record_line.h"
+
+namespace fragtraj::field {
+namespace {
+
+using geo::LonLat;
+using Points = std::vector<LonLat>;
+
+void appendPosition(std::string& out, LonLat point) {
+  out += '[';
+  appendNumber(out, point.longitude);
+  out += ',';
+  appendNumber(out, point.latitude);
+  out += ']';
+}
+
+// One linear ring: POINTS, then the first again.
+void appendLinearRing(std::string& out, const Points& points) {
+  out += '[';
+  for (const LonLat& point : points) {
+    appendPosition(out, point);
+    out += ',';
+  }
+  appendPosition(out, points.front());
+  out += ']';
+}
+
+void appendPolygon(std::string& out, std::initializer_list<const Points*> rings) {
+  out += R"({"type":"Polygon","coordinates":[)";
+  bool first = true;
+  for (const Points* ring : rings) {
+    if (!first) out += ',';
+    first = false;
+    appendLinearRing(out, *ring);
+  }
+  out += "]}";
+}
+
+// A whole circle, counterclockwise (azimuths falling) or clockwise; its
+// last point, the first again, is left to the linear ring.
+Points circle(LonLat centre, double radius, double northDeg, bool counterclockwise) {
+  Points points = counterclockwise ? geo::arcPoints(centre, radius, northDeg + 360, northDeg)
+                                   : geo::arcPoints(centre, radius, northDeg, northDeg + 360);
+  points.pop_back();
+  return points;
+}
+
+// The arcs of one ring boundary, sector by sector, in rising azimuth.
+std::vector<Points> boundaryArcs(const FieldDescription& description, double radius) {
+  const Site& site = *description.site;
+  std::vector<Points> arcs;
+  const double sectorWidth = 360.0 / description.sectors;
+  for (unsigned s = 0; s < description.sectors; ++s)
+    arcs.push_back(geo::arcPoints(site.position, radius, site.trueAzimuth(static_cast<double>(s) * sectorWidth),
+                                  site.trueAzimuth(static_cast<double>(s + 1) * sectorWidth)));
+  return arcs;
+}
+
+// Each boundary's points are worked out once and serve the rings on both sides of it.
+class CellShapes {
+ public:
+  explicit CellShapes(const FieldDescription& description) : description_(description) {}
+
+  void appendCell(std::string& out, const RingRow& row) {
+    const Site& site = *description_.site;
+    if (row.outer != outerRadius_) {
+      innerArcs_ = row.inner == outerRadius_ ? std::move(outerArcs_) : arcsAt(row.inner);
+      outerArcs_ = arcsAt(row.outer);
+      outerRadius_ = row.outer;
+    }
+    if (description_.sectors == 1) {
+      const Points outer = circle(site.position, row.outer, site.gridNorthDeg, true);
+      if (row.inner == 0) return appendPolygon(out, {&outer});
+      const Points hole = circle(site.position, row.inner, site.gridNorthDeg, false);
+      return appendPolygon(out, {&outer, &hole});
+    }
+    // Outer arc with azimuths falling, then in along the first edge and back
+    // out along the inner arc (or from the site itself for the innermost ring).
+    const auto sector = static_cast<std::size_t>(row.sector);
+    const Points& outerArc = outerArcs_[sector];
+    Points ring(outerArc.rbegin(), outerArc.rend());
+    if (row.inner == 0) {
+      ring.push_back(site.position);
+    } else {
+      ring.insert(ring.end(), innerArcs_[sector].begin(), innerArcs_[sector].end());
+    }
+    appendPolygon(out, {&ring});
+  }
+
+ private:
+  std::vector<Points> arcsAt(double radius) const {
+    return description_.sectors == 1 || radius == 0 ? std::vector<Points>{} : boundaryArcs(description_, radius);
+  }
+
+  const FieldDescription& description_;
+  double outerRadius_ = -1;
+  std::vector<Points> innerArcs_, outerArcs_;
+};
+
+void beginFeature(std::string& out, std::string_view kind) {
+  out += R"(,)";
+  out += '\n';
+  out += R"({"type":"Feature","properties":{"kind":)";
+  appendJsonString(out, kind);
+}
+
+void appendSite(std::string& out, const Site& site) {
+  out += '\n';
+  out += R"({"type":"Feature","properties":{"kind":"site","latitude":)";
+  appendNumber(out, site.position.latitude);
+  out += R"(,"longitude":)";
+  appendNumber(out, site.position.longitude);
+  out += R"(,"north":)";
+  out += site.grid.empty() ? R"("true")" : R"("grid")";
+  out += R"(,"grid":)";
+  if (site.grid.empty()) {
+    out += "null";
+  } else {
+    appendJsonString(out, site.grid);
+  }
+  out += R"(,"grid_convergence":)";
+  appendNumber(out, site.gridNorthDeg);
+  out += R"(},"geometry":{"type":"Point","coordinates":)";
+  appendPosition(out, site.position);
+  out += "}}";
+}
+
+// The HFD circle of one figure; with no ring at the limit it has no shape.
+void appendHazardCircle(std::string& out, const Site& site, std::string_view kind, const std::string* hazard,
+                        double radius) {
+  beginFeature(out, kind);
+  if (hazard) {
+    out += R"(,"hazard":)";
+    appendJsonString(out, *hazard);
+  }
+  out += R"(,"radius":)";
+  appendNumber(out, radius);
+  out += R"(},"geometry":)";
+  if (radius > 0) {
+    const Points points = circle(site.position, radius, site.gridNorthDeg, true);
+    appendPolygon(out, {&points});
+  } else {
+    out += "null";
+  }
+  out += '}';
+}
+
+}  // namespace
+
+std::string ringsGeoJson(const FieldDescription& description, const FieldTally& tally) {
+  const Site& site = *description.site;
+  std::string out = R"({"type":"FeatureCollection","features":[)";
+  appendSite(out, site);
+  // Each criterion's circles; a "hazards" list names them as rings.csv does.
+  for (std::size_t k = 0; k < description.hazards.size(); ++k) {
+    const HazardDistance hfd = hazardDistance(description, tally, k, false);
+    const std::string* name = description.hazardsListed ? &description.hazards[k].name : nullptr;
+    appendHazardCircle(out, site, "hfd", name, hfd.distance);
+    appendHazardCircle(out, site, "hfd_low", name, hfd.low);
+    appendHazardCircle(out, site, "hfd_high", name, hfd.high);
+  }
+  const FieldTable<RingRow>& fields = ringsFileFields(description);
+  CellShapes shapes(description);
+  forEachRingRow(description, tally, [&](const RingRow& row) {
+    beginFeature(out, "cell");
+    // The row's fields as rings.csv names them, through the one record writer.
+    std::string properties;
+    RecordLine line(RecordFormat::jsonl, properties, "");
+    line.putAll(fields, row);
+    line.end();  // "}\n": the line end is not wanted here
+    out += ',';
+    out.append(properties, 0, properties.size() - 1);
+    out += R"(,"geometry":)";
+    shapes.appendCell(out, row);
+    out += '}';
+  });
+  out += "\n]}\n";
+  return out;
+}
+
+}  // namespace fragtraj::field
