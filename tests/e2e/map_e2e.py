@@ -35,6 +35,7 @@ FIELD = {
     "site": {"latitude": 52.1, "longitude": 13.6},
 }
 
+HAZARDS = [{"name": "people"}, {"name": "vehicles", "energy": 500, "area": 10}]
 GRID_SITE = {"latitude": 50.2, "longitude": 16.9, "north": "grid", "grid": "EPSG:32633"}
 TOLERANCE_M = 0.1  # what the guide states for the chords
 
@@ -101,7 +102,8 @@ class Map(unittest.TestCase):
         cls.dir = tempfile.mkdtemp()
         cls.runs = {}
         for name, changes in (("true", {}), ("grid", {"site": GRID_SITE}),
-                              ("whole", {"sectors": 1, "site": {"latitude": -33.9, "longitude": 151.2}})):
+                              ("whole", {"sectors": 1, "site": {"latitude": -33.9, "longitude": 151.2}}),
+                              ("listed", {"hazards": HAZARDS})):
             description = dict(FIELD, **changes)
             path = os.path.join(cls.dir, name + ".json")
             with open(path, "w") as f:
@@ -152,9 +154,9 @@ class Map(unittest.TestCase):
             result = subprocess.run(["ogrinfo", "-ro", "-al", path], capture_output=True, timeout=120)
             self.assertEqual(result.returncode, 0, result.stderr.decode())
             self.assertEqual(result.stderr, b"", name)
-            self.assertIn(b"Geometry: Unknown (any)", result.stdout)
-            cells = len(self.features(name, "cell"))
-            self.assertIn(f"Feature Count: {cells + 4}".encode(), result.stdout)
+            head = result.stdout[:2000].decode()
+            self.assertIn("Geometry: Unknown (any)", head)
+            self.assertIn(f"Feature Count: {len(self.collection(name)['features'])}\n", head)
 
     def test_vertices_lie_at_their_radius_and_chords_within_the_tolerance(self):
         for name in self.runs:
@@ -199,22 +201,33 @@ class Map(unittest.TestCase):
         for name in self.runs:
             rows = list(csv.DictReader(io.StringIO(self.read(name, "rings.csv").decode())))
             cells = [f["properties"] for f in self.features(name, "cell")]
+            criteria = len(self.runs[name][2].get("hazards", [None]))
+            self.assertEqual(len(rows), criteria * self.runs[name][2]["sectors"] * 1600 // 25)
             self.assertEqual(len(cells), len(rows))
-            self.assertEqual(len(rows), self.runs[name][2]["sectors"] * 1600 // 25)
+            number = lambda k, v: v if k == "hazard" else float(v)
             for row, cell in zip(rows, cells):
                 self.assertEqual(list(cell), ["kind", *row])
-                self.assertEqual({k: float(v) for k, v in row.items()}, {k: cell[k] for k in row})
+                self.assertEqual({k: number(k, v) for k, v in row.items()}, {k: cell[k] for k in row})
 
     def test_hfd_circles_are_the_summarys_at_their_radius(self):
         for name in self.runs:
-            hfd = json.loads(self.read(name, "summary.json"))["hfd"]
-            self.assertGreater(hfd["low"], 0, "the test's field sets every figure")
+            summary = json.loads(self.read(name, "summary.json"))
+            criteria = summary.get("hazards", [dict(summary, name=None)])
+            self.assertGreater(criteria[0]["hfd"]["low"], 0, "the test's field sets every figure")
             site = self.site(name)
-            for kind, figure in (("hfd", "distance"), ("hfd_low", "low"), ("hfd_high", "high")):
-                [circle] = self.features(name, kind)
-                self.assertEqual(circle["properties"]["radius"], hfd[figure])
-                [ring] = circle["geometry"]["coordinates"]
-                self.assertLess(max(abs(d - hfd[figure]) for d in distances_from(site, ring)), 1e-3)
+            circles = [c for kind in ("hfd", "hfd_low", "hfd_high") for c in self.features(name, kind)]
+            self.assertEqual(len(circles), 3 * len(criteria))
+            for criterion in criteria:
+                for kind, figure in (("hfd", "distance"), ("hfd_low", "low"), ("hfd_high", "high")):
+                    [circle] = [c for c in circles if c["properties"]["kind"] == kind
+                                and c["properties"].get("hazard") == criterion["name"]]
+                    radius = criterion["hfd"][figure]
+                    self.assertEqual(circle["properties"]["radius"], radius)
+                    if radius == 0:
+                        self.assertIsNone(circle["geometry"], "no ring at the limit: no circle")
+                        continue
+                    [ring] = circle["geometry"]["coordinates"]
+                    self.assertLess(max(abs(d - radius) for d in distances_from(site, ring)), 1e-3)
 
     def test_a_split_field_merged_writes_the_same_map(self):
         path, out, _ = self.runs["grid"]
