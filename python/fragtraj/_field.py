@@ -238,7 +238,7 @@ def field(description, client=None, shards=None, *, threads_per_shard=1, executa
     ----------
     description : dict, str or path
         The field description: a dict, its JSON text, or a file (keys as in
-        the README's "Fragment field").
+        the guide's "Fragment field").
     client : distributed.Client, optional
         Where the shards run. None: on this machine, one shard after another
         (or one unsplit run when SHARDS is None too). Every worker needs this

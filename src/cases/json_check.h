@@ -13,7 +13,7 @@
 
 namespace fragtraj {
 
-// The limits every JSON reader of the program keeps (the README lists them).
+// The limits every JSON reader of the program keeps (the guide lists them).
 inline constexpr std::size_t maxJsonNesting = 64;    // arrays and objects inside each other
 inline constexpr std::size_t maxObjectMembers = 1024;
 

@@ -32,8 +32,9 @@ constexpr const char* description =
 
 constexpr const char* footer =
     "Exit status: 0 done; 1 a case was refused or stopped; 2 usage error.\n"
-    "Help on a command: fragtraj COMMAND --help. Manual: man fragtraj\n"
-    "(from the build tree: man -l build/fragtraj.1), and README.md.";
+    "Help on a command: fragtraj COMMAND --help. Manuals: man fragtraj, and\n"
+    "man fragtraj-COMMAND for each (from the build tree: man -l build/docs/man/\n"
+    "fragtraj-batch.1, say). The guide: docs/ in the source, or make docs.";
 
 // CLI11's message on one line, safe on a terminal.
 std::string oneLine(std::string text) {

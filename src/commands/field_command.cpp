@@ -151,7 +151,7 @@ void registerFieldCommand(CommandSet& commands) {
       "Outputs: summary.json (HFD and its 95 % interval, distance percentiles, counts,\n"
       "seed, version, description hash) and rings.csv, with a \"site\" also the map\n"
       "rings.geojson, or with --shard the partial part-I-of-N.json for fragtraj\n"
-      "field-merge. The description's keys: README.md.\n"
+      "field-merge. The description's keys: man fragtraj-field.\n"
       "Example: fragtraj field examples/shell_field.json --out field-out");
 }
 

@@ -1,4 +1,4 @@
-// A record's fields as the help and the README list them: the fourteen
+// A record's fields as the help and the guide list them: the fourteen
 // entries and a run's result fields, where a record holds them whole, are one
 // item each ("the fourteen entries", "the case result fields").
 #pragma once
