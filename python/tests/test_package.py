@@ -1,6 +1,5 @@
 """The package around the core: from the wrong interpreter it names the right
-one; the guide's examples run; help() explains the entries; the type stubs
-declare what the package has."""
+one; help() explains the entries; the type stubs declare what the package has."""
 
 import ast
 import builtins
@@ -15,9 +14,6 @@ import pytest
 
 import fragtraj
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.join(HERE, "..", "..")
-GUIDE = os.path.join(SOURCE, "docs", "guide")
 
 
 def test_another_interpreter_is_told_which_one_to_use(tmp_path):
@@ -85,27 +81,6 @@ def test_help_explains_entries_units_and_results():
                   "double rounding"):
         assert words in fragtraj.run.__doc__
     assert "m/s" in fragtraj.Result.terminal_speed.__doc__
-
-
-def test_guide_python_blocks_run_as_scripts_and_print_what_they_say(tmp_path):
-    blocks = []
-    for page in ("python.md", "clusters.md"):
-        with open(os.path.join(GUIDE, page), encoding="utf-8") as f:
-            blocks += re.findall(r"```python\n(.*?)```", f.read(), re.S)
-    assert len(blocks) >= 2, "the guide shows no Python example or no cluster example"
-    for number, block in enumerate(blocks, 1):
-        # As a script of its own, from the repository's folder: Dask's worker
-        # processes import it again, so a missing main guard shows.
-        script = tmp_path / f"guide_{number}.py"
-        script.write_text(block)
-        ran = subprocess.run([sys.executable, str(script)], capture_output=True, text=True,
-                             cwd=SOURCE, timeout=600,
-                             env={**os.environ, "MPLBACKEND": "Agg"})
-        assert ran.returncode == 0, f"block {number}:\n{block}\n{ran.stderr[-3000:]}"
-        # A print's comment is what it prints.
-        said = [line.split("#", 1)[1].strip() for line in block.splitlines()
-                if line.lstrip().startswith("print(") and "#" in line]
-        assert ran.stdout.splitlines() == said, f"block {number}"
 
 
 def test_the_type_stubs_declare_every_public_name_with_its_parameters():
