@@ -30,7 +30,7 @@ FENCE = re.compile(r"^(?P<indent> *)(?P<fence>`{3,})(?P<info>[^`]*)$")
 NOT_RUN = re.compile(r"^ *<!-- not run: (?P<reason>\S.*?) -->$")
 RUN = {"console", "sh", "python"}
 SHOWN = {"text", "json", "csv", "toctree", "eval-rst", "include", "command-synopsis",
-         "command-options"}
+         "command-options", "program-output"}
 ELLIPSIS = "…"
 MARK = "\x1e"  # between commands' outputs: a byte no example prints
 

@@ -92,8 +92,12 @@ class ManPages(unittest.TestCase):
                 name = f"fragtraj-{command}"
                 expected.add(name)
                 with self.subTest(python_command=command):
-                    self.assertIn(f"python3 -m fragtraj {command}", page_commands(name))
-        self.assertEqual(set(self.names), expected)
+                    self.assertIn(f"python3 -m fragtraj {command}",
+                                  page_commands(name) if name in self.names else [],
+                                  f"docs/commands/{name}.md documents no such command")
+        self.assertEqual(expected - set(self.names), set(),
+                         "commands without a page: add docs/commands/NAME.md (CONTRIBUTING.md)")
+        self.assertEqual(set(self.names) - expected, set(), "pages of no command")
 
     def test_installed_where_man_finds_them(self):
         manpath = os.path.join(self.prefix.name, "share", "man")
