@@ -224,7 +224,8 @@ class QuickStart(unittest.TestCase):
         with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
             readme = f.read()
         (line,) = re.findall(r"^sudo apt-get install (.*)$", readme, re.M)
-        self.assertEqual(line.split(), makefile_list("RUN_PACKAGES"))
+        self.assertEqual(line.split(), makefile_list("RUN_PACKAGES"),
+                         "the README's quick start lists the Makefile's RUN_PACKAGES")
         for name in re.findall(r"`([A-Z]+_PACKAGES)`", readme):
             with self.subTest(list=name):
                 self.assertTrue(makefile_list(name))
