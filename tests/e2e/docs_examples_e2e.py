@@ -212,6 +212,31 @@ class Examples(unittest.TestCase):
                                             "it printed:\n" + "\n".join(lines))
 
 
+LINK = re.compile(r"\]\((?!https?:|mailto:)(?P<path>[^)#\s]*)(?:#(?P<anchor>[^)\s]*))?\)")
+
+
+def anchors(page):
+    """The anchors of PAGE's headings, as the forges and MyST make them."""
+    with open(page, encoding="utf-8") as f:
+        text = re.sub(r"^ *```.*?^ *```", "", f.read(), flags=re.S | re.M)
+    return {re.sub(r"[^\w\- ]", "", title.strip().lower()).replace(" ", "-")
+            for title in re.findall(r"^#+ (.*)$", text, re.M)}
+
+
+class Links(unittest.TestCase):
+    def test_every_link_of_the_pages_leads_somewhere(self):
+        for page in pages():
+            with open(page, encoding="utf-8") as f:
+                text = f.read()
+            for link in LINK.finditer(text):
+                with self.subTest(page=os.path.relpath(page, SOURCE), link=link[0]):
+                    target = (os.path.normpath(os.path.join(os.path.dirname(page), link["path"]))
+                              if link["path"] else page)
+                    self.assertTrue(os.path.exists(target))
+                    if link["anchor"]:
+                        self.assertIn(link["anchor"], anchors(target))
+
+
 def makefile_list(name):
     """A package list of the Makefile, its lines joined."""
     with open(os.path.join(SOURCE, "Makefile"), encoding="utf-8") as f:
