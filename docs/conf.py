@@ -82,3 +82,14 @@ man_show_urls = False
 if tags.has("man"):  # noqa: F821 (Sphinx provides tags)
     root_doc = "commands/index"
     exclude_patterns += ["index.md", "api.md", "guide"]
+
+
+def _skip_tuple_fields(app, what, name, obj, skip, options):
+    # A named tuple's fields are described in its class's docstring; their own
+    # docstrings only say "Alias for field number N".
+    doc = getattr(obj, "__doc__", None) or ""
+    return True if doc.startswith("Alias for field number") else None
+
+
+def setup(app):
+    app.connect("autodoc-skip-member", _skip_tuple_fields)
