@@ -87,14 +87,17 @@ class ManPages(unittest.TestCase):
     def test_every_command_has_its_page(self):
         expected = {"fragtraj"} | {f"fragtraj-{c}" for c in subcommands("fragtraj")}
         if has_python_package():
-            # The package's commands; one the program has too is on the program's page.
+            # The package's commands: a page of their own, or the page of the
+            # program's command of that name (which may hand over to the package).
+            program = subcommands("fragtraj")
             for command in subcommands("python3 -m fragtraj"):
                 name = f"fragtraj-{command}"
                 expected.add(name)
+                documented = page_commands(name) if name in self.names else []
                 with self.subTest(python_command=command):
-                    self.assertIn(f"python3 -m fragtraj {command}",
-                                  page_commands(name) if name in self.names else [],
-                                  f"docs/commands/{name}.md documents no such command")
+                    self.assertTrue(f"python3 -m fragtraj {command}" in documented or
+                                    (command in program and f"fragtraj {command}" in documented),
+                                    f"docs/commands/{name}.md documents no such command")
         self.assertEqual(expected - set(self.names), set(),
                          "commands without a page: add docs/commands/NAME.md (CONTRIBUTING.md)")
         self.assertEqual(set(self.names) - expected, set(), "pages of no command")
