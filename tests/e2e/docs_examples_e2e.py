@@ -29,8 +29,7 @@ SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FENCE = re.compile(r"^(?P<indent> *)(?P<fence>`{3,})(?P<info>[^`]*)$")
 NOT_RUN = re.compile(r"^ *<!-- not run: (?P<reason>\S.*?) -->$")
 RUN = {"console", "sh", "python"}
-SHOWN = {"text", "json", "csv", "toctree", "eval-rst", "include", "command-synopsis",
-         "command-options", "program-output"}
+SHOWN = {"text", "json", "csv", "directive"}
 ELLIPSIS = "…"
 MARK = "\x1e"  # between commands' outputs: a byte no example prints
 
@@ -48,6 +47,17 @@ def pages():
             *sorted(glob.glob(os.path.join(SOURCE, "docs", "**", "*.md"), recursive=True))]
 
 
+def block_kind(info):
+    """What a fence's info string says its block is: a language, or a MyST
+    directive (shown), a code directive being its language."""
+    words = info.split()
+    if not words:
+        return ""
+    if words[0] in ("{code-block}", "{code}", "{sourcecode}"):
+        return words[1] if len(words) > 1 else ""
+    return "directive" if words[0].startswith("{") else words[0]
+
+
 def blocks(page):
     """The fenced blocks of PAGE, in order."""
     with open(page, encoding="utf-8") as f:
@@ -59,7 +69,7 @@ def blocks(page):
             i += 1
             continue
         indent, fence = len(opening["indent"]), opening["fence"]
-        kind = opening["info"].strip().split(" ")[0].strip("{}")
+        kind = block_kind(opening["info"].strip())
         skipped = i > 0 and NOT_RUN.match(lines[i - 1]) is not None
         body, j = [], i + 1
         while j < len(lines) and lines[j].strip() != fence:
@@ -291,6 +301,10 @@ class Conventions(unittest.TestCase):
             found = [(b.kind, b.text, b.skipped) for b in blocks(f.name)]
         self.assertEqual(found, [("sh", "srun x\n", True), ("console", "$ echo hi\nhi\n", False),
                                  ("text", "```\n", False)])
+        for info, kind in [("python", "python"), ("console extra", "console"), ("", ""),
+                           ("{note}", "directive"), ("{code-block} sh", "sh"), ("{code}", "")]:
+            with self.subTest(info=info):
+                self.assertEqual(block_kind(info), kind)
 
 
 if __name__ == "__main__":
