@@ -108,7 +108,9 @@ maxrange.__doc__ = f"""The departure angle that carries the fragment farthest, a
 {_FAULT_DOC}
 {_CONVERGE_DOC}
     envelope : bool, default False
-        Also collect the safety envelope of the scanned paths.
+        Also collect the safety envelope: of the scanned paths, and of the
+        paths between them it takes to follow the model's (their runs are
+        counted in ``runs``).
     bin : float, optional
         The envelope's bin width in m of ground distance; the case's step by
         default.

@@ -306,11 +306,13 @@ def envelope(source, *, vacuum=False, every=5, title=None, ax=None):
     """
     search, entries = _envelope_search(source)
     figure, ax, beside = _envelope_axes(ax, vacuum)
-    for angle in search.curve["angle"][data.counted(search.curve)]:  # the envelope's paths
+    scanned = search.curve["angle"][data.counted(search.curve)]
+    for index, angle in enumerate(scanned):  # the envelope's paths at the scanned angles
         rows, result = table(**{**entries, "angle": angle}, every=every)
         ax.plot(np.concatenate([[result.entries["launch_x"]], rows["ground_x"]]),
                 np.concatenate([[result.entries["launch_y"]], rows["y"]]),
-                color=COLOURS[5], linewidth=0.6, alpha=0.45, gid="scanned")
+                color=COLOURS[5], linewidth=0.6, alpha=0.45, gid="scanned",
+                label=None if index else f"the {len(scanned)} scanned paths that count")
     x, y = _envelope_outline(search.envelope)
     ax.plot(x, y, color=COLOURS[0], linewidth=2.4, gid="envelope", label="envelope")
     bins = search.envelope
@@ -323,7 +325,9 @@ def envelope(source, *, vacuum=False, every=5, title=None, ax=None):
           f"farthest {search.max_range:.2f} m at {search.best_angle:.2f}°", COLOURS[1], (0, 6),
           _side(float(search.max_range), *span))
     _ground_frame(ax)
-    ax.set_title(title or f"Safety envelope of {len(search.curve)} scanned angles")
+    angles = search.curve["angle"]
+    ax.set_title(title or f"Safety envelope over {angles.min():g}–{angles.max():g}°")
+    ax.legend(loc="upper right", fontsize=9)
     if beside is not None:
         _draw_vacuum(beside, search, x, y)
     return figure

@@ -185,6 +185,8 @@ void registerMaxrangeCommand(CommandSet& commands) {
       "best three angles, then Brent's bounded search within 0.1 degree of the best three\n"
       "to --tolerance; the range is the report's (row 11), and the result is the best run\n"
       "made. Only runs the check finds ok count. Angles are singles, as typed.\n"
+      "The envelope also takes paths between the scanned angles, halving each gap\n"
+      "while its middle path raises it by more than 0.1 % of its height (to 1/64 degree).\n"
       "Columns: the carried-through columns, " +
       helpFieldList(fieldInfos(maxRangeRecordFields()), 39) + "\n"
       "(with --grid, the entries are the grid point's values).\n"

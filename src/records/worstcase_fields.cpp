@@ -52,7 +52,7 @@ const FieldTable<MaxRangeRecord>& maxRangeRecordFields() {
     t.fields.push_back({{"max_range", single, "the greatest range, m (the report's, row 11)"},
                         [](const MaxRangeRecord& r) { return ifFound(r.result, r.result ? r.result->maxRange : 0); }});
     appendPart(t, caseResultFields(), bestRunOf);
-    t.fields.push_back({{"runs", whole, "runs made by the scan and the refinement"},
+    t.fields.push_back({{"runs", whole, "runs made by the scan and the refinement, and with an envelope its paths between the scanned angles"},
                         [](const MaxRangeRecord& r) -> FieldValue { return r.result ? r.result->runs : 0L; }});
     return t;
   }();
@@ -126,7 +126,7 @@ const FieldTable<MaxRangeResult>& gridRowFields() {
        [](const MaxRangeResult& r) { return ifFound(&r, r.bestAngle); }},
       {{"max_range", single, "the greatest range, m"},
        [](const MaxRangeResult& r) { return ifFound(&r, r.maxRange); }},
-      {{"runs", whole, "runs made by the scan and the refinement"},
+      {{"runs", whole, "runs made by the scan and the refinement, and with an envelope its paths between the scanned angles"},
        [](const MaxRangeResult& r) -> FieldValue { return r.runs; }},
       {{"status", text, "found or no_landing"},
        [](const MaxRangeResult& r) -> FieldValue { return statusName(r.status); }},

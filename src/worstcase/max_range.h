@@ -56,7 +56,8 @@ struct MaxRangeSettings {
   double tolerance = 0.01;  // degrees: the refinement's bracket at the end
   FaultPolicy policy = FaultPolicy::continueRun;
   bool parallel = true;               // the scan's runs on every core (oneTBB)
-  // When given, every scanned path whose range counts is added to it.
+  // When given, every scanned path whose range counts is added to it, and
+  // the paths between the scanned angles it takes to follow the model's.
   SafetyEnvelope* envelope = nullptr;
   // When given, the search is abandoned once it is set (RunCancelled).
   const CancelFlag* cancel = nullptr;
@@ -102,7 +103,7 @@ struct MaxRangeResult {
   float bestAngle = std::numeric_limits<float>::quiet_NaN();
   float maxRange = std::numeric_limits<float>::quiet_NaN();
   RunOutcome best;                // the whole run at bestAngle
-  long runs = 0;                  // runCase calls, scan and refinement
+  long runs = 0;                  // runCase calls: scan, refinement, envelope
   std::vector<CurvePoint> curve;  // one per scanned angle, ascending
 };
 

@@ -103,6 +103,27 @@ std::vector<SafetyEnvelope::Bin> SafetyEnvelope::bins() const {
   return out;
 }
 
+float SafetyEnvelope::highest() const {
+  float out = unreached;
+  for (float height : heights_) out = higher(out, height);
+  return out;
+}
+
+float SafetyEnvelope::riseBy(const SafetyEnvelope& path) const {
+  float rise = 0;
+  const long last = origin_ + static_cast<long>(heights_.size()) - 1;
+  for (std::size_t i = 0; i < path.heights_.size(); ++i) {
+    const float height = path.heights_[i];
+    if (std::isnan(height)) continue;
+    const long bin = path.origin_ + static_cast<long>(i);
+    const float kept = bin < origin_ || bin > last ? unreached
+                                                   : heights_[static_cast<std::size_t>(bin - origin_)];
+    if (std::isnan(kept)) return std::numeric_limits<float>::infinity();
+    rise = std::max(rise, height - kept);
+  }
+  return rise;
+}
+
 EnvelopeObserver::EnvelopeObserver(SafetyEnvelope& envelope, float launchX, float launchY)
     : envelope_(envelope), lastX_(launchX), lastY_(launchY) {
   envelope_.addPoint(launchX, launchY);

@@ -38,6 +38,11 @@ class SafetyEnvelope {
 
   // The bins reached, by ground distance.
   std::vector<Bin> bins() const;
+  // The greatest height of any bin; NaN when none is reached.
+  float highest() const;
+  // How far PATH would raise this envelope, at most over its bins (infinite
+  // where it reaches a bin this one has not); 0 when it raises nothing.
+  float riseBy(const SafetyEnvelope& path) const;
   // Points passed over because they lay farther than maxBins from the first one.
   std::size_t droppedPoints() const { return dropped_; }
   // The warning for the dropped points; empty when there are none.

@@ -2,6 +2,7 @@
 // envelope against the vacuum's safety parabola.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -71,6 +72,68 @@ TEST(SafetyEnvelope, MergeOrderDoesNotMatter) {
     EXPECT_EQ(a[i].from, b[i].from);
     EXPECT_EQ(a[i].height, b[i].height);
   }
+}
+
+TEST(SafetyEnvelope, RiseIsHowFarAPathWouldRaiseIt) {
+  SafetyEnvelope kept(1.0);
+  kept.addSegment(0, 10, 10, 10);  // level at 10 m over 0..10 m
+  struct Case {
+    const char* what;
+    double x0;
+    float y0;
+    double x1;
+    float y1;
+    float rise;
+  } cases[] = {
+      {"below it", 2, 4, 8, 9, 0},
+      {"above it in the middle", 4, 10, 6, 13.5f, 3.5f},
+      {"where it has never been", 9, 1, 12, 1, INFINITY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SafetyEnvelope path(1.0);
+    path.addSegment(c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(kept.riseBy(path), c.rise);
+  }
+  EXPECT_EQ(kept.highest(), 10);
+  EXPECT_TRUE(std::isnan(SafetyEnvelope(1.0).highest()));
+}
+
+// The envelope is the model's, not the scan's: steep paths have sharp tops,
+// and a degree apart they left scallops tens of metres deep near the source.
+// Against the envelope of every path at 1/32 degree over steep angles it
+// falls short by no more than a thousandth of its height (where the
+// steepest path that counts rises, near the source, isolated runs the check
+// finds ok decide the wall; it is left out). Serial and parallel searches
+// fill it alike.
+TEST(SafetyEnvelope, FollowsThePathsBetweenTheScannedAngles) {
+  const EntryValues steel{0, 0, 45, 800, 15, 21, 760, 0.5f, 1, 0.01f, 7800, 0, 0, 1};
+  MaxRangeSettings settings;
+  settings.angles = {70, 90};
+  SafetyEnvelope envelope(1.0), serial(1.0), fine(1.0);
+  settings.envelope = &envelope;
+  findMaxRange(steel, settings);
+  settings.envelope = &serial;
+  settings.parallel = false;
+  findMaxRange(steel, settings);
+  for (int k = 0; k <= 19 * 32; ++k) {  // to 89: nearer 90 a run may take millions of steps
+    EntryValues at = steel;
+    at[2] = 70 + k / 32.0f;
+    SafetyEnvelope path(1.0);
+    EnvelopeObserver observer(path, 0, 0);
+    if (rangeCounts(at, runCase(at, FaultPolicy::continueRun, &observer, nullptr))) fine.merge(path);
+  }
+  const auto ours = envelope.bins(), reference = fine.bins(), alike = serial.bins();
+  ASSERT_EQ(ours.size(), alike.size());
+  for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i].height, alike[i].height);
+  float worst = 0;
+  for (const auto& bin : reference) {
+    if (bin.from < 20 || bin.height < 0) continue;
+    const auto at = std::find_if(ours.begin(), ours.end(), [&](const auto& b) { return b.from == bin.from; });
+    ASSERT_NE(at, ours.end()) << bin.from;
+    worst = std::max(worst, bin.height - at->height);
+  }
+  EXPECT_LE(worst, 1e-3f * envelope.highest());
 }
 
 // In vacuum the paths from height h at speed v fill the region under the
