@@ -21,7 +21,7 @@ TEST_PACKAGES = $(PYTHON_PACKAGES) $(DOCS_PACKAGES) libgtest-dev libbenchmark-de
   python3-pytest python3-scipy python3-nbclient python3-nbformat python3-ipykernel git man-db \
   gdal-bin python3-pyproj
 
-.PHONY: run python test build docs deps-run deps-python deps-docs deps-test unit sanitize fuzz bench clean
+.PHONY: run python pictures test build docs deps-run deps-python deps-docs deps-test unit sanitize fuzz bench clean
 
 # Only the program and its window module, quietly: the build's talk goes to
 # a log that is shown when the build fails.
@@ -36,6 +36,11 @@ python: deps-python
 	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD)/python.log 2>&1 || { cat $(BUILD)/python.log; exit 1; }
 	@cmake --build $(BUILD) -j$(JOBS) --target fragtraj fragtraj_window fragtraj_python_core >> $(BUILD)/python.log 2>&1 || { cat $(BUILD)/python.log; exit 1; }
 	@echo "fragtraj for Python: PYTHONPATH=$(BUILD)/python /usr/bin/python3"
+
+# The README's and the guide's pictures drawn again into docs/, the field
+# map's field flown again first; look at them before they are committed.
+pictures: python
+	PYTHONPATH=$(BUILD)/python /usr/bin/python3 tools/pictures.py --program $(BUILD)/fragtraj
 
 test: deps-test build docs unit sanitize fuzz
 

@@ -442,27 +442,30 @@ def _metres(value):
     return _whole(value) if value >= 100 else f"{value:g}"
 
 
+def _criterion(summary):
+    """(energy in J, area in m²) of the summary's hazard criterion."""
+    hazard = summary.get("hazard") or {}
+    return float(hazard.get("energy_J", 79)), float(hazard.get("area_m2", 55.7))
+
+
 def _field_figures(summary):
-    """The key figures of a field summary, a line each."""
+    """The key figures of a field summary, a line each (a key's width)."""
     counts = summary.get("counts", {})
     lines = []
     if "hazardous" in counts and "flown" in counts:
         line = (f"{_whole(counts['hazardous'])} of {_whole(counts['flown'])} flown fragments "
-                "land with at least 79 J")
+                f"land with at least {_criterion(summary)[0]:g} J")
         if "fragments_real" in summary and "weight" in summary:
             line += (f": about {_whole(counts['hazardous'] * summary['weight'])} of the "
                      f"{_whole(summary['fragments_real'])} real ones")
         lines.append(line)
-    facts = []
     whole = summary.get("hfd_whole_rings", {}).get("distance")
     if whole is not None:
-        facts.append(f"HFD over whole rings {_metres(whole)} m")
+        lines.append(f"HFD over whole rings {_metres(whole)} m")
     percentiles = summary.get("distance_percentiles") or {}
     if percentiles:
-        facts.append("all fragments within " + ", ".join(
+        lines.append("all fragments within " + ", ".join(
             f"{_metres(b['to'])} m ({p} %)" for p, b in percentiles.items()))
-    if facts:
-        lines.append("; ".join(facts))
     lines += [f"warning: {w}" for w in summary.get("warnings", [])]
     return lines
 
@@ -498,7 +501,8 @@ def field_map(summary, rings=None, *, extent=None, title=None, ax=None):
     """
     summary, cells = data.field_of(summary, rings)
     hfd = _Hfd.of(summary)
-    limit = summary.get("hazard", {}).get("limit_per_m2", 1 / 55.7)
+    energy, area = _criterion(summary)
+    limit = summary.get("hazard", {}).get("limit_per_m2", 1 / area)
     radius = _map_radius(summary, cells, extent)
     figure, ax = _axes(ax, _MAP_SIZE)
     ax.grid(False)
@@ -507,9 +511,9 @@ def field_map(summary, rings=None, *, extent=None, title=None, ax=None):
     _draw_hfd(ax, hfd)
     _draw_farthest(ax, summary.get("max_distance"), radius)
     _frame_map(ax, radius)
-    _density_bar(figure, ax, norm, limit)
+    _density_bar(figure, ax, norm, limit, area)
     _write_key(ax, summary)
-    ax.set_title(title or hfd.title())
+    ax.set_title(title or hfd.title(area))
     return figure
 
 
@@ -534,9 +538,9 @@ class _Hfd:
         hfd = summary["hfd"]
         return cls(*(float(hfd.get(k, 0) or 0) for k in ("distance", "low", "high")))
 
-    def title(self):
+    def title(self, area):
         if self.distance <= 0:
-            return "HFD 0 m: no place reaches one hazardous fragment per 55.7 m²"
+            return f"HFD 0 m: no place reaches one hazardous fragment per {area:g} m²"
         return (f"Hazardous fragment distance {_metres(self.distance)} m "
                 f"(95 %: {_metres(self.low)}–{_metres(self.high)} m)")
 
@@ -660,7 +664,7 @@ def _frame_map(ax, radius):
     ax.set_ylabel("north of the source [m]")
 
 
-def _density_bar(figure, ax, norm, limit):
+def _density_bar(figure, ax, norm, limit, area):
     """The colour bar, hung on the map itself so that it stays beside the
     square map whatever the figure's proportions: its numbers on the left,
     the limit marked on the right, where nothing else is."""
@@ -672,7 +676,7 @@ def _density_bar(figure, ax, norm, limit):
     bar.ax.yaxis.set_ticks_position("left")
     bar.ax.set_title("hazardous\nfragments\nper m²", fontsize=10, loc="left")
     bar.ax.axhline(limit, color=_HFD_COLOUR, linewidth=3)
-    bar.ax.annotate("limit\n1 per\n55.7 m²", (1, limit), xycoords=bar.ax.get_yaxis_transform(),
+    bar.ax.annotate(f"limit\n1 per\n{area:g} m²", (1, limit), xycoords=bar.ax.get_yaxis_transform(),
                     xytext=(4, 0), textcoords="offset points", ha="left", va="center",
                     fontsize=9, color=_HFD_COLOUR, fontweight="bold")
 
