@@ -127,7 +127,8 @@ class FieldResult:
     summary_json: str
     rings_csv: str
     summary: dict[str, Any]
-    def __init__(self, summary_json: str, rings_csv: str) -> None: ...
+    summary_text: str | None
+    def __init__(self, summary_json: str, rings_csv: str, summary_text: str | None = None) -> None: ...
     def rings(self) -> Any: ...  # a pandas DataFrame
     def write(self, folder: str | os.PathLike[str]) -> None: ...
 

@@ -9,7 +9,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import warnings
 
 from ._build_info import fragtraj_version
 from ._output_files import write_together
@@ -35,12 +34,19 @@ class FieldResult:
         ``rings.csv`` exactly as the command writes it.
     summary : dict
         ``summary_json`` parsed: ``hfd`` (m), ``distance_percentiles`` (m),
-        ``counts``, ``seed``, ``description_hash``, ...
+        ``counts``, ``seed``, ``description_hash``, ... (with a ``hazards``
+        list in the description, ``hazards`` holds each criterion's ``hfd``).
+    summary_text : str or None
+        The lines the program ends its run with on standard error: the HFD
+        with its interval and the cell that sets it, the fragments placed and
+        hazardous, the farthest, the warnings. None when the program showed
+        them on the terminal itself (an unsplit run with ``progress``).
     """
 
-    def __init__(self, summary_json, rings_csv):
+    def __init__(self, summary_json, rings_csv, summary_text=None):
         self.summary_json = summary_json
         self.rings_csv = rings_csv
+        self.summary_text = summary_text
         self.summary = json.loads(summary_json)
 
     def rings(self):
@@ -90,32 +96,32 @@ def _description_text(description):
 
 
 def _run(args, folder, shown=False):
-    """Runs ARGS in FOLDER; a refusal is a FieldError with the program's last
-    line, and what a run that succeeds says is a warning. SHOWN: standard
-    error is left to the program when it is a terminal, for its progress line
-    (and its message, shown there)."""
+    """Runs ARGS in FOLDER and returns what it wrote on standard error (its
+    summary); a refusal is a FieldError with the program's last line. SHOWN:
+    standard error is left to the program when it is a terminal, for its
+    progress line (and its summary or message, shown there): None then."""
     passed = shown and sys.stderr.isatty()
     result = subprocess.run(args, cwd=folder, stdout=subprocess.PIPE, text=True,
                             stderr=None if passed else subprocess.PIPE)
-    lines = (result.stderr or "").strip().splitlines()
     if result.returncode != 0:
+        lines = (result.stderr or "").strip().splitlines()
         raise FieldError(lines[-1] if lines else f"{args[1]} ended with status {result.returncode}")
-    for line in lines:
-        warnings.warn(line, RuntimeWarning, stacklevel=3)
+    return result.stderr
 
 
 @contextlib.contextmanager
-def _flown(executable, description, options, prefix, shown=False):
+def _flown(executable, description, options, prefix, shown=False, told=False):
     """A fresh folder in which ``fragtraj field`` has flown the description
-    text DESCRIPTION with OPTIONS and written its outputs; gone afterwards.
-    SHOWN: with its progress line on a terminal."""
+    text DESCRIPTION with OPTIONS and written its outputs, and what the run
+    said (TOLD: its summary); gone afterwards. SHOWN: with its progress line
+    on a terminal."""
     with tempfile.TemporaryDirectory(prefix=prefix) as folder:
         path = os.path.join(folder, "field.json")
         with open(path, "w", encoding="utf-8") as f:
             f.write(description)
-        quiet = [] if shown else ["--quiet"]
-        _run([executable, "field", path, *quiet, *options, "--out", folder], folder, shown)
-        yield folder
+        quiet = [] if shown or told else ["--quiet"]
+        said = _run([executable, "field", path, *quiet, *options, "--out", folder], folder, shown)
+        yield folder, said
 
 
 def fly_shard(executable, description, shard, shards, threads=1):
@@ -125,7 +131,7 @@ def fly_shard(executable, description, shard, shards, threads=1):
     is installed: it needs no shared disk."""
     executable = find_executable(executable)
     options = ["--threads", str(threads), "--shard", f"{shard}/{shards}"]
-    with _flown(executable, description, options, "fragtraj-shard-") as folder:
+    with _flown(executable, description, options, "fragtraj-shard-") as (folder, _):
         with open(os.path.join(folder, f"part-{shard}-of-{shards}.json"), encoding="utf-8") as f:
             return f.read()
 
@@ -139,16 +145,16 @@ def merge_partials(executable, partials):
             with open(name, "w", encoding="utf-8") as f:
                 f.write(text)
             names.append(name)
-        _run([executable, "field-merge", *names, "--out", folder], folder)
-        return _read_outputs(folder)
+        said = _run([executable, "field-merge", *names, "--out", folder], folder)
+        return _read_outputs(folder, said)
 
 
-def _read_outputs(folder):
+def _read_outputs(folder, summary_text):
     texts = []
     for name in ("summary.json", "rings.csv"):
         with open(os.path.join(folder, name), encoding="utf-8", newline="") as f:
             texts.append(f.read())
-    return FieldResult(*texts)
+    return FieldResult(*texts, summary_text)
 
 
 def _worker_probe(executable):
@@ -274,8 +280,8 @@ def field(description, client=None, shards=None, *, threads_per_shard=1, executa
     program = find_executable(executable)
     text = _description_text(description)
     if client is None and shards is None:
-        with _flown(program, text, [], "fragtraj-field-", shown=progress) as folder:
-            return _read_outputs(folder)
+        with _flown(program, text, [], "fragtraj-field-", shown=progress, told=True) as (folder, said):
+            return _read_outputs(folder, said)
     if client is not None:
         check_workers(client, executable)
     if shards is None:

@@ -1,6 +1,7 @@
 """Fly a fragment field on a Dask cluster and write summary.json and rings.csv:
 a local cluster of N worker processes started and stopped here, or the
-scheduler of a running cluster (a Slurm-backed one, say)."""
+scheduler of a running cluster (a Slurm-backed one, say). Ends, as fragtraj
+field does, with the field's summary on standard error."""
 
 import contextlib
 import sys
@@ -21,7 +22,7 @@ def add_arguments(parser):
                         "worker (default: $FRAGTRAJ_EXECUTABLE, else the one the package "
                         "carries, else fragtraj on PATH)")
     parser.add_argument("--quiet", action="store_true",
-                        help="no progress on standard error (shown only on a terminal)")
+                        help="no progress (shown only on a terminal) and no summary on standard error")
 
 
 def main(args):
@@ -49,4 +50,6 @@ def main(args):
         print(f"python3 -m fragtraj field: cannot write {error.filename}: {error.strerror}",
               file=sys.stderr)
         return 2
+    if not args.quiet and result.summary_text:
+        sys.stderr.write(result.summary_text)  # the program's own lines, as fragtraj field ends
     return 0

@@ -25,6 +25,18 @@ def unsplit(executable, tmp_path_factory):
     return (folder / "summary.json").read_text(), (folder / "rings.csv").read_text()
 
 
+@pytest.fixture(scope="module")
+def summary_lines(executable, tmp_path_factory):
+    """What an unsplit fragtraj field run of the description ends with."""
+    folder = tmp_path_factory.mktemp("told")
+    path = folder / "field.json"
+    path.write_text(json.dumps(DESCRIPTION))
+    done = subprocess.run([executable, "field", str(path), "--out", str(folder)], check=True,
+                          stderr=subprocess.PIPE, text=True)
+    assert done.stderr.startswith("401 fragments flown") and "\nHFD " in done.stderr
+    return done.stderr
+
+
 @pytest.fixture
 def cluster_client():
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
@@ -57,9 +69,12 @@ def test_two_worker_processes_give_the_unsplit_bytes(executable, unsplit, cluste
     assert {t["worker"] for t in shards} <= set(pids)
 
 
-def test_without_a_client_shards_run_here_with_the_same_bytes(executable, unsplit, tmp_path):
-    assert (fragtraj.field(DESCRIPTION, executable=executable).summary_json,) == (unsplit[0],)
+def test_without_a_client_shards_run_here_with_the_same_bytes(executable, unsplit, summary_lines,
+                                                             tmp_path):
+    alone = fragtraj.field(DESCRIPTION, executable=executable)
+    assert (alone.summary_json, alone.summary_text) == (unsplit[0], summary_lines)
     result = fragtraj.field(DESCRIPTION, shards=3, executable=executable)
+    assert result.summary_text == summary_lines
     result.write(tmp_path / "out")
     assert (tmp_path / "out" / "summary.json").read_text() == unsplit[0]
     assert (tmp_path / "out" / "rings.csv").read_text() == unsplit[1]
@@ -68,16 +83,18 @@ def test_without_a_client_shards_run_here_with_the_same_bytes(executable, unspli
     assert int(rings["flown"].sum()) + result.summary["counts"]["beyond_rings"] == 401
 
 
-def test_shell_route_with_a_local_cluster(executable, unsplit, tmp_path):
+def test_shell_route_with_a_local_cluster(executable, unsplit, summary_lines, tmp_path):
     path = tmp_path / "field.json"
     path.write_text(json.dumps(DESCRIPTION, indent=2))
     env = {**os.environ, "FRAGTRAJ_EXECUTABLE": executable}
-    done = subprocess.run([sys.executable, "-m", "fragtraj", "field", str(path),
-                           "--local-cluster", "2", "--shards", "5", "--out", str(tmp_path / "out")],
-                          capture_output=True, text=True, env=env, timeout=600)
-    assert done.returncode == 0, done.stderr
-    assert (tmp_path / "out" / "summary.json").read_text() == unsplit[0]
-    assert (tmp_path / "out" / "rings.csv").read_text() == unsplit[1]
+    for quiet, told in (([], summary_lines), (["--quiet"], "")):
+        done = subprocess.run([sys.executable, "-m", "fragtraj", "field", str(path), *quiet,
+                               "--local-cluster", "2", "--shards", "5", "--out", str(tmp_path / "out")],
+                              capture_output=True, text=True, env=env, timeout=600)
+        assert done.returncode == 0, done.stderr
+        assert done.stderr == told
+        assert (tmp_path / "out" / "summary.json").read_text() == unsplit[0]
+        assert (tmp_path / "out" / "rings.csv").read_text() == unsplit[1]
 
 
 def test_shell_route_shows_progress_on_a_terminal(executable, unsplit, tmp_path):

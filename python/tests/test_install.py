@@ -234,11 +234,12 @@ def test_workers_with_only_the_wheel_fly_the_unsplit_bytes(cluster, bare, expect
     assert (result.summary_json, result.rings_csv) == expected
     assert len(set(pids.values())) == 2 and os.getpid() not in pids.values()
     # The shell route from the workers' environment, with its progress kept
-    # off a standard error that is not a terminal.
+    # off a standard error that is not a terminal: only the program's summary.
     (tmp_path / "field.json").write_text(json.dumps(DESCRIPTION))
     shell = run([python, "-m", "fragtraj", "field", "field.json", "--scheduler", cluster.address,
                  "--out", "shell"], env=bare_env(bare), cwd=tmp_path)
-    assert shell.stderr == ""
+    assert result.summary_text.startswith("401 fragments flown")
+    assert shell.stderr == result.summary_text
     assert (tmp_path / "shell" / "summary.json").read_text() == expected[0]
 
 

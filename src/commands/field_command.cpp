@@ -1,6 +1,7 @@
 // fragtraj field: flies a field description's fragments and writes the
 // summary and rings, or one shard's partial result.
 #include <charconv>
+#include <iostream>
 #include <memory>
 #include <ostream>
 
@@ -90,6 +91,13 @@ void refuseSharedFiles(const FieldOptions& options, const std::optional<field::S
   refuseSharedFiles(std::span(&description, 1), outputs);
 }
 
+// A shard has no HFD of its own: its run ends by saying what it flew and what gives the answer.
+std::string shardNote(field::ShardId shard, field::IndexRange range, std::uint64_t fragments) {
+  return field::partialFileName(shard) + ": " + std::to_string(range.last - range.first) + " of the " +
+         std::to_string(fragments) + " fragments flown; fragtraj field-merge of all " +
+         std::to_string(shard.shards) + " parts gives the HFD\n";
+}
+
 int runField(const FieldOptions& options) {
   const auto shard = options.shard.empty() ? std::nullopt : parseShard(options.shard);
   refuseSharedFiles(options, shard);
@@ -113,11 +121,12 @@ int runField(const FieldOptions& options) {
        [&progress, total](std::uint64_t done) { progress.update(static_cast<long>(done), done, total); }});
   progress.clear();
   if (impactsFile) impactsFile->commit();
+  const std::string version(programVersion);
   if (shard) {
-    writeWholeFile(folder / field::partialFileName(*shard),
-                   field::partialJson(description, tally, *shard, std::string(programVersion)));
+    writeWholeFile(folder / field::partialFileName(*shard), field::partialJson(description, tally, *shard, version));
+    if (!options.quiet) std::cerr << shardNote(*shard, range, description.fragmentsFlown) << std::flush;
   } else {
-    writeFieldOutputs(folder, description, tally, std::string(programVersion));
+    writeFieldOutputs(folder, field::SummarySource(description, tally, version), options.quiet);
   }
   return exitDone;
 }
@@ -146,12 +155,18 @@ void registerFieldCommand(CommandSet& commands) {
                     "Also write one CSV row per fragment, with entries that fragtraj batch reruns")
       ->type_name("FILE")
       ->check(outputFileName);
-  field->add_flag("--quiet", options->quiet, "No progress line on standard error");
+  field->add_flag("--quiet", options->quiet, "No progress line and no summary on standard error");
   field->footer(
       "Outputs: summary.json (HFD and its 95 % interval, distance percentiles, counts,\n"
       "seed, version, description hash) and rings.csv, with a \"site\" also the map\n"
       "rings.geojson, or with --shard the partial part-I-of-N.json for fragtraj\n"
-      "field-merge. The description's keys: man fragtraj-field.\n"
+      "field-merge. Then, unless --quiet, a summary on standard error: per criterion\n"
+      "the HFD (m) and its interval, the cell that sets it, its hazardous fragments;\n"
+      "the fragments placed, the farthest, each warning.\n"
+      "A fragment is hazardous with at least 79 J; a place is unsafe while more than\n"
+      "one falls per 55.7 m². \"hazard\": {\"energy\": J, \"area\": m²} in the description\n"
+      "sets both; \"hazards\": [{\"name\": ..., \"energy\": ..., \"area\": ...}, ...]\n"
+      "gives each criterion its own HFD. The description's keys: man fragtraj-field.\n"
       "Example: fragtraj field examples/shell_field.json --out field-out");
 }
 

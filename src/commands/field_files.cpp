@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cerrno>
+#include <iostream>
 #include <system_error>
 
 #include "field/field_summary.h"
 #include "field/rings_map.h"
+#include "field/summary_text.h"
 #include "records/command_errors.h"
 #include "records/output_file.h"
 
@@ -69,18 +71,20 @@ std::filesystem::path outputFolder(const std::string& dir) {
   return folder;
 }
 
-void writeFieldOutputs(const std::filesystem::path& folder, const field::FieldDescription& description,
-                       const field::FieldTally& tally, const std::string& programVersion) {
-  const std::string rings = field::ringsCsv(description, tally);
-  const std::string summary = field::summaryJson(description, tally, programVersion);
+void writeFieldOutputs(const std::filesystem::path& folder, const field::SummarySource& source, bool quiet) {
+  const field::FieldDescription& description = source.description;
+  const std::string rings = field::ringsCsv(description, source.tally);
+  const std::string summary = field::summaryJson(source);
   if (!description.site) {
     const NamedText pair[] = {{ringsFileName, rings}, {summaryFileName, summary}};
     const std::string map[] = {ringsMapFileName};
-    return writeFilesTogether(folder, pair, map);
+    writeFilesTogether(folder, pair, map);
+  } else {
+    const std::string map = field::ringsGeoJson(description, source.tally);
+    const NamedText set[] = {{ringsFileName, rings}, {summaryFileName, summary}, {ringsMapFileName, map}};
+    writeFilesTogether(folder, set);
   }
-  const std::string map = field::ringsGeoJson(description, tally);
-  const NamedText set[] = {{ringsFileName, rings}, {summaryFileName, summary}, {ringsMapFileName, map}};
-  writeFilesTogether(folder, set);
+  if (!quiet) std::cerr << field::summaryText(source) << std::flush;
 }
 
 }  // namespace fragtraj

@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "field/field_description.h"
-#include "field/field_tally.h"
+#include "field/field_summary.h"
 
 namespace fragtraj {
 
@@ -26,8 +25,8 @@ inline constexpr const char* ringsMapFileName = "rings.geojson";
 
 // An unsplit field's outputs, rings.csv and summary.json, and with a site
 // rings.geojson, into FOLDER as one set: two runs into one folder leave one
-// run's set, never a mix, and no map of another run beside it.
-void writeFieldOutputs(const std::filesystem::path& folder, const field::FieldDescription& description,
-                       const field::FieldTally& tally, const std::string& programVersion);
+// run's set, never a mix, and no map of another run beside it. Then, unless
+// QUIET, its summary on standard error.
+void writeFieldOutputs(const std::filesystem::path& folder, const field::SummarySource& source, bool quiet);
 
 }  // namespace fragtraj

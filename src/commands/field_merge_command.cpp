@@ -15,6 +15,7 @@ namespace {
 struct MergeOptions {
   std::vector<std::string> parts;
   std::string out = ".";
+  bool quiet = false;
 };
 
 // The pair the merge writes must not be one of the partials it reads.
@@ -43,7 +44,8 @@ int runMerge(const MergeOptions& options) {
   if (merged.programVersion != programVersion)
     throw InputError(parts.front().name + ": written by fragtraj " + printableText(merged.programVersion) +
                          ", this is " + std::string(programVersion));
-  writeFieldOutputs(outputFolder(options.out), merged.description, merged.tally, merged.programVersion);
+  writeFieldOutputs(outputFolder(options.out),
+                    field::SummarySource(merged.description, merged.tally, merged.programVersion), options.quiet);
   return exitDone;
 }
 
@@ -57,7 +59,12 @@ void registerFieldMergeCommand(CommandSet& commands) {
   merge->add_option("--out", options->out,
                     "Folder for summary.json and rings.csv (and rings.geojson with a site) (default: .)")
       ->check(outputFolderName);
-  merge->footer("Example: fragtraj field-merge out/part-*-of-4.json --out out");
+  merge->add_flag("--quiet", options->quiet, "No summary on standard error");
+  merge->footer(
+      "Writes what an unsplit fragtraj field run writes, and ends with its summary on\n"
+      "standard error (not with --quiet). Parts flown with other hazard criteria, another\n"
+      "description or another version are refused.\n"
+      "Example: fragtraj field-merge out/part-*-of-4.json --out out");
 }
 
 }  // namespace fragtraj

@@ -14,9 +14,6 @@
 #include "field/poisson_interval.h"
 
 namespace fragtraj::field {
-namespace {
-
-using Json = nlohmann::ordered_json;
 
 double innerRadius(const FieldDescription& description, std::size_t ring) {
   return static_cast<double>(ring) * description.rings.width;
@@ -25,6 +22,14 @@ double innerRadius(const FieldDescription& description, std::size_t ring) {
 double outerRadius(const FieldDescription& description, std::size_t ring) {
   return std::min(static_cast<double>(ring + 1) * description.rings.width, description.rings.to);
 }
+
+double sectorEdge(const FieldDescription& description, std::size_t edge) {
+  return static_cast<double>(edge) * (360.0 / description.sectors);
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
 
 double ringArea(const FieldDescription& description, std::size_t ring) {
   const double inner = innerRadius(description, ring);
@@ -242,9 +247,11 @@ Json summaryDocument(const SummarySource& source) {
   return j;
 }
 
+std::string summaryJson(const SummarySource& source) { return summaryDocument(source).dump(2) + "\n"; }
+
 std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
                         const std::string& programVersion) {
-  return summaryDocument(SummarySource(description, tally, programVersion)).dump(2) + "\n";
+  return summaryJson(SummarySource(description, tally, programVersion));
 }
 
 const FieldTable<RingRow>& ringRowFields() {
@@ -294,7 +301,6 @@ void forEachRingRow(const FieldDescription& description, const FieldTally& tally
                     const std::function<void(const RingRow&)>& take) {
   const double w = description.weight();
   PoissonCache cache;
-  const double sectorWidth = 360.0 / description.sectors;
   for (std::size_t k = 0; k < description.hazards.size(); ++k) {
     const std::vector<std::uint64_t>& hazardousCells = tally.hazards[k].cells;
     for (std::size_t ring = 0; ring < description.rings.count; ++ring) {
@@ -304,10 +310,9 @@ void forEachRingRow(const FieldDescription& description, const FieldTally& tally
         const std::uint64_t hazardous = hazardousCells[ring * description.sectors + s];
         const Density d = densityOf(description, hazardous, area, cache);
         take(RingRow{description.hazards[k].name, innerRadius(description, ring), outerRadius(description, ring),
-                     static_cast<long>(s), static_cast<double>(s) * sectorWidth,
-                     static_cast<double>(s + 1) * sectorWidth, static_cast<long>(flown),
-                     w * static_cast<double>(flown), static_cast<long>(hazardous), w * static_cast<double>(hazardous),
-                     d.value, d.low, d.high});
+                     static_cast<long>(s), sectorEdge(description, s), sectorEdge(description, s + 1),
+                     static_cast<long>(flown), w * static_cast<double>(flown), static_cast<long>(hazardous),
+                     w * static_cast<double>(hazardous), d.value, d.low, d.high});
       }
     }
   }

@@ -15,6 +15,12 @@
 
 namespace fragtraj::field {
 
+// Ring RING's radii, m, and the bearing of sector edge EDGE (sector s runs
+// from edge s to edge s + 1), degrees clockwise from north.
+double innerRadius(const FieldDescription& description, std::size_t ring);
+double outerRadius(const FieldDescription& description, std::size_t ring);
+double sectorEdge(const FieldDescription& description, std::size_t edge);
+
 struct HazardDistance {
   double distance = 0;  // outer radius of the outermost ring at or over the limit; 0 if none
   double low = 0;       // the same from the lower ends of the densities' 95 % intervals
@@ -60,6 +66,7 @@ const std::vector<SummaryMember>& summaryMembers();
 const std::vector<SummaryMember>& criterionMembers();
 
 nlohmann::ordered_json summaryDocument(const SummarySource& source);
+std::string summaryJson(const SummarySource& source);
 std::string summaryJson(const FieldDescription& description, const FieldTally& tally,
                         const std::string& programVersion);
 

@@ -14,6 +14,7 @@ import unittest
 
 PROGRAM = None
 EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "expected")
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 
 # Drag, wind and every drawn kind; a coarse step keeps it quick.
 FIELD = {
@@ -196,6 +197,88 @@ class Field(InFolder):
             self.assertTrue(line.startswith(f"fragtraj field-merge: {error}"), line)
             self.assertEqual(line.count("\n"), 1, line)
             self.assertFalse(os.path.exists(self.path("merged", "summary.json")))
+
+
+class SummaryOnScreen(InFolder):
+    """The lines field and field-merge end with, case by case."""
+
+    def small_field(self, **keys):
+        with open(os.path.join(EXPECTED, "small_field.json")) as f:
+            return dict(json.load(f), **keys)
+
+    def told(self, command, *args):
+        result = run(command, *args, "--out", self.path(command))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        return result.stderr.decode()
+
+    def test_the_summary_lines_of_each_kind_of_run(self):
+        # The worked example, cut to a few fragments: its figures, as its summary.json holds them.
+        with open(os.path.join(EXAMPLES, "shell_field.json")) as f:
+            worked = dict(json.load(f), fragments_flown=1000)
+
+        def worked_lines(summary):
+            hfd, counts = summary["hfd"], summary["counts"]
+            at = hfd["set_by"]
+            sector = at["sector"] * 45
+            placed = counts["landed"] - counts["not_placed"]
+            unresolved = f", {counts['unresolved']} unresolved" if counts["unresolved"] else ""
+            return "".join([
+                f"{counts['flown']} fragments flown, {placed} placed{unresolved}\n",
+                f"HFD {hfd['distance']:g} m, 95 % interval {hfd['low']:g} to {hfd['high']:g} m"
+                " (≥ 79 J, one per 55.7 m²)\n",
+                f"  set by ring {at['ring_inner']:g} to {at['ring_outer']:g} m, sector {at['sector']}"
+                f" ({sector:g} to {sector + 45:g}°): {at['hazardous_flown']} hazardous fragment"
+                f"{'' if at['hazardous_flown'] == 1 else 's'} flown there\n",
+                f"  {counts['hazardous']} hazardous fragments placed\n",
+                f"farthest placed fragment: {summary['max_distance']:.1f} m\n",
+                *(f"warning: {w}\n" for w in summary["warnings"]),
+            ])
+
+        warned = (
+            "60 fragments flown, 60 placed\n"
+            "HFD 850 m, 95 % interval 0 to 1000 m (≥ 79 J, one per 55.7 m²)\n"
+            "  set by ring 800 to 850 m, sector 1 (90 to 180°): 1 hazardous fragment flown there\n"
+            "  21 hazardous fragments placed\n"
+            "farthest placed fragment: 827.5 m\n"
+            "warning: the HFD is set by 1 flown hazardous fragments (fewer than 10): fly more fragments\n"
+            "warning: the upper end of the HFD interval reaches rings.to: widen the rings\n")
+        # A name is the description's text: its UTF-8 is kept, its control bytes are not.
+        walker = "Fu\u00dfg\u00e4nger\u001b[31m"
+        named = (
+            "60 fragments flown, 60 placed\n"
+            "HFD Fußgänger\\x1B[31m: 700 m, 95 % interval 0 to 1000 m (≥ 79 J, one per 20 m²)\n"
+            "  set by ring 650 to 700 m, sector 0 (0 to 90°): 2 hazardous fragments flown there\n"
+            "  21 hazardous fragments placed\n"
+            "HFD cars: 0 m, 95 % interval 0 to 800 m (≥ 500 J, one per 10 m²)\n"
+            "  no cell reaches the limit\n"
+            "  0 hazardous fragments placed\n"
+            "farthest placed fragment: 827.5 m\n"
+            "warning: Fußgänger\\x1B[31m: the HFD is set by 2 flown hazardous fragments (fewer than 10):"
+            " fly more fragments\n"
+            "warning: Fußgänger\\x1B[31m: the upper end of the HFD interval reaches rings.to: widen the rings\n")
+        cases = [
+            ("the worked example", worked, worked_lines),
+            ("a run with warnings", self.small_field(), lambda summary: warned),
+            ("two named criteria", self.small_field(hazards=[{"name": walker, "area": 20},
+                                                              {"name": "cars", "energy": 500, "area": 10}]),
+             lambda summary: named),
+        ]
+        for name, description, lines in cases:
+            with self.subTest(name):
+                path = self.write("field.json", json.dumps(description))
+                told = self.told("field", path, "--threads", "2")
+                summary = json.loads(self.read("field", "summary.json"))
+                self.assertEqual(told, lines(summary))
+                self.assertNotIn("\x1b", told)
+                for shard in (1, 2):
+                    note = self.told("field", path, "--shard", f"{shard}/2")
+                    flown = description["fragments_flown"] // 2
+                    self.assertEqual(note, f"part-{shard}-of-2.json: {flown} of the "
+                                           f"{description['fragments_flown']} fragments flown;"
+                                           " fragtraj field-merge of all 2 parts gives the HFD\n")
+                parts = [self.path("field", f"part-{shard}-of-2.json") for shard in (1, 2)]
+                self.assertEqual(self.told("field-merge", *parts), told)
+                self.assertEqual(self.told("field-merge", *parts, "--quiet"), "")
 
 
 if __name__ == "__main__":
