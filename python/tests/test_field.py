@@ -87,12 +87,14 @@ def test_shell_route_with_a_local_cluster(executable, unsplit, summary_lines, tm
     path = tmp_path / "field.json"
     path.write_text(json.dumps(DESCRIPTION, indent=2))
     env = {**os.environ, "FRAGTRAJ_EXECUTABLE": executable}
-    for quiet, told in (([], summary_lines), (["--quiet"], "")):
+    for quiet in ([], ["--quiet"]):
         done = subprocess.run([sys.executable, "-m", "fragtraj", "field", str(path), *quiet,
                                "--local-cluster", "2", "--shards", "5", "--out", str(tmp_path / "out")],
                               capture_output=True, text=True, env=env, timeout=600)
         assert done.returncode == 0, done.stderr
-        assert done.stderr == told
+        # Dask may say something of its own first (a dashboard port taken, say).
+        assert done.stderr.endswith(summary_lines) != bool(quiet), done.stderr
+        assert "HFD" not in done.stderr or not quiet
         assert (tmp_path / "out" / "summary.json").read_text() == unsplit[0]
         assert (tmp_path / "out" / "rings.csv").read_text() == unsplit[1]
 
