@@ -144,7 +144,8 @@ def test_envelope_is_the_bins_and_the_vacuum_parabola_is_beside_it():
     assert np.array_equal(bold.get_xdata()[0::2], bins["from"])
     assert np.array_equal(bold.get_xdata()[1::2], bins["to"])
     assert np.array_equal(bold.get_ydata()[0::2], bins["height"])
-    assert len(by_gid(ax, "scanned")) == np.count_nonzero(counted(search.curve))
+    # Level fire from the ground comes down at once: no path of the envelope.
+    assert len(by_gid(ax, "scanned")) == np.count_nonzero(counted(search.curve)) < len(search.curve) - 1
     # A path after a fault is in no envelope, so it is not drawn either.
     faulted = search.curve.copy()
     faulted["fault_count"][::2] = 1

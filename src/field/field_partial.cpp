@@ -140,6 +140,7 @@ void checkTally(const FieldTally& t, const FieldDescription& description, const 
   require(sumUpTo(c.flown, {c.landed, c.endedWithoutLanding, c.unresolved}) <= c.flown,
           "landed + ended_without_landing + unresolved <= flown");
   require(c.refined <= c.flown, "refined <= flown");
+  require(c.cameDownShort <= c.unresolved, "came_down_short <= unresolved");
   require(c.notPlaced <= c.landed, "not_placed <= landed");
   const std::uint64_t inCells = sumUpTo(c.landed, t.cellFlown);
   require(sumUpTo(c.landed, {inCells, c.beyondRings, c.notPlaced}) == c.landed,

@@ -165,8 +165,12 @@ std::vector<std::string> summaryWarnings(const SummarySource& s) {
                        " fragments ended without landing and are in no ring");
   if (counts.notPlaced > 0)
     warnings.push_back(std::to_string(counts.notPlaced) + " fragments landed at no finite point and are in no ring");
-  if (counts.unresolved > 0)
-    warnings.push_back(std::to_string(counts.unresolved) +
+  if (counts.cameDownShort > 0)
+    warnings.push_back(std::to_string(counts.cameDownShort) +
+                       " fragments came down within 10 m of the source, where the model lands none, "
+                       "and are in no ring: the rings within 10 m count too few");
+  if (const std::uint64_t others = counts.unresolved - counts.cameDownShort; others > 0)
+    warnings.push_back(std::to_string(others) +
                        " fragments failed the run's check down to the least step and are in no ring");
   return warnings;
 }

@@ -52,6 +52,7 @@ void FieldTally::add(const FieldDescription& description, const Impact& impact) 
   // A landing the check refuses at every step is no landing to count.
   if (impact.unresolved()) {
     ++counts.unresolved;
+    if (impact.cameDownShort) ++counts.cameDownShort;
     return;
   }
   ++counts.landed;

@@ -27,6 +27,7 @@ struct FieldCounts {
   std::uint64_t beyondRings = 0;          // landed at or past rings.to
   std::uint64_t refined = 0;     // flown again at a finer step, the check failing at the first
   std::uint64_t unresolved = 0;  // failing the check down to the least step: in no ring
+  std::uint64_t cameDownShort = 0;  // of the unresolved, those at ground level within 10 m
   std::uint64_t drawnAgain = 0;  // values drawn again, a normal's draw at or below zero
 
   bool operator==(const FieldCounts&) const = default;
@@ -50,7 +51,7 @@ struct CountField {
   std::uint64_t FieldCounts::*member = nullptr;
   std::uint64_t HazardTally::*hazardMember = nullptr;  // instead: a criterion's count
 };
-inline constexpr std::array<CountField, 11> countFields{{
+inline constexpr std::array<CountField, 12> countFields{{
     {"flown", &FieldCounts::flown},
     {"landed", &FieldCounts::landed},
     {"hazardous", nullptr, &HazardTally::hazardous},
@@ -61,6 +62,7 @@ inline constexpr std::array<CountField, 11> countFields{{
     {"hazardous_beyond_rings", nullptr, &HazardTally::beyondRings},
     {"refined", &FieldCounts::refined},
     {"unresolved", &FieldCounts::unresolved},
+    {"came_down_short", &FieldCounts::cameDownShort},
     {"drawn_again", &FieldCounts::drawnAgain},
 }};
 

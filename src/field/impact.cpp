@@ -15,6 +15,7 @@ Impact impactOf(const FragmentDraw& fragment, const RunOutcome& outcome, CheckSt
   impact.check = check;
   impact.drawnAgain = fragment.drawnAgain;
   impact.status = outcome.status;
+  impact.cameDownShort = outcome.firstStepUnderGround != 0;
   impact.faulted = !outcome.faults.empty();
   impact.range = outcome.values.range;
   impact.deflection = outcome.values.deflection;

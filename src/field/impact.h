@@ -24,6 +24,8 @@ struct Impact {
   CheckStatus check = CheckStatus::implausible;  // the run's check, at the step flown
   std::uint32_t refined = 0;   // times the step was halved because the check failed
   std::uint32_t drawnAgain = 0;  // the draw's values drawn again (see drawFragment)
+  // At ground level within the stop rule's 10 m: no step lands it (see checkRun).
+  bool cameDownShort = false;
 
   // Flown down to the least step and still not ok: in no ring and no percentile.
   bool unresolved() const { return check != CheckStatus::ok; }

@@ -46,6 +46,8 @@ LoopEnd integrateTrajectory(RunData& data, FaultState& faults, StepObserver* obs
       end.leastHorizontalSpeedStep = count;
     }
     const bool landed = stopRuleHolds(data);
+    if (!landed && end.firstStepUnderGround == 0 && goingDownUnderGround(data))
+      end.firstStepUnderGround = count;
     const bool stop = landed || stopRuleCanNeverHold(data) || sameBits(before, stateOf(data));
     faults.afterStatement(22);
     if (stop) {

@@ -45,6 +45,12 @@ struct LoopEnd {
   // distance no longer stands for the time and the run's checker says so.
   float leastHorizontalSpeed = 0;
   long leastHorizontalSpeedStep = 0;
+  // The first step that ended under the ground, going down, before the stop
+  // rule held (0: none): with x still at most 10 m the rule cannot hold, so
+  // the path goes on under the ground, and the run's checker says so. (Not
+  // merely at the rule's ground level of 0.005 m: a flat throw from the
+  // ground is that low while it rises.)
+  long firstStepUnderGround = 0;
 };
 
 // Statements 20 and 22 around the steps. STEPS, when given, counts the steps

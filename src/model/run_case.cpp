@@ -92,6 +92,7 @@ void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
   outcome.status = end.landed ? RunStatus::landed : RunStatus::ended;
   outcome.leastHorizontalSpeed = end.leastHorizontalSpeed;
   outcome.leastHorizontalSpeedStep = end.leastHorizontalSpeedStep;
+  outcome.firstStepUnderGround = end.firstStepUnderGround;
   faults.afterStatement(9);
   computeResults(outcome, faults);
 }

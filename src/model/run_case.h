@@ -53,6 +53,8 @@ struct RunOutcome {
   // step, and the step that first had it (0: the launch).
   float leastHorizontalSpeed = 0;
   long leastHorizontalSpeedStep = 0;
+  // The first step under the ground, going down, short of the stop rule (0: none).
+  long firstStepUnderGround = 0;
   // The launch speed relative to the air as the launch state holds it,
   // |u|·sqrt(1 + p²): the energy the fragment starts with in the air's frame.
   double launchAirSpeed = 0;

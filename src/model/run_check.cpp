@@ -84,18 +84,31 @@ void RunCheck::flag(CheckStatus worse, std::string_view note) {
   notes += note;
 }
 
+namespace {
+
+// The launch speed through the air as the entries give it: the corrected
+// speed at the departure angle, less the range wind.
+double entriesAirSpeed(const RunData& d) {
+  const double v = d.correctedSpeed;
+  const double wind = d.rangeWind;
+  const double theta = static_cast<double>(d.departureAngleDeg) * 3.141592654 / 180.0;
+  return std::sqrt(std::max(0.0, v * v + wind * wind - 2 * v * wind * std::cos(theta)));
+}
+
+// How far the launch state's speed through the air may lie from the
+// entries' before the run is not their case: a tenth of the speed, a fifth
+// of the energy.
+constexpr double launchSpeedShare = 0.1;
+
+}  // namespace
+
 double energyBound(const EntryValues& entries, const RunOutcome& outcome) {
   const RunData& d = outcome.final;
   // The launch state the integration starts from: its horizontal speed and
   // slope relative to the moving air set the energy, whatever the entries say.
   double speed = outcome.launchAirSpeed;
-  if (!std::isfinite(speed)) {
-    // A launch slope too steep to hold (an infinite p): the entries' speed through the air.
-    const double v = d.correctedSpeed;
-    const double wind = d.rangeWind;
-    const double theta = static_cast<double>(d.departureAngleDeg) * 3.141592654 / 180.0;
-    speed = std::sqrt(std::max(0.0, v * v + wind * wind - 2 * v * wind * std::cos(theta)));
-  }
+  // A launch slope too steep to hold (an infinite p): the entries' speed through the air.
+  if (!std::isfinite(speed)) speed = entriesAirSpeed(d);
   const double drop = static_cast<double>(entries[1]) - static_cast<double>(d.y);
   return std::sqrt(std::max(0.0, speed * speed + 2 * gravity * drop));
 }
@@ -112,6 +125,21 @@ double energyBound(const EntryValues& entries, const RunOutcome& outcome) {
 //   descent, where u is small and every step overshoots);
 // - the terminal speed above the energy bound: the same coarse steps on a
 //   steep descent give speeds far above the launch speed;
+// - under the ground and going down after a step, while x was at most
+//   10 m: the stop rule needs x beyond 10 m, so a throw that comes down short
+//   of that goes on under the ground, and its range, time and speed are of a
+//   path that is not there (a slow or a downward throw);
+// - the launch state's speed through the air (|u|·sqrt(1 + p²)) more than a
+//   tenth from the entries' (the speed at the angle, less the range wind):
+//   the launch takes the speed through the air times the cosine of the
+//   ground angle for u, and the slope through the air for p, which agree
+//   only without a range wind; on a steep launch in a wind (or one where the
+//   wind nears the horizontal speed) the run then starts with an energy the
+//   entries do not hold, and flies a path they do not give;
+// - landed while still climbing: the stop rule takes y at most 0.005 m for
+//   the ground, so a flat throw from the ground that is still that low past
+//   10 m stops there on its way up, and its range comes from a line through
+//   the last two points that meets the ground behind them;
 // - a fault that left the drag out (see dragLeftOutNote).
 RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome) {
   RunCheck check;
@@ -141,6 +169,21 @@ RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome) {
     check.flag(CheckStatus::implausible, "terminal speed " + fixed(v.terminalSpeed, 0) +
                                              " m/s above the energy bound " + fixed(bound, 0) +
                                              " m/s");
+  if (outcome.firstStepUnderGround != 0)
+    check.flag(CheckStatus::implausible,
+               "under the ground after step " + std::to_string(outcome.firstStepUnderGround) +
+                   " with x at most 10 m, where the stop rule cannot hold: the path went on "
+                   "under the ground");
+  const double given = entriesAirSpeed(outcome.final);
+  const double launched = outcome.launchAirSpeed;
+  if (std::isfinite(launched) && std::fabs(launched - given) > launchSpeedShare * given)
+    check.flag(CheckStatus::implausible,
+               "launched at " + fixed(launched, 1) + " m/s through the air where the entries give " +
+                   fixed(given, 1) + " m/s: the launch in this range wind is not the case's");
+  if (outcome.status == RunStatus::landed && outcome.final.p > 0)
+    check.flag(CheckStatus::implausible,
+               "landed while still climbing (slope " + significant(outcome.final.p) +
+                   "): the stop rule's ground level of 0.005 m held on the way up");
   if (const auto note = dragLeftOutNote(outcome)) check.flag(CheckStatus::implausible, *note);
   return check;
 }

@@ -33,11 +33,11 @@ bool recordVertex(RunData& data, FaultState& faults) {
   return level || jumpedOver;
 }
 
-bool stopRuleHolds(const RunData& data) {
-  const bool pastLeastX = data.x > leastStopX;
-  const bool downToGround = data.y <= greatestStopY;
-  return pastLeastX && downToGround;
-}
+bool stopRuleHolds(const RunData& data) { return data.x > leastStopX && atGroundLevel(data); }
+
+bool atGroundLevel(const RunData& data) { return data.y <= greatestStopY; }
+
+bool goingDownUnderGround(const RunData& data) { return data.y < 0 && data.p < 0; }
 
 bool stopRuleCanNeverHold(const RunData& data) {
   if (std::isnan(data.x) || std::isnan(data.y)) return true;

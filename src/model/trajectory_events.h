@@ -14,6 +14,10 @@ namespace fragtraj {
 bool recordVertex(RunData& data, FaultState& faults);
 // x beyond 10 m and y at most 0.005 m.
 bool stopRuleHolds(const RunData& data);
+// y at most 0.005 m, wherever x is: down at the stop rule's ground level.
+bool atGroundLevel(const RunData& data);
+// y below 0 with the path going down: under the ground, wherever x is.
+bool goingDownUnderGround(const RunData& data);
 // True when no later step can ever meet the stop rule, so the loop ends too:
 // x or y not a number, a step of 0, or, with x at most 10, a step that is
 // backward or too small to move x.

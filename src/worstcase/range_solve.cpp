@@ -258,6 +258,23 @@ Solution solveByExpanding(Probe& probe, float start, int direction, bool downToZ
   return outOfReach(nearest);
 }
 
+// Between an angle whose run does not count and one whose run does, the
+// angle nearest the first whose run still counts, by halving: the end of
+// what one side reaches (a throw so flat it comes down within 10 m, a throw
+// so steep the method breaks down), which a coarse scan would miss by up to
+// its spacing.
+Sample countingEdge(Probe& probe, float failing, Sample counting) {
+  constexpr int halvings = 30;  // a degree down to the single's resolution
+  for (int k = 0; k < halvings; ++k) {
+    const float middle = failing + (counting.value - failing) / 2;
+    if (middle == failing || middle == counting.value) break;
+    const double range = probe.range(middle);
+    if (std::isnan(range)) failing = middle;
+    else counting = {middle, range};
+  }
+  return counting;
+}
+
 // The low and high paths on each side of the maximum range.
 std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
                                     const SolveSettings& settings, long& runs) {
@@ -283,20 +300,31 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
     return {at, at};
   }
   // Each side of the maximum: the scanned angles beyond the last run that
-  // did not count, joined to the maximum itself.
+  // did not count, joined to the maximum itself and reaching out to where
+  // the runs stop counting.
   std::vector<Sample> low, high;
+  std::optional<float> lowFailing, highFailing;
   for (const CurvePoint& p : best.curve) {
     const double range = rangeCounts(p) ? p.range : std::nan("");
     if (p.angle < top.value) {
-      if (std::isnan(range)) low.clear();
-      else low.push_back({p.angle, range});
+      if (std::isnan(range)) {
+        low.clear();
+        lowFailing = p.angle;
+      } else {
+        low.push_back({p.angle, range});
+      }
     } else if (p.angle > top.value) {
-      if (std::isnan(range)) break;
+      if (std::isnan(range)) {
+        highFailing = p.angle;
+        break;
+      }
       high.push_back({p.angle, range});
     }
   }
   low.push_back(top);
   high.insert(high.begin(), top);
+  if (lowFailing) low.insert(low.begin(), countingEdge(probe, *lowFailing, low.front()));
+  if (highFailing) high.push_back(countingEdge(probe, *highFailing, high.back()));
   const double allowance = monotonicAllowance(settings);
   auto side = [&](const std::vector<Sample>& samples, int direction) {
     if (samples.size() < 2) return outOfReach(top);

@@ -114,7 +114,9 @@ class MaxRange(unittest.TestCase):
         # Small masses and a nine-digit speed: their shortest decimals
         # ("1e-05", "10.0000105") are texts the form's checker refuses.
         with tempfile.TemporaryDirectory() as directory:
-            result = run("maxrange", "--case", STEEL, "--grid", "mass=0.00001:0.0001:3:log",
+            # From 20 m up, so that throws this slow come down past 10 m.
+            high = STEEL.replace("0 0 45", "0 20 45", 1)
+            result = run("maxrange", "--case", high, "--grid", "mass=0.00001:0.0001:3:log",
                          "--grid", "speed=10:10.000021:3")
             self.assertEqual(result.returncode, 0, result.stderr)
             found = records(result.stdout.decode())

@@ -38,24 +38,32 @@ TEST(FieldRun, VacuumRingCountsFollowTheClosedForm) {
     "fragments_real": 4000, "fragments_flown": 4000, "seed": 11,
     "rings": {"width": 50, "to": 1100}})");
   const FieldTally tally = simulateField(description, {0, description.fragmentsFlown});
-  ASSERT_EQ(tally.counts.landed, 4000u);
+  // Those flat enough to come down within 10 m are not landed but counted as such.
+  ASSERT_EQ(tally.counts.landed + tally.counts.cameDownShort, 4000u);
+  EXPECT_EQ(tally.counts.unresolved, tally.counts.cameDownShort);
   const double g = 9.80665, v = 100, reach = v * v / g;
   const auto below = [&](double r) {
     if (r >= reach) return 1.0;
     const double theta1 = 0.5 * std::asin(r * g / (v * v));
     return std::sin(theta1) + 1 - std::cos(theta1);
   };
+  const double shortOf = 10;  // the stop rule's least x
   double chi2 = 0;
   int used = 0;
+  const auto addCell = [&](double expected, double observed) {
+    chi2 += (observed - expected) * (observed - expected) / expected;
+    ++used;
+  };
+  addCell(4000 * below(shortOf), static_cast<double>(tally.counts.cameDownShort));
   for (std::size_t ring = 0; ring < description.rings.count; ++ring) {
-    const double expected = 4000 * (below((ring + 1) * 50.0) - below(ring * 50.0));
+    const double inner = ring == 0 ? shortOf : ring * 50.0;
+    const double expected = 4000 * (below((ring + 1) * 50.0) - below(inner));
     const double observed = static_cast<double>(tally.cellFlown[ring]);
     if (expected == 0) {
       EXPECT_EQ(observed, 0) << "ring " << ring << " lies beyond v²/g";
       continue;
     }
-    chi2 += (observed - expected) * (observed - expected) / expected;
-    ++used;
+    addCell(expected, observed);
   }
   EXPECT_LT(chi2, chiSquareQuantile(0.999, used - 1)) << used << " rings";
   EXPECT_LE(tally.maxDistance, reach + 1);
@@ -329,10 +337,13 @@ TEST(FieldRun, FragmentsTheCheckRefusesAreFlownAgainAtHalfTheStep) {
     "fragments_real": 6000, "fragments_flown": 100000, "seed": 1,
     "rings": {"width": 10, "to": 2000}, "sectors": 8})");
   const std::size_t stepEntry = *entryIndex("step");
-  const std::uint64_t count = 3400;  // three of them are refused at step 1
+  // Three of them are refused at step 1 and pass at a finer one; those thrown
+  // down come down within 10 m and pass at none.
+  const std::uint64_t count = 3400;
   std::vector<FlownFragment> flown(count);
   tbb::parallel_for(std::uint64_t{0}, count, [&](std::uint64_t i) { flown[i] = flyFragment(description, i); });
   std::uint64_t refined = 0;
+  std::uint64_t cameDownShort = 0;
   for (const FlownFragment& f : flown) {
     const Impact& impact = f.impact;
     const RunOutcome rerun = runCase(f.draw.entries);
@@ -340,6 +351,12 @@ TEST(FieldRun, FragmentsTheCheckRefusesAreFlownAgainAtHalfTheStep) {
               std::bit_cast<std::uint32_t>(impact.terminalSpeed)) << f.draw.index;
     const float step = f.draw.entries[stepEntry];
     EXPECT_EQ(step, std::ldexp(1.0f, -static_cast<int>(impact.refined))) << f.draw.index;
+    if (impact.cameDownShort) {
+      ++cameDownShort;
+      EXPECT_LT(step / 2, leastComparedStep) << f.draw.index;
+      EXPECT_FALSE(impact.placed) << f.draw.index;
+      continue;
+    }
     if (impact.refined > 0) {
       ++refined;
       // At the first step it failed: that is why it was flown again.
@@ -353,10 +370,12 @@ TEST(FieldRun, FragmentsTheCheckRefusesAreFlownAgainAtHalfTheStep) {
     EXPECT_GT(impact.range, 0) << f.draw.index;
   }
   EXPECT_EQ(refined, 3u);
+  EXPECT_GT(cameDownShort, 100u);
   FieldTally tally(description);
   for (const FlownFragment& f : flown) tally.add(description, f.impact);
-  EXPECT_EQ(tally.counts.refined, refined);
-  EXPECT_EQ(tally.counts.unresolved, 0u);
+  EXPECT_EQ(tally.counts.refined, refined + cameDownShort);
+  EXPECT_EQ(tally.counts.unresolved, cameDownShort);
+  EXPECT_EQ(tally.counts.cameDownShort, cameDownShort);
 }
 
 // Reads the impacts file's entry texts back as the batch command would.

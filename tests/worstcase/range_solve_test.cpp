@@ -184,7 +184,6 @@ TEST(SolveForRange, TargetsOutOfReachNameTheLimit) {
   const Case cases[] = {
       {"beyond the maximum range", steel, SolveFor::angle, 800, {}, 0, any, 717.63f},
       {"the high path as well", steel, SolveFor::angle, 800, {}, 1, any, 717.63f},
-      {"short of level fire", steel, SolveFor::angle, 3, {}, 0, 0, rangeWith(steel, "angle", 0)},
       {"beyond vacuum by the form", vacuum, SolveFor::formCoefficient, 1100, {}, 0, 0, 1019.72f},
       {"beyond vacuum by the mass", vacuum, SolveFor::mass, 1100, {}, 0, any, 1019.72f},
       {"beyond the bracket", steel, SolveFor::speed, 700, Bracket{{700, 900}}, 0, 900,
@@ -210,18 +209,44 @@ TEST(SolveForRange, TargetsOutOfReachNameTheLimit) {
   }
 }
 
-// A step of 1 m is far too coarse for a fragment slower than about 12 m/s:
-// its range goes up and down with the speed, so no single speed answers.
-// (Below about 3 m/s the runs' check refuses them outright.)
+// The low path reaches down to the flattest throw whose run counts: flatter
+// ones come down within 10 m, or stop on their way up still within 0.005 m
+// of the ground. A target short of it is out of reach, and the limit is that
+// edge, not the nearest scanned angle a degree away.
+TEST(SolveForRange, TheLowPathReachesDownToTheFlattestThrowThatCounts) {
+  SolveSettings settings;
+  settings.unknown = SolveFor::angle;
+  settings.target = 3;
+  const Solution low = solveForRange(steel, settings).solutions.at(0);
+  ASSERT_EQ(low.status, SolveStatus::outOfReach);
+  EntryValues edge = steel;
+  edge[2] = low.limitValue;
+  const RunOutcome at = runCase(edge);
+  EXPECT_EQ(at.check.status, CheckStatus::ok);
+  EXPECT_EQ(static_cast<float>(at.values.range), low.limitRange);
+  EXPECT_LT(low.limitValue, 0.1f);
+  edge[2] = std::nextafter(low.limitValue, 0.0f);
+  edge[2] = std::nextafter(edge[2], 0.0f);
+  EXPECT_NE(runCase(edge).check.status, CheckStatus::ok) << "just below the edge";
+  settings.target = 100;  // just above it, between the edge and the first degree
+  const Solution solved = solveForRange(steel, settings).solutions.at(0);
+  EXPECT_EQ(solved.status, SolveStatus::solved);
+  EXPECT_NEAR(solved.range, 100, 0.01 + 1);
+}
+
+// Steep into a head wind the range falls and rises again with the speed (a
+// faster throw climbs higher and the wind carries it back longer), so no
+// single speed answers.
 TEST(SolveForRange, NoSingleAnswerWhereTheRangeTurns) {
+  const EntryValues steep{0, 0, 86.143f, 1313.9f, 15, 21, 760, 0.5f, 1.0579f, 0.27168f, 7800, -7.5855f, 0, 1};
   struct Case {
     const char* what;
     double target;
     std::optional<std::pair<float, float>> bracket;
   };
   const Case cases[] = {
-      {"a bracket over the turns", 8, std::pair{3.0f, 12.0f}},
-      {"shrinking the speed into them", 3, std::nullopt},
+      {"a bracket over the turns", 0, std::pair{1300.0f, 3000.0f}},
+      {"growing the speed into them", 100, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,7 +254,7 @@ TEST(SolveForRange, NoSingleAnswerWhereTheRangeTurns) {
     settings.unknown = SolveFor::speed;
     settings.target = c.target;
     settings.bracket = c.bracket;
-    const SolveResult r = solveForRange(steel, settings);
+    const SolveResult r = solveForRange(steep, settings);
     ASSERT_EQ(r.solutions.size(), 1u);
     EXPECT_EQ(r.solutions[0].status, SolveStatus::notMonotonic);
   }
