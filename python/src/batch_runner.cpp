@@ -15,7 +15,7 @@ void runBatch(std::span<const EntryValues> cases, FaultPolicy policy, int thread
   const auto runRange = [&](const tbb::blocked_range<std::size_t>& range) {
     for (std::size_t i = range.begin(); i != range.end(); ++i) {
       RunOutcome outcome = runCase(cases[i], policy, nullptr, &cancel);
-      if (converge > 0) outcome.check = checkRunConverged(cases[i], outcome, converge, policy);
+      if (converge > 0) outcome.check = checkRunConverged(cases[i], outcome, converge, policy, &cancel);
       store(i, outcome);
     }
   };

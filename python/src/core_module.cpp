@@ -33,7 +33,7 @@ RunResult runOne(const py::sequence& values, bool stop, double converge,
   result.entries = entryValues(values);
   runInterruptibly([&](const CancelFlag& cancel) {
     result.outcome = runCase(result.entries, policyFor(stop), observer, &cancel);
-    checkConvergence(result, converge, policyFor(stop));
+    checkConvergence(result, converge, policyFor(stop), &cancel);
   });
   return result;
 }

@@ -22,8 +22,9 @@ inline FaultPolicy policyFor(bool stop) {
 }
 
 // With a tolerance CONVERGE above 0, R's check compares its run with finer steps.
-inline void checkConvergence(RunResult& r, double converge, FaultPolicy policy) {
-  if (converge > 0) r.outcome.check = checkRunConverged(r.entries, r.outcome, converge, policy);
+inline void checkConvergence(RunResult& r, double converge, FaultPolicy policy,
+                             const CancelFlag* cancel) {
+  if (converge > 0) r.outcome.check = checkRunConverged(r.entries, r.outcome, converge, policy, cancel);
 }
 
 // A fault as Python lists it: (code, statement, step).

@@ -80,10 +80,8 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
   if (found) {
     best.entries[*entryIndex("angle")] = result.bestAngle;
     best.outcome = std::move(result.best);
-    {
-      py::gil_scoped_release unlocked;
-      checkConvergence(best, converge, settings.policy);
-    }
+    runInterruptibly(
+        [&](const CancelFlag& cancel) { checkConvergence(best, converge, settings.policy, &cancel); });
     out["result"] = std::move(best);
   } else {
     out["result"] = py::none();
@@ -166,10 +164,8 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
       run.entries = entries;
       run.entries[entry] = s.value;
       run.outcome = std::move(s.outcome);
-      {
-        py::gil_scoped_release unlocked;
-        checkConvergence(run, converge, settings.policy);
-      }
+      runInterruptibly(
+          [&](const CancelFlag& cancel) { checkConvergence(run, converge, settings.policy, &cancel); });
       one["result"] = std::move(run);
     } else {
       one["result"] = py::none();

@@ -126,9 +126,7 @@ void computeResults(RunOutcome& outcome, FaultState& faults);
 void runCase(EntrySource& entries, FaultState& faults, RunOutcome& outcome,
              StepObserver* observer = nullptr);
 
-// Set from another thread to abandon the runs that watch it (Python's
-// Ctrl-C): each looks at it between steps and ends by throwing RunCancelled.
-using CancelFlag = std::atomic<bool>;
+// CancelFlag (model/run_check.h) ends the runs that watch it by throwing this.
 struct RunCancelled {};
 
 // Runs one case given whole, its faults answered by POLICY, and checks it;

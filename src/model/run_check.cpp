@@ -263,7 +263,7 @@ std::string differenceNotes(const RunOutcome& stated, const RunOutcome& finer, f
 }  // namespace
 
 RunCheck checkRunConverged(const EntryValues& entries, const RunOutcome& outcome,
-                           double tolerance, FaultPolicy policy) {
+                           double tolerance, FaultPolicy policy, const CancelFlag* cancel) {
   RunCheck check = checkRun(entries, outcome);
   if (check.status != CheckStatus::ok) return check;
   const float step = entries[stepEntry];
@@ -274,7 +274,7 @@ RunCheck checkRunConverged(const EntryValues& entries, const RunOutcome& outcome
     return check;
   }
   for (;;) {
-    const RunOutcome finerOutcome = runCase(finer, policy);
+    const RunOutcome finerOutcome = runCase(finer, policy, nullptr, cancel);
     const RunCheck finerCheck = checkRun(finer, finerOutcome);
     const float finerStep = finer[stepEntry];
     check.comparison = compareRuns(outcome, finerOutcome, finerStep);

@@ -5,6 +5,7 @@
 // numbers themselves.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace fragtraj {
 
 struct RunOutcome;        // model/run_case.h, which holds a RunCheck in every outcome
 enum class FaultPolicy;
+
+// Set from another thread to abandon the runs that watch it (Python's
+// Ctrl-C): each looks at it between steps and ends by throwing RunCancelled.
+using CancelFlag = std::atomic<bool>;
 
 enum class CheckStatus {
   ok,           // no rule broken
@@ -60,8 +65,9 @@ inline constexpr float leastComparedStep = 0.01f;
 // checkRun, and for a run it finds ok, a comparison with the same entries at
 // half the step (again halved while at least leastComparedStep and needed):
 // unconverged when range, time of flight or terminal speed still differ by
-// more than TOLERANCE relative. Fault boxes in the finer runs are answered by POLICY.
+// more than TOLERANCE relative. Fault boxes in the finer runs are answered by POLICY;
+// CANCEL, when given, ends a finer run as it ends any run (RunCancelled).
 RunCheck checkRunConverged(const EntryValues& entries, const RunOutcome& outcome,
-                           double tolerance, FaultPolicy policy);
+                           double tolerance, FaultPolicy policy, const CancelFlag* cancel = nullptr);
 
 }  // namespace fragtraj
