@@ -1,5 +1,6 @@
 // Densities, the HFD and the percentiles from integer counts; the Poisson
 // intervals come from poisson_interval.
+#include "field/description_warnings.h"
 #include "field/field_summary.h"
 
 #include <algorithm>
@@ -147,7 +148,7 @@ SummarySource::SummarySource(const FieldDescription& description, const FieldTal
 }
 
 std::vector<std::string> summaryWarnings(const SummarySource& s) {
-  std::vector<std::string> warnings;
+  std::vector<std::string> warnings = descriptionWarnings(s.description);
   for (const CriterionFigures& c : s.criteria) {
     const std::string about = s.description.hazardsListed ? c.criterion.name + ": " : "";
     if (c.byCell.set && c.byCell.hazardousFlown < 10)

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "console/entry_check.h"
+#include "field/description_warnings.h"
 #include "field/field_description.h"
 
 namespace fragtraj::field {
@@ -274,6 +275,40 @@ TEST(FieldDescription, TextWithAKeyGivenTwiceOrNotJsonIsRefusedWithWhere) {
     }
   }
   EXPECT_EQ(readDescription(R"({"a": {"k": 1}, "b": {"k": 2}, "c": [{"k": 1}, {"k": 1}]})").size(), 3u);
+}
+
+// A unit mistaken in the shared entries, or in a distribution (every draw
+// moves alike), is said once for the field; a good description says nothing.
+TEST(DescriptionWarnings, NameTheEntriesAndTheDistributionsAMistakenUnitMoves) {
+  struct Case {
+    const char* what;
+    const char* key;
+    json value;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"a good description", "note", "as it is", {}},
+      {"humidity in per cent, pressure in hPa", "entries", {{"humidity", "80"}, {"pressure", "1013"}},
+       {"entries: pressure 1013 mm Hg outside 500 to 820 (1013 hPa is 760 mm Hg: hPa x 0.750)",
+        "entries: humidity 80 above 1 (a fraction: 0.8 for 80 %)"}},
+      {"masses in grams", "mass", {{"mott", {{"mu", 2000}}}},
+       {"mass at its distribution's middle: mass 4000 kg outside 1e-06 to 1000 (in kg: 10 g is 0.01)"}},
+      {"speeds in km/h", "speed", {{"uniform", {{"from", 5000}, {"to", 9000}}}},
+       {"speed at its distribution's middle: speed 7000 m/s above 5000 (no fragment leaves a charge faster)"}},
+  };
+  for (const Case& c : cases) {
+    json given = goodDescription();
+    given[c.key] = c.value;
+    EXPECT_EQ(descriptionWarnings(parseFieldDescription(given)), c.warnings) << c.what;
+  }
+}
+
+TEST(DescriptionWarnings, TheMiddleOfEachKind) {
+  EXPECT_EQ(middleOf(Fixed{3}), 3);
+  EXPECT_EQ(middleOf(Mott{0.002, 0.001}), 0.004);
+  EXPECT_EQ(middleOf(Normal{1100, 100}), 1100);
+  EXPECT_EQ(middleOf(Uniform{0.8, 1.4}), 1.1);
+  EXPECT_EQ(middleOf(BinTable{{{0, 2, 1}, {2, 4, 3}}, 4, false}), 2.5);
 }
 
 }  // namespace
