@@ -19,7 +19,7 @@ DOCS_PACKAGES = python3-sphinx python3-myst-parser python3-numpydoc \
 TEST_PACKAGES = $(PYTHON_PACKAGES) $(DOCS_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
   xvfb xauth xdotool xtrace xfonts-base tmux python3-xlib procps time \
   python3-pytest python3-scipy python3-nbclient python3-nbformat python3-ipykernel git man-db \
-  gdal-bin python3-pyproj
+  gdal-bin python3-pyproj chromium poppler-utils
 
 .PHONY: run python pictures test build docs deps-run deps-python deps-docs deps-test unit sanitize fuzz bench clean
 

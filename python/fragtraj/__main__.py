@@ -10,6 +10,7 @@ def _subcommands():
     return {
         "plot": ("fragtraj.plot_command", "draw a picture of a case, a curve or a field"),
         "field": ("fragtraj.field_command", "fly a fragment field on a Dask cluster"),
+        "report": ("fragtraj.report_command", "write a field's report as HTML or PDF"),
     }
 
 

@@ -37,12 +37,19 @@ class Table:
     numeric: set = field(default_factory=set)   # columns set right
     marked: set = field(default_factory=set)    # (row, column) of cells to stress
     note: str = ""
+    compact: bool = False  # many narrow columns: set small
+
+
+@dataclass
+class MapOf:
+    """The field map of a criterion."""
+    criterion: object
 
 
 @dataclass
 class Section:
     heading: str
-    blocks: list         # paragraphs (lists of str and Figure), Tables, or "map"
+    blocks: list         # paragraphs (lists of str and Figure), Tables, or a MapOf
 
 
 @dataclass
@@ -51,7 +58,7 @@ class Report:
     subtitle: list       # pieces of the line under the title
     sections: list
     summary: dict
-    folder: str
+    rings: dict          # rings.csv's columns, as texts
 
 
 # --- numbers as shown -------------------------------------------------------
@@ -90,8 +97,9 @@ def plain_text(value):
 
 
 def _at(summary, path):
+    """The member at PATH, its keys apart by "/" (a percentile's key holds a dot)."""
     value = summary
-    for part in path.split("."):
+    for part in path.split("/"):
         if not isinstance(value, dict) or part not in value:
             return None
         value = value[part]
@@ -151,28 +159,70 @@ def _utc(moment):
     return moment.strftime("%Y-%m-%d %H:%M:%S UTC")
 
 
-# --- the criterion and its answer --------------------------------------------
+# --- the criteria and their answers ---------------------------------------------
 
-def _criterion_words(summary):
-    hazard = summary.get("hazard") or {}
-    return ["A fragment is hazardous when it lands with at least ",
-            _summary_figure(summary, "hazard.energy_J", plain_text), " J; a place is unsafe "
+@dataclass
+class Criterion:
+    """One criterion of the summary: its NAME (None when the description
+    names none), the PATH of its members in the summary ("" at the top, or
+    "hazards/K/") and the ROWS of rings.csv that are its cells."""
+    name: object
+    path: str
+    rows: list
+
+    def figure(self, summary, member, shown=metres_text):
+        return _summary_figure(summary, self.path + member, shown)
+
+    def member(self, summary, member):
+        return _at(summary, self.path + member)
+
+    def heading(self, words):
+        return f"{words}: {self.name}" if self.name else words
+
+
+def criteria(summary, rings):
+    """The summary's criteria, each with its rows of rings.csv."""
+    listed = summary.get("hazards")
+    if not isinstance(listed, list):
+        return [Criterion(None, "", list(range(len(rings["outer"]))))]
+    names = rings.get("hazard")
+    if names is None:
+        raise ReportInputError("rings.csv has no hazard column for the summary's criteria")
+    return [Criterion(str(c.get("name")), f"hazards/{k}/",
+                      [i for i, name in enumerate(names) if name == c.get("name")])
+            for k, c in enumerate(listed)]
+
+
+def criterion_view(summary, rings, criterion):
+    """The summary and rings of one criterion in the shape of a field with
+    one criterion, for the map."""
+    if not criterion.name:
+        return summary, rings
+    own = _at(summary, criterion.path.rstrip("/"))
+    view = {**summary, **{k: v for k, v in own.items() if k != "counts"},
+            "counts": {**summary.get("counts", {}), **own.get("counts", {})}}
+    return view, {name: [column[i] for i in criterion.rows] for name, column in rings.items()}
+
+
+def _criterion_words(summary, criterion):
+    return [criterion.name + ": a" if criterion.name else "A",
+            " fragment is hazardous when it lands with at least ",
+            criterion.figure(summary, "hazard/energy_J", plain_text), " J; a place is unsafe "
             "while more than one hazardous fragment falls per ",
-            _summary_figure(summary, "hazard.area_m2", plain_text), " m² (",
-            _summary_figure(summary, "hazard.limit_per_m2", density_text),
-            " per m²)." if hazard else " per m²)."]
+            criterion.figure(summary, "hazard/area_m2", plain_text), " m² (",
+            criterion.figure(summary, "hazard/limit_per_m2", density_text), " per m²)."]
 
 
-def _set_by_words(summary, path, sectors):
-    set_by = _at(summary, path)
+def _set_by_words(summary, criterion, path, sectors):
+    set_by = criterion.member(summary, path)
     if not set_by:
         return ["no cell reaches the limit"]
-    words = ["the ring ", _summary_figure(summary, f"{path}.ring_inner"), "–",
-             _summary_figure(summary, f"{path}.ring_outer"), " m"]
+    words = ["the ring ", criterion.figure(summary, f"{path}/ring_inner"), "–",
+             criterion.figure(summary, f"{path}/ring_outer"), " m"]
     if "sector" in set_by and sectors > 1:
-        words += [", sector ", _summary_figure(summary, f"{path}.sector", plain_text),
+        words += [", sector ", criterion.figure(summary, f"{path}/sector", plain_text),
                   f" ({_bearings(set_by['sector'], sectors)})"]
-    words += [", with ", _summary_figure(summary, f"{path}.hazardous_flown", whole_text),
+    words += [", with ", criterion.figure(summary, f"{path}/hazardous_flown", whole_text),
               " hazardous fragments flown"]
     return words
 
@@ -182,80 +232,83 @@ def _bearings(sector, sectors):
     return f"bearings {sector * width:g}–{(sector + 1) * width:g}°"
 
 
-def _answer(summary, sectors):
-    rows = []
-    for path, words in (("hfd", "by ring and sector (the worst direction)"),
-                        ("hfd_whole_rings", "by whole rings")):
-        if path not in summary:
-            continue
-        rows.append([words, _summary_figure(summary, f"{path}.distance"),
-                     [_summary_figure(summary, f"{path}.low"), "–",
-                      _summary_figure(summary, f"{path}.high")],
-                     _set_by_words(summary, f"{path}.set_by", sectors)])
-    table = Table(["hazardous fragment distance", "m", "95 % interval, m", "set by"], rows,
-                  numeric={1, 2})
-    lead = ["The hazardous fragment distance (HFD) is ", _summary_figure(summary, "hfd.distance"),
-            " m, its 95 % interval ", _summary_figure(summary, "hfd.low"), "–",
-            _summary_figure(summary, "hfd.high"), " m."]
-    return Section("Answer", [lead, _criterion_words(summary), table])
+def _answer(summary, all_criteria, sectors):
+    rows, lead = [], []
+    for criterion in all_criteria:
+        for path, words in (("hfd", "by ring and sector (the worst direction)"),
+                            ("hfd_whole_rings", "by whole rings")):
+            if criterion.member(summary, path) is None:
+                continue
+            rows.append(([criterion.name] if criterion.name else []) + [
+                words, criterion.figure(summary, f"{path}/distance"),
+                [criterion.figure(summary, f"{path}/low"), "–",
+                 criterion.figure(summary, f"{path}/high")],
+                _set_by_words(summary, criterion, f"{path}/set_by", sectors)])
+        lead += [criterion.name + ": the" if criterion.name else "The",
+                 " hazardous fragment distance (HFD) is ", criterion.figure(summary, "hfd/distance"),
+                 " m, its 95 % interval ", criterion.figure(summary, "hfd/low"), "–",
+                 criterion.figure(summary, "hfd/high"), " m. "]
+    named = bool(all_criteria[0].name)
+    header = (["criterion"] if named else []) + ["HFD", "m", "95 % interval, m", "set by"]
+    table = Table(header, rows, numeric={1 + named, 2 + named})
+    return Section("Answer", [lead, *(_criterion_words(summary, c) for c in all_criteria), table])
 
 
 # --- the rings ----------------------------------------------------------------
 
-def _ring_table(summary, rings):
+def _ring_table(summary, rings, criterion):
     inner, outer = numbers(rings["inner"]), numbers(rings["outer"])
     sector, density = numbers(rings["sector"]), numbers(rings["hazardous_density"])
-    sectors = int(sector.max()) + 1 if sector.size else 1
-    limit = float(_at(summary, "hazard.limit_per_m2") or 1 / 55.7)
-    ring_outers = sorted(set(outer.tolist()))
-    high = max(float(_at(summary, "hfd.high") or 0), float(_at(summary, "hfd.distance") or 0))
-    shown = [r for r in ring_outers if r <= 2 * high] or []
+    own = criterion.rows
+    sectors = int(sector[own].max()) + 1 if own else 1
+    limit = float(criterion.member(summary, "hazard/limit_per_m2") or 1 / 55.7)
+    ring_outers = sorted(set(outer[own].tolist()))
+    high = max(float(criterion.member(summary, "hfd/high") or 0),
+               float(criterion.member(summary, "hfd/distance") or 0))
+    shown = [r for r in ring_outers if r <= 2 * high]
     shown = ring_outers[:max(len(shown) + 1, RINGS_SHOWN_AT_LEAST)]
-    set_by = _at(summary, "hfd.set_by") or {}
     wide = sectors <= 8
     header = ["ring, m", "hazardous flown"] + (
-        [f"sector {s}" for s in range(sectors)] if wide else ["highest density", "in sector"])
+        [_bearings(s, sectors).replace("bearings ", "") for s in range(sectors)] if wide
+        else ["highest density", "in sector"])
     rows, marked = [], set()
     for row_number, ring_outer in enumerate(shown):
-        cells = [i for i in range(len(outer)) if outer[i] == ring_outer]
+        cells = sorted((i for i in own if outer[i] == ring_outer), key=lambda i: sector[i])
         first = cells[0]
         hazardous = sum(int(rings["hazardous"][i]) for i in cells)
         row = [[Figure(f"rings:{first}:inner", rings["inner"][first], metres_text(inner[first])),
                 "–", Figure(f"rings:{first}:outer", rings["outer"][first], metres_text(ring_outer))],
                Figure(f"rings:{','.join(map(str, cells))}:hazardous", hazardous, whole_text(hazardous))]
-        if wide:
-            for column, i in enumerate(sorted(cells, key=lambda i: sector[i]), start=2):
-                row.append(Figure(f"rings:{i}:hazardous_density", rings["hazardous_density"][i],
-                                  density_text(density[i])))
-                if density[i] >= limit:
-                    marked.add((row_number, column))
-        else:
-            worst = max(cells, key=lambda i: density[i])
-            row += [Figure(f"rings:{worst}:hazardous_density", rings["hazardous_density"][worst],
-                           density_text(density[worst])),
-                    Figure(f"rings:{worst}:sector", rings["sector"][worst], str(int(sector[worst])))]
-            if density[worst] >= limit:
-                marked.add((row_number, 2))
+        for column, i in enumerate(cells if wide else [max(cells, key=lambda i: density[i])], start=2):
+            row.append(Figure(f"rings:{i}:hazardous_density", rings["hazardous_density"][i],
+                              density_text(density[i])))
+            if density[i] >= limit:
+                marked.add((row_number, column))
+            if not wide:
+                row.append(Figure(f"rings:{i}:sector", rings["sector"][i], str(int(sector[i]))))
         rows.append(row)
-    note = (f"Hazardous fragments per m² in each cell; the cells at or above the limit of "
-            f"{density_text(limit)} per m² are marked.")
+    note = ("Hazardous fragments per m² in each cell" + (", by bearing" if wide and sectors > 1 else "")
+            + f"; the cells at or above the limit of {density_text(limit)} per m² are marked.")
+    set_by = criterion.member(summary, "hfd/set_by") or {}
     if set_by:
         note += (f" The HFD is set by the ring {metres_text(set_by.get('ring_inner', 0))}–"
                  f"{metres_text(set_by.get('ring_outer', 0))} m"
-                 + (f", sector {set_by['sector']}." if "sector" in set_by and sectors > 1 else "."))
+                 + (f", {_bearings(set_by['sector'], sectors)}." if "sector" in set_by and sectors > 1
+                    else "."))
     if len(ring_outers) > len(shown):
-        hazardous_outers = [outer[i] for i in range(len(outer)) if density[i] > 0]
+        hazardous_outers = [outer[i] for i in own if density[i] > 0]
         farthest = max(hazardous_outers) if hazardous_outers else 0
         note += (f" {len(ring_outers) - len(shown)} more rings out to {metres_text(ring_outers[-1])} m "
                  f"are in rings.csv; the farthest cell holding a hazardous fragment ends at "
                  f"{metres_text(farthest)} m.")
-    return sectors, Table(header, rows, numeric=set(range(1, len(header))), marked=marked, note=note)
+    return sectors, Table(header, rows, numeric=set(range(len(header))), marked=marked, note=note,
+                          compact=len(header) > 5)
 
 
 def _percentiles(summary):
     percentiles = summary.get("distance_percentiles") or {}
-    rows = [[f"{p} %", [_summary_figure(summary, f"distance_percentiles.{p}.from"), "–",
-                        _summary_figure(summary, f"distance_percentiles.{p}.to")]]
+    rows = [[f"{p} %", [_summary_figure(summary, f"distance_percentiles/{p}/from"), "–",
+                        _summary_figure(summary, f"distance_percentiles/{p}/to")]]
             for p in percentiles]
     blocks = [["Of the placed fragments, this share lands within the distance bin shown; the "
                "farthest lands at ", _summary_figure(summary, "max_distance"), " m."]]
@@ -285,7 +338,7 @@ COUNT_WORDS = {
 def _counts(summary):
     counts = summary.get("counts") or {}
     rows = [[COUNT_WORDS.get(name, name.replace("_", " ")),
-             _summary_figure(summary, f"counts.{name}", whole_text)] for name in counts]
+             _summary_figure(summary, f"counts/{name}", whole_text)] for name in counts]
     return Section("Counts", [Table(["fragments", "count"], rows, numeric={1})])
 
 
@@ -354,7 +407,16 @@ def _assumption_rows(description):
                 add(f"{key}.{name}", part)
         else:
             add(key, value)
-    return rows
+    return sorted(rows, key=lambda row: _rank(row[3]))
+
+
+def _rank(path):
+    """Where a key's row stands: in the key table's order, the shared entries
+    before the wind, a key the table lacks last."""
+    order = list(keys.KEYS)
+    if path.startswith("entries."):
+        return order.index("wind.speed") - 0.5
+    return order.index(path) if path in order else len(order)
 
 
 def _assumptions(summary):
@@ -408,19 +470,21 @@ def _subtitle(summary):
 
 
 def build(folder, command_line=None, made=None):
-    """The Report of the field output folder FOLDER."""
+    """The Report of the field output folder FOLDER, and its rings columns."""
     summary, rings = read_outputs(folder)
     made = made or datetime.datetime.now(datetime.timezone.utc)
-    sectors, ring_table = _ring_table(summary, rings)
-    sections = [_answer(summary, sectors),
-                Section("Field map", ["map"]),
-                Section("Rings", [ring_table]),
+    all_criteria = criteria(summary, rings)
+    tables = [_ring_table(summary, rings, c) for c in all_criteria]
+    sectors = tables[0][0]
+    sections = [_answer(summary, all_criteria, sectors),
+                *(Section(c.heading("Field map"), [MapOf(c)]) for c in all_criteria),
+                *(Section(c.heading("Rings"), [table]) for c, (_, table) in zip(all_criteria, tables)),
                 _percentiles(summary),
                 _counts(summary),
                 _warnings(summary),
                 _assumptions(summary),
                 _provenance(summary, folder, command_line, made)]
-    return Report(_title(summary, folder), _subtitle(summary), sections, summary, folder)
+    return Report(_title(summary, folder), _subtitle(summary), sections, summary, rings)
 
 
 def flat_text(pieces):

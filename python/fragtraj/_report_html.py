@@ -7,20 +7,22 @@ import html
 import io
 import json
 
-from ._report_content import Figure, Table
+from ._report_content import Figure, MapOf, Table
 
 # Nothing may be loaded: no script, no font, no picture from anywhere.
 _POLICY = "default-src 'none'; style-src 'unsafe-inline'; img-src data:"
 
 _STYLE = """
 body { font-family: "DejaVu Sans", sans-serif; font-size: 10.5pt; line-height: 1.4;
-       max-width: 190mm; margin: 12mm auto; padding: 0 8mm; color: #111; }
+       max-width: 186mm; margin: 12mm auto; padding: 0 8mm; color: #111; }
 h1 { font-size: 19pt; margin: 0 0 2mm; }
 h2 { font-size: 13.5pt; margin: 7mm 0 2mm; border-bottom: 1px solid #999; }
 p.subtitle { color: #333; margin: 0 0 5mm; }
 table { border-collapse: collapse; margin: 2mm 0 3mm; }
 th, td { border: 1px solid #bbb; padding: 1mm 2mm; vertical-align: top; text-align: left; }
 th { background: #eee; font-weight: 600; }
+table.compact { font-size: 8pt; }
+table.compact th, table.compact td { padding: 0.5mm 1.2mm; }
 td.number { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
 td.marked { background: #fbd7c2; font-weight: 700; }
 p.note { font-size: 9pt; color: #333; margin-top: 0; }
@@ -44,7 +46,7 @@ def _pieces(pieces):
 
 
 def _table(table):
-    out = ["<table>", "<tr>" + "".join(f"<th>{html.escape(h)}</th>" for h in table.header) + "</tr>"]
+    out = ['<table class="compact">' if table.compact else "<table>", "<tr>" + "".join(f"<th>{html.escape(h)}</th>" for h in table.header) + "</tr>"]
     key_column = table.header.index("key") if "key" in table.header else None
     for r, row in enumerate(table.rows):
         cells = []
@@ -72,15 +74,17 @@ def map_svg(figure):
     return svg[svg.index("<svg"):]
 
 
-def write(report, map_figure):
-    """The report as HTML text."""
+def write(report, draw_map):
+    """The report as HTML text; DRAW_MAP(criterion) is the field map of a
+    criterion, a matplotlib Figure."""
     body = [f"<h1>{html.escape(report.title)}</h1>",
             f'<p class="subtitle">{_pieces(report.subtitle)}</p>']
     for section in report.sections:
         body.append(f"<h2>{html.escape(section.heading)}</h2>")
         for block in section.blocks:
-            if block == "map":
-                body.append(f'<figure role="img" aria-label="field map">{map_svg(map_figure)}</figure>')
+            if isinstance(block, MapOf):
+                body.append(f'<figure role="img" aria-label="{html.escape(section.heading)}">'
+                            f'{map_svg(draw_map(block.criterion))}</figure>')
             elif isinstance(block, Table):
                 body.append(_table(block))
             else:

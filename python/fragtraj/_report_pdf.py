@@ -5,16 +5,17 @@ Fonts are embedded as TrueType, so the text can be searched and extracted."""
 
 import textwrap
 
-from ._report_content import Table, flat_text
+from ._report_content import MapOf, Table, flat_text
 
-A4 = (8.27, 11.69)  # inches
+A4 = (210 / 25.4, 297 / 25.4)  # inches
 _MARGIN = 0.7 * 72  # points, all round
 _WIDTH = A4[0] * 72 - 2 * _MARGIN
 _BOTTOM = A4[1] * 72 - _MARGIN - 14  # the footer below
 _SANS, _MONO = "DejaVu Sans", "DejaVu Sans Mono"
 _BODY, _TABLE = 9.5, 7.6  # font sizes, points
 _MONO_ADVANCE = 0.602  # DejaVu Sans Mono's advance, in ems
-_SANS_ADVANCE = 0.56   # a generous average for DejaVu Sans text
+_SANS_ADVANCE = 0.52   # a generous average for DejaVu Sans text
+_MAP_ASPECT = 7.5 / 8  # the field map's height to its width, as it is tuned
 
 
 class _Pages:
@@ -102,12 +103,23 @@ def _rule(pages):
 
 
 def _map_page(pages, heading, map_figure):
-    """The map on its own page, the section's heading above it."""
+    """The map at the head of a page of its own, in the proportions it is
+    drawn for, its section's heading above it; the text flows on below."""
+    page_width, page_height = A4[0] * 72, A4[1] * 72
+    # Nearly the page's whole width: the map's legend and notes are laid out
+    # for the width it is drawn at, 8 inches.
+    side, top = 0.3 * 72, _MARGIN + 24
+    width = page_width - 2 * side
+    height = width * _MAP_ASPECT
     map_figure.set_size_inches(*A4)
-    map_figure.suptitle(heading, x=_MARGIN / (A4[0] * 72), ha="left", fontsize=13,
-                        fontweight="bold")
+    map_figure.get_layout_engine().set(
+        rect=(side / page_width, 1 - (top + height) / page_height, width / page_width,
+              height / page_height))
     pages.pages.append(map_figure)
-    pages.new_page()
+    pages.figure = map_figure
+    pages.y = _MARGIN
+    pages.text(0, heading, 12.5, weight="bold")
+    pages.y = top + height + 12
 
 
 def _foot(pages, title):
@@ -119,8 +131,9 @@ def _foot(pages, title):
                   color="0.4", va="top", ha="right", family=_SANS)
 
 
-def write(report, map_figure, file):
-    """The report's pages into FILE, a binary file."""
+def write(report, draw_map, file):
+    """The report's pages into FILE, a binary file; DRAW_MAP(criterion) is
+    the field map of a criterion, a matplotlib Figure."""
     import matplotlib
     from matplotlib.backends.backend_pdf import PdfPages
 
@@ -130,11 +143,10 @@ def write(report, map_figure, file):
         pages.y += 30
         _paragraph(pages, report.subtitle)
         for section in report.sections:
-            if section.blocks == ["map"]:
-                if pages.y > _MARGIN:
-                    pages.new_page()
-                pages.pages.pop()
-                _map_page(pages, section.heading, map_figure)
+            if isinstance(section.blocks[0], MapOf):
+                if pages.y == _MARGIN:  # an empty page begun: the map's page instead
+                    pages.pages.pop()
+                _map_page(pages, section.heading, draw_map(section.blocks[0].criterion))
                 continue
             pages.room_for(60)
             pages.y += 8

@@ -42,7 +42,8 @@ def _format(args):
         return args.format
     suffix = os.path.splitext(args.output)[1].lower()
     if suffix not in FORMATS:
-        raise UsageError(f"-o {args.output!r}: the name must end in .html or .pdf (or give --format)")
+        raise UsageError(f"--output: expected a file name ending in .html or .pdf (or --format), "
+                         f"not {args.output}")
     return FORMATS[suffix]
 
 
@@ -58,16 +59,28 @@ def write_report(folder, output, format=None, command_line=None):
     format = format or FORMATS.get(os.path.splitext(output)[1].lower())
     if format not in ("html", "pdf"):
         raise ValueError(f"{output}: the report's format is html or pdf")
+    inputs = [os.path.join(folder, name) for name in (_report_content.SUMMARY, _report_content.RINGS)]
+    if any(os.path.exists(output) and os.path.exists(i) and os.path.samefile(output, i)
+           for i in inputs):
+        raise ValueError(f"--output: expected a file other than the field's own outputs, not {output}")
     report = _report_content.build(folder, command_line)
-    picture = field_map(os.path.join(folder, _report_content.SUMMARY),
-                        os.path.join(folder, _report_content.RINGS))
+
+    def draw_map(criterion):
+        summary, rings = _report_content.criterion_view(report.summary, report.rings, criterion)
+        title = None
+        if criterion.name:
+            hfd = summary["hfd"]
+            title = (f"{criterion.name}: hazardous fragment distance {hfd['distance']:g} m "
+                     f"(95 %: {hfd['low']:g}–{hfd['high']:g} m)")
+        return field_map(summary, rings, title=title)
+
     if format == "html":
-        text = _report_html.write(report, picture)
+        text = _report_html.write(report, draw_map)
         with replaced(output, "w", encoding="utf-8", newline="") as file:
             file.write(text)
     else:
         with replaced(output, "wb") as file:
-            _report_pdf.write(report, picture, file)
+            _report_pdf.write(report, draw_map, file)
 
 
 def main(args, name="python3 -m fragtraj report", argv=None):
@@ -80,7 +93,7 @@ def main(args, name="python3 -m fragtraj report", argv=None):
     except ValueError as error:  # the folder's files are not a field's outputs
         return _refuse(name, str(error).splitlines()[0] if str(error) else type(error).__name__)
     except OSError as error:
-        return _refuse(name, f"{error.filename or args.output}: {error.strerror}")
+        return _refuse(name, f"cannot write {error.filename or args.output}: {error.strerror}")
     return 0
 
 

@@ -85,6 +85,7 @@ int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
   registerFieldMergeCommand(commands);
   registerMaxrangeCommand(commands);
   registerSolveCommand(commands);
+  registerReportCommand(commands);
 
   // Every way a command gives up, caught here: one line, status 2.
   const auto refuse = [&app](const std::string& message) {

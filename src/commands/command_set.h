@@ -46,5 +46,6 @@ void registerFieldCommand(CommandSet& commands);
 void registerFieldMergeCommand(CommandSet& commands);
 void registerMaxrangeCommand(CommandSet& commands);
 void registerSolveCommand(CommandSet& commands);
+void registerReportCommand(CommandSet& commands);
 
 }  // namespace fragtraj

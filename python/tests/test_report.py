@@ -1,0 +1,240 @@
+"""fragtraj report: every number of the HTML report, read back, is the
+summary's or the rings' own; the page opens in headless Chromium without a
+request leaving it; the PDF is A4 pages whose text holds the HFD; a folder, a
+name or a file it cannot use is one line and status 2, and nothing written."""
+
+import html.parser
+import json
+import os
+import re
+import shutil
+import subprocess
+
+import pytest
+
+from conftest import FIELD_DESCRIPTION
+from fragtraj import _description_keys
+
+TITLE = "Test range, bay 4"
+
+
+@pytest.fixture(scope="module")
+def field(executable, tmp_path_factory):
+    """A small field's output folder: (folder, summary, rings rows)."""
+    folder = tmp_path_factory.mktemp("field")
+    description = folder / "field.json"
+    description.write_text(json.dumps({**FIELD_DESCRIPTION, "title": TITLE}))
+    subprocess.run([executable, "field", str(description), "--quiet", "--out", str(folder)],
+                   check=True)
+    summary = json.loads((folder / "summary.json").read_text())
+    lines = (folder / "rings.csv").read_text().splitlines()
+    names = lines[0].split(",")
+    rings = [dict(zip(names, line.split(","))) for line in lines[1:]]
+    return folder, summary, rings
+
+
+def report(executable, *arguments):
+    return subprocess.run([executable, "report", *map(str, arguments)], capture_output=True,
+                          text=True, timeout=120)
+
+
+@pytest.fixture(scope="module")
+def html_report(executable, field, tmp_path_factory):
+    path = tmp_path_factory.mktemp("report") / "report.html"
+    done = report(executable, field[0], "-o", path)
+    assert done.returncode == 0, done.stderr
+    return path
+
+
+class _Page(html.parser.HTMLParser):
+    """The <data> figures of a page, and whatever in it could fetch a resource."""
+
+    def __init__(self, text):
+        super().__init__()
+        self.figures, self.fetching, self.policy, self.headings = [], [], None, []
+        self._open = None
+        self.feed(text)
+
+    def handle_starttag(self, tag, attributes):
+        attributes = dict(attributes)
+        if tag == "data":
+            self._open = [attributes["data-key"], attributes["value"], ""]
+        if tag in ("h1", "h2"):
+            self._open = [tag, None, ""]
+        if tag == "meta" and attributes.get("http-equiv") == "Content-Security-Policy":
+            self.policy = attributes["content"]
+        # A reference inside the page ("#id", or the colour bar's data: image) fetches nothing.
+        if tag in ("script", "link", "img", "iframe", "object", "embed") or any(
+                name in ("src", "href", "xlink:href") and not value.startswith(("#", "data:"))
+                for name, value in attributes.items()):
+            self.fetching.append((tag, attributes))
+
+    def handle_data(self, data):
+        if self._open:
+            self._open[2] += data
+
+    def handle_endtag(self, tag):
+        if tag == "data" and self._open:
+            self.figures.append(tuple(self._open))
+        elif tag in ("h1", "h2") and self._open:
+            self.headings.append(self._open[2])
+        self._open = None
+
+
+def _source_value(key, summary, rings):
+    """The value KEY names in the outputs: "summary:a/b" or "rings:ROWS:column"."""
+    source, _, rest = key.partition(":")
+    if source == "summary":
+        value = summary
+        for part in rest.split("/"):
+            value = value[int(part)] if isinstance(value, list) else value[part]
+        return value
+    rows, column = rest.split(":")
+    values = [float(rings[int(row)][column]) for row in rows.split(",")]
+    return values[0] if len(values) == 1 else sum(values)
+
+
+_POWERS = str.maketrans("⁻⁰¹²³⁴⁵⁶⁷⁸⁹", "-0123456789")
+
+
+def _shown_number(text):
+    """The number a figure shows ("1 909.4", "8.15×10⁻⁴"), and its significant digits."""
+    text = text.replace("\u2009", "")
+    mantissa, _, power = text.partition("×10")
+    digits = len(re.sub(r"^0+", "", mantissa.replace(".", "").replace("-", "")))
+    return float(mantissa) * 10 ** int(power.translate(_POWERS) or 0), max(digits, 1)
+
+
+def test_every_figure_of_the_html_is_the_outputs_own(field, html_report):
+    _, summary, rings = field
+    page = _Page(html_report.read_text())
+    assert page.figures
+    for key, value, text in page.figures:
+        expected = _source_value(key, summary, rings)
+        if isinstance(expected, str):
+            assert value == expected == text, key
+            continue
+        assert json.loads(value) == pytest.approx(expected, rel=1e-15), key
+        shown, digits = _shown_number(text)
+        assert shown == float(f"{expected:.{digits}g}"), (key, text, expected)
+    keys = {key for key, _, _ in page.figures}
+    wanted = {f"summary:{path}" for path in (
+        "hfd/distance", "hfd/low", "hfd/high", "hfd/set_by/ring_inner", "hfd/set_by/ring_outer",
+        "hfd/set_by/sector", "hfd/set_by/hazardous_flown", "hfd_whole_rings/distance",
+        "max_distance", "seed", "description_hash", "program_version", "hazard/energy_J",
+        "hazard/area_m2", *(f"counts/{name}" for name in summary["counts"]),
+        *(f"distance_percentiles/{p}/{end}" for p in summary["distance_percentiles"]
+          for end in ("from", "to")))}
+    assert wanted <= keys, wanted - keys
+
+
+def test_the_html_names_its_study_and_every_assumption(field, html_report):
+    _, summary, _ = field
+    text = html_report.read_text()
+    page = _Page(text)
+    assert page.headings[0] == TITLE
+    assert summary["warnings"] and all(w in text for w in summary["warnings"])
+    assumed = re.findall(r'<td class="key">([^<]*)</td>', text)
+    description = summary["description"]
+    for key, value in description.items():
+        if key in ("title", "note"):
+            continue
+        parts = value if isinstance(value, dict) and key not in _description_keys.DISTRIBUTED \
+            else {None: value}
+        for part in parts:
+            assert (f"{key}.{part}" if part else key) in assumed
+    # In words from the key table, the shared entries' from the program's own.
+    assert "fragments the real source throws" in text and "launch height above the ground" in text
+
+
+def test_the_html_opens_in_chromium_and_nothing_leaves_it(field, html_report, tmp_path):
+    page = _Page(html_report.read_text())
+    assert page.fetching == [] and page.policy.startswith("default-src 'none'")
+    shot, requests = _chromium(html_report, tmp_path / "opened")
+    assert shot.stat().st_size > 20_000  # a page drawn, not a blank one
+    assert requests == []
+    # The check sees a request when a page makes one.
+    fetching = tmp_path / "fetching.html"
+    fetching.write_text('<html><body><img src="http://report-test.invalid/x.png"></body></html>')
+    _, requests = _chromium(fetching, tmp_path / "fetching")
+    assert requests == ["http://report-test.invalid/x.png"]
+
+
+def _chromium(page, folder):
+    """(screenshot, URLs the page asked for beyond its own file) of PAGE opened
+    in headless Chromium, every host name resolving nowhere so that nothing
+    can leave the machine. The browser's own calls home are not the page's:
+    the page's requests are those started for its site, file://."""
+    browser = shutil.which("chromium")
+    assert browser, "the tests need Debian's chromium"
+    folder.mkdir()
+    shot, log = folder / "page.png", folder / "net.json"
+    subprocess.run([browser, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                    "--disable-background-networking", "--disable-component-update",
+                    "--disable-sync", "--disable-extensions", "--hide-scrollbars",
+                    "--host-resolver-rules=MAP * ~NOTFOUND", f"--user-data-dir={folder / 'profile'}",
+                    f"--log-net-log={log}", f"--screenshot={shot}", "--window-size=1000,1400",
+                    page.as_uri()], capture_output=True, timeout=120, check=True,
+                   env={**os.environ, "HOME": str(folder)})
+    net = json.loads(log.read_text())
+    start = net["constants"]["logEventTypes"]["URL_REQUEST_START_JOB"]
+    asked = [event["params"]["url"] for event in net["events"] if event["type"] == start
+             and event["params"].get("network_isolation_key", "").startswith("file://")]
+    return shot, [url for url in asked if not url.startswith(("file:", "data:"))]
+
+
+def test_the_pdf_is_a4_pages_whose_text_holds_the_hfd(executable, field, tmp_path):
+    folder, summary, _ = field
+    path = tmp_path / "report.pdf"
+    done = report(executable, folder, "-o", path)
+    assert done.returncode == 0, done.stderr
+    info = subprocess.run(["pdfinfo", "-f", "1", "-l", "99", str(path)], capture_output=True,
+                          text=True, check=True).stdout
+    sizes = re.findall(r"Page +\d+ size: +([\d.]+ x [\d.]+) pts", info)
+    assert len(sizes) >= 3 and set(sizes) == {"595.276 x 841.89"}, info
+    text = subprocess.run(["pdftotext", "-layout", str(path), "-"], capture_output=True,
+                          text=True, check=True).stdout
+    hfd = summary["hfd"]
+    assert f"hazardous fragment distance (HFD) is {hfd['distance']:g} m, its 95 % interval " \
+           f"{hfd['low']:g}–{hfd['high']:g} m" in " ".join(text.split())
+    assert TITLE in text and f"page {len(sizes)} of {len(sizes)}" in text
+
+
+@pytest.mark.parametrize("arguments, message", [
+    (("{tmp}/none", "-o", "{tmp}/r.html"), "{tmp}/none: not a folder"),
+    (("{tmp}", "-o", "{tmp}/r.html"), "{tmp}: not a field's output folder (no summary.json)"),
+    (("{field}", "-o", "{tmp}/r.txt"),
+     "--output: expected a file name ending in .html or .pdf (or --format), not {tmp}/r.txt"),
+    (("{field}", "-o", "{tmp}/missing/r.html"),
+     "--output: expected a file in a folder that exists ({tmp}/missing: No such file or "
+     "directory), not {tmp}/missing/r.html"),
+    (("{field}", "-o", "{field}/summary.json", "--format", "html"),
+     "--output: expected a file other than the field's own outputs, not {field}/summary.json"),
+    (("{field}", "-o", "/proc/r.html"), "cannot write /proc/r.html: No such file or directory"),
+    (("{field}", "-o", "{tmp}/r.html", "--format", "docx"), None),
+])
+def test_what_it_cannot_use_is_one_line_and_nothing_written(executable, field, tmp_path,
+                                                            arguments, message):
+    folder = field[0]
+    summary_before = (folder / "summary.json").read_bytes()
+    previous = tmp_path / "r.html"
+    previous.write_text("previous report")
+    done = report(executable, *(a.format(tmp=tmp_path, field=folder) for a in arguments))
+    assert done.returncode == 2
+    lines = done.stderr.splitlines()
+    assert len(lines) == 1 and lines[0].startswith("fragtraj report: "), done.stderr
+    if message:
+        assert lines[0] == "fragtraj report: " + message.format(tmp=tmp_path, field=folder)
+    assert previous.read_text() == "previous report"
+    assert sorted(os.listdir(tmp_path)) == ["r.html"]
+    assert (folder / "summary.json").read_bytes() == summary_before
+
+
+def test_the_guide_describes_the_keys_the_report_words(field):
+    """Every key the guide's description table lists has its words in the report's table."""
+    guide = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "guide", "field.md")
+    with open(guide, encoding="utf-8") as file:
+        section = file.read().split("## The description", 1)[1].split("\n## ", 1)[0]
+    documented = set(re.findall(r"^\| `([a-z_]+)` \|", section, re.MULTILINE)) - {"entries"}
+    worded = {key.split(".")[0] for key in _description_keys.KEYS}
+    assert documented and documented <= worded, documented - worded
