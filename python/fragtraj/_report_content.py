@@ -64,8 +64,8 @@ class Report:
 # --- numbers as shown -------------------------------------------------------
 
 def _grouped(text):
-    """Thousands apart by thin spaces."""
-    return text.replace(",", "\u2009")
+    """Thousands apart by thin spaces that do not break a line."""
+    return text.replace(",", "\u202f")
 
 
 def whole_text(value):

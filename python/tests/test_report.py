@@ -99,7 +99,7 @@ _POWERS = str.maketrans("⁻⁰¹²³⁴⁵⁶⁷⁸⁹", "-0123456789")
 
 def _shown_number(text):
     """The number a figure shows ("1 909.4", "8.15×10⁻⁴"), and its significant digits."""
-    text = text.replace("\u2009", "")
+    text = text.replace("\u202f", "")
     mantissa, _, power = text.partition("×10")
     digits = len(re.sub(r"^0+", "", mantissa.replace(".", "").replace("-", "")))
     return float(mantissa) * 10 ** int(power.translate(_POWERS) or 0), max(digits, 1)
@@ -228,6 +228,15 @@ def test_what_it_cannot_use_is_one_line_and_nothing_written(executable, field, t
     assert previous.read_text() == "previous report"
     assert sorted(os.listdir(tmp_path)) == ["r.html"]
     assert (folder / "summary.json").read_bytes() == summary_before
+
+
+def test_names_that_start_with_a_dash_stay_names(executable, field, tmp_path):
+    folder = tmp_path / "-field"
+    shutil.copytree(field[0], folder)
+    done = subprocess.run([executable, "report", "--output=-report.html", "--", "-field"],
+                          cwd=tmp_path, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert _Page((tmp_path / "-report.html").read_text()).headings[0] == TITLE
 
 
 def test_the_guide_describes_the_keys_the_report_words(field):

@@ -67,9 +67,11 @@ void findPackage() {
 
 int runReport(const ReportOptions& options) {
   findPackage();
-  std::vector<std::string> arguments{FRAGTRAJ_PYTHON, "-c", handOver, "-o", options.output};
-  if (!options.format.empty()) arguments.insert(arguments.end(), {"--format", options.format});
-  arguments.insert(arguments.end(), {"--", options.folder});  // a folder named like an option stays one
+  // In the order given; a name that starts with "-" stays a name: the folder
+  // as ./NAME, the file after "=".
+  const std::string folder = options.folder.starts_with('-') ? "./" + options.folder : options.folder;
+  std::vector<std::string> arguments{FRAGTRAJ_PYTHON, "-c", handOver, folder, "--output=" + options.output};
+  if (!options.format.empty()) arguments.push_back("--format=" + options.format);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
