@@ -100,9 +100,12 @@ def _at(summary, path):
     """The member at PATH, its keys apart by "/" (a percentile's key holds a dot)."""
     value = summary
     for part in path.split("/"):
-        if not isinstance(value, dict) or part not in value:
+        if isinstance(value, list) and part.isdigit() and int(part) < len(value):
+            value = value[int(part)]
+        elif isinstance(value, dict) and part in value:
+            value = value[part]
+        else:
             return None
-        value = value[part]
     return value
 
 
@@ -131,7 +134,8 @@ def read_outputs(folder):
         raise ReportInputError(f"{summary_path}: {error.strerror}") from None
     except (json.JSONDecodeError, UnicodeDecodeError) as error:
         raise ReportInputError(f"{summary_path}: not JSON ({getattr(error, 'msg', error)})") from None
-    if not isinstance(summary, dict) or not all(k in summary for k in ("hfd", "counts", "seed")):
+    if not isinstance(summary, dict) or not all(k in summary for k in ("counts", "seed")) \
+            or not ("hfd" in summary or isinstance(summary.get("hazards"), list)):
         raise ReportInputError(f"{summary_path}: not a field summary (no hfd, counts or seed)")
     try:
         rings = read_csv_columns(rings_path, ("inner", "outer", "sector", "hazardous",

@@ -11,26 +11,39 @@ import shutil
 import subprocess
 
 import pytest
+from matplotlib.text import Text
 
 from conftest import FIELD_DESCRIPTION
 from fragtraj import _description_keys
 
 TITLE = "Test range, bay 4"
+CRITERIA = [{"name": "personnel", "energy": 79, "area": 55.7},
+            {"name": "public", "energy": 20, "area": 18.6}]
 
 
-@pytest.fixture(scope="module")
-def field(executable, tmp_path_factory):
-    """A small field's output folder: (folder, summary, rings rows)."""
-    folder = tmp_path_factory.mktemp("field")
-    description = folder / "field.json"
-    description.write_text(json.dumps({**FIELD_DESCRIPTION, "title": TITLE}))
-    subprocess.run([executable, "field", str(description), "--quiet", "--out", str(folder)],
-                   check=True)
+def _fly(executable, folder, description):
+    """(folder, summary, rings rows) of a field of DESCRIPTION flown into FOLDER."""
+    path = folder / "field.json"
+    path.write_text(json.dumps(description))
+    subprocess.run([executable, "field", str(path), "--quiet", "--out", str(folder)], check=True)
     summary = json.loads((folder / "summary.json").read_text())
     lines = (folder / "rings.csv").read_text().splitlines()
     names = lines[0].split(",")
-    rings = [dict(zip(names, line.split(","))) for line in lines[1:]]
-    return folder, summary, rings
+    return folder, summary, [dict(zip(names, line.split(","))) for line in lines[1:]]
+
+
+@pytest.fixture(scope="module")
+def one_field(executable, tmp_path_factory):
+    """A small field's output folder, its one criterion the default."""
+    return _fly(executable, tmp_path_factory.mktemp("field"), {**FIELD_DESCRIPTION, "title": TITLE})
+
+
+@pytest.fixture(scope="module", params=["one criterion", "two criteria"])
+def field(request, executable, one_field, tmp_path_factory):
+    if request.param == "one criterion":
+        return one_field
+    return _fly(executable, tmp_path_factory.mktemp("criteria"),
+                {**FIELD_DESCRIPTION, "title": TITLE, "hazards": CRITERIA})
 
 
 def report(executable, *arguments):
@@ -118,14 +131,23 @@ def test_every_figure_of_the_html_is_the_outputs_own(field, html_report):
         shown, digits = _shown_number(text)
         assert shown == float(f"{expected:.{digits}g}"), (key, text, expected)
     keys = {key for key, _, _ in page.figures}
+    criteria = [f"hazards/{k}/" for k in range(len(summary["hazards"]))] \
+        if "hazards" in summary else [""]
     wanted = {f"summary:{path}" for path in (
-        "hfd/distance", "hfd/low", "hfd/high", "hfd/set_by/ring_inner", "hfd/set_by/ring_outer",
-        "hfd/set_by/sector", "hfd/set_by/hazardous_flown", "hfd_whole_rings/distance",
-        "max_distance", "seed", "description_hash", "program_version", "hazard/energy_J",
-        "hazard/area_m2", *(f"counts/{name}" for name in summary["counts"]),
+        "max_distance", "seed", "description_hash", "program_version",
+        *(f"counts/{name}" for name in summary["counts"]),
         *(f"distance_percentiles/{p}/{end}" for p in summary["distance_percentiles"]
           for end in ("from", "to")))}
+    wanted |= {f"summary:{criterion}{path}" for criterion in criteria for path in (
+        "hfd/distance", "hfd/low", "hfd/high", "hfd/set_by/ring_inner", "hfd/set_by/ring_outer",
+        "hfd/set_by/sector", "hfd/set_by/hazardous_flown", "hfd_whole_rings/distance",
+        "hazard/energy_J", "hazard/area_m2")}
     assert wanted <= keys, wanted - keys
+    # Each criterion's ring table holds its own rows of rings.csv.
+    for key in keys:
+        if key.startswith("rings:") and "hazards" in summary:
+            rows = {rings[int(row)]["hazard"] for row in key.split(":")[1].split(",")}
+            assert len(rows) == 1, key
 
 
 def test_the_html_names_its_study_and_every_assumption(field, html_report):
@@ -139,15 +161,37 @@ def test_the_html_names_its_study_and_every_assumption(field, html_report):
     for key, value in description.items():
         if key in ("title", "note"):
             continue
-        parts = value if isinstance(value, dict) and key not in _description_keys.DISTRIBUTED \
-            else {None: value}
+        if isinstance(value, list):  # the criteria: a row for each member of each
+            parts = {name for criterion in value for name in criterion}
+        elif isinstance(value, dict) and key not in _description_keys.DISTRIBUTED:
+            parts = value
+        else:
+            parts = [None]
         for part in parts:
             assert (f"{key}.{part}" if part else key) in assumed
     # In words from the key table, the shared entries' from the program's own.
     assert "fragments the real source throws" in text and "launch height above the ground" in text
+    for criterion in summary.get("hazards", []):
+        assert f"<h2>Field map: {criterion['name']}</h2>" in text
+        assert f"<h2>Rings: {criterion['name']}</h2>" in text
 
 
-def test_the_html_opens_in_chromium_and_nothing_leaves_it(field, html_report, tmp_path):
+def test_each_criterions_map_states_that_criterion(field):
+    from fragtraj import _report_content
+    from fragtraj.plot import field_map
+    folder, summary, _ = field
+    _, rings = _report_content.read_outputs(str(folder))
+    for criterion in _report_content.criteria(summary, rings):
+        view = _report_content.criterion_view(summary, rings, criterion)
+        texts = " ".join(t.get_text() for t in field_map(*view).findobj(Text))
+        hazard = view[0]["hazard"]
+        assert f"at least {hazard['energy_J']:g} J" in texts
+        assert f"1 per\n{hazard['area_m2']:g} m²" in texts
+
+
+def test_the_html_opens_in_chromium_and_nothing_leaves_it(executable, one_field, tmp_path):
+    html_report = tmp_path / "report.html"
+    assert report(executable, one_field[0], "-o", html_report).returncode == 0
     page = _Page(html_report.read_text())
     assert page.fetching == [] and page.policy.startswith("default-src 'none'")
     shot, requests = _chromium(html_report, tmp_path / "opened")
@@ -194,9 +238,10 @@ def test_the_pdf_is_a4_pages_whose_text_holds_the_hfd(executable, field, tmp_pat
     assert len(sizes) >= 3 and set(sizes) == {"595.276 x 841.89"}, info
     text = subprocess.run(["pdftotext", "-layout", str(path), "-"], capture_output=True,
                           text=True, check=True).stdout
-    hfd = summary["hfd"]
-    assert f"hazardous fragment distance (HFD) is {hfd['distance']:g} m, its 95 % interval " \
-           f"{hfd['low']:g}–{hfd['high']:g} m" in " ".join(text.split())
+    for criterion in summary.get("hazards", [summary]):
+        hfd = criterion["hfd"]
+        assert f"hazardous fragment distance (HFD) is {hfd['distance']:g} m, its 95 % interval " \
+               f"{hfd['low']:g}–{hfd['high']:g} m" in " ".join(text.split())
     assert TITLE in text and f"page {len(sizes)} of {len(sizes)}" in text
 
 
@@ -213,9 +258,9 @@ def test_the_pdf_is_a4_pages_whose_text_holds_the_hfd(executable, field, tmp_pat
     (("{field}", "-o", "/proc/r.html"), "cannot write /proc/r.html: No such file or directory"),
     (("{field}", "-o", "{tmp}/r.html", "--format", "docx"), None),
 ])
-def test_what_it_cannot_use_is_one_line_and_nothing_written(executable, field, tmp_path,
+def test_what_it_cannot_use_is_one_line_and_nothing_written(executable, one_field, tmp_path,
                                                             arguments, message):
-    folder = field[0]
+    folder = one_field[0]
     summary_before = (folder / "summary.json").read_bytes()
     previous = tmp_path / "r.html"
     previous.write_text("previous report")
@@ -230,16 +275,16 @@ def test_what_it_cannot_use_is_one_line_and_nothing_written(executable, field, t
     assert (folder / "summary.json").read_bytes() == summary_before
 
 
-def test_names_that_start_with_a_dash_stay_names(executable, field, tmp_path):
+def test_names_that_start_with_a_dash_stay_names(executable, one_field, tmp_path):
     folder = tmp_path / "-field"
-    shutil.copytree(field[0], folder)
+    shutil.copytree(one_field[0], folder)
     done = subprocess.run([executable, "report", "--output=-report.html", "--", "-field"],
                           cwd=tmp_path, capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     assert _Page((tmp_path / "-report.html").read_text()).headings[0] == TITLE
 
 
-def test_the_guide_describes_the_keys_the_report_words(field):
+def test_the_guide_describes_the_keys_the_report_words():
     """Every key the guide's description table lists has its words in the report's table."""
     guide = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "guide", "field.md")
     with open(guide, encoding="utf-8") as file:
