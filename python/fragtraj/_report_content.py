@@ -464,8 +464,9 @@ def _subtitle(summary):
     pieces = []
     site = description.get("site") if isinstance(description, dict) else None
     if isinstance(site, dict) and "latitude" in site and "longitude" in site:
+        north = f"grid north of {site['grid']}" if site.get("north") == "grid" else "true north"
         pieces.append(f"Site: latitude {plain_text(site['latitude'])}°, longitude "
-                      f"{plain_text(site['longitude'])}° (WGS 84). ")
+                      f"{plain_text(site['longitude'])}° (WGS 84); bearings from {north}. ")
     else:
         pieces.append("Site: at the source, no map position given. ")
     if isinstance(description, dict) and description.get("note"):
