@@ -482,8 +482,9 @@ def build(folder, command_line=None, made=None):
     tables = [_ring_table(summary, rings, c) for c in all_criteria]
     sectors = tables[0][0]
     sections = [_answer(summary, all_criteria, sectors),
-                *(Section(c.heading("Field map"), [MapOf(c)]) for c in all_criteria),
-                *(Section(c.heading("Rings"), [table]) for c, (_, table) in zip(all_criteria, tables)),
+                *(section for c, (_, table) in zip(all_criteria, tables)
+                  for section in (Section(c.heading("Field map"), [MapOf(c)]),
+                                  Section(c.heading("Rings"), [table]))),
                 _percentiles(summary),
                 _counts(summary),
                 _warnings(summary),

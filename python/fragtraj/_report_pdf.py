@@ -16,19 +16,35 @@ _BODY, _TABLE = 9.5, 7.6  # font sizes, points
 _MONO_ADVANCE = 0.602  # DejaVu Sans Mono's advance, in ems
 _SANS_ADVANCE = 0.52   # a generous average for DejaVu Sans text
 _MAP_ASPECT = 7.5 / 8  # the field map's height to its width, as it is tuned
+_MAP_LEAST = 0.85  # of its full size, a map may be drawn below other text (smaller, its key crowds it)
+
+
+class _Page:
+    """A page laid out before it is drawn: what goes on it, and the figure it
+    is drawn on (a new one, or a map's whose axes keep to their place)."""
+
+    def __init__(self):
+        self.figure = None
+        self.artists = []  # (method name of Figure, args, keyword args)
+
+    def draw(self):
+        from matplotlib.figure import Figure as MplFigure
+        figure = self.figure or MplFigure(figsize=A4)
+        for method, args, keywords in self.artists:
+            getattr(figure, method)(*args, **keywords)
+        return figure
 
 
 class _Pages:
-    """Figures of A4 pages, with a cursor going down the current one."""
+    """A4 pages, with a cursor going down the current one."""
 
     def __init__(self):
         self.pages = []
         self.new_page()
 
     def new_page(self):
-        from matplotlib.figure import Figure as MplFigure
-        self.figure = MplFigure(figsize=A4)
-        self.pages.append(self.figure)
+        self.page = _Page()
+        self.pages.append(self.page)
         self.y = _MARGIN
 
     def room_for(self, height):
@@ -36,9 +52,16 @@ class _Pages:
             self.new_page()
 
     def text(self, x, text, size, *, weight="normal", family=_SANS, align="left", colour="black"):
-        self.figure.text((_MARGIN + x) / (A4[0] * 72), 1 - self.y / (A4[1] * 72), text,
-                         fontsize=size, fontweight=weight, family=family, ha=align, va="top",
-                         color=colour)
+        self.page.artists.append(("text", ((_MARGIN + x) / (A4[0] * 72), 1 - self.y / (A4[1] * 72), text),
+                                  {"fontsize": size, "fontweight": weight, "family": family,
+                                   "ha": align, "va": "top", "color": colour}))
+
+    def rule(self):
+        from matplotlib.lines import Line2D
+        y = 1 - (self.y - 1) / (A4[1] * 72)
+        self.page.artists.append(("add_artist", (Line2D(
+            [_MARGIN / (A4[0] * 72), 1 - _MARGIN / (A4[0] * 72)], [y, y], linewidth=0.5,
+            color="0.5"),), {}))
 
 
 def _paragraph(pages, pieces, size=_BODY, colour="black"):
@@ -75,7 +98,10 @@ def _table(pages, table):
     def row(cells, bold=(), header=False):
         wrapped = [textwrap.wrap(text, widths[c]) or [""] for c, text in enumerate(cells)]
         height = max(len(w) for w in wrapped) * line + 2
-        pages.room_for(height)
+        page = pages.page
+        pages.room_for(height + (3 * line if header else 0))  # a header keeps a row or two with it
+        if pages.page is not page and not header:  # the table goes on on a new page: its header again
+            heading()
         for c, lines in enumerate(wrapped):
             right = c in table.numeric and not header
             x = starts[c] + (widths[c] * advance if right else 0)
@@ -86,8 +112,11 @@ def _table(pages, table):
             pages.y -= (len(lines) - 1) * line
         pages.y += height
 
-    row(table.header, header=True)
-    pages.figure.add_artist(_rule(pages))
+    def heading():
+        row(table.header, header=True)
+        pages.rule()
+
+    heading()
     for r, cells in enumerate(table.rows):
         row([flat_text(c) for c in cells], bold={c for rr, c in table.marked if rr == r})
     pages.y += 4
@@ -95,40 +124,37 @@ def _table(pages, table):
         _paragraph(pages, table.note, size=8, colour="0.25")
 
 
-def _rule(pages):
-    from matplotlib.lines import Line2D
-    y = 1 - (pages.y - 1) / (A4[1] * 72)
-    return Line2D([_MARGIN / (A4[0] * 72), 1 - _MARGIN / (A4[0] * 72)], [y, y],
-                  linewidth=0.5, color="0.5")
-
-
-def _map_page(pages, heading, map_figure):
-    """The map at the head of a page of its own, in the proportions it is
-    drawn for, its section's heading above it; the text flows on below."""
+def _map(pages, heading, map_figure):
+    """The map in the proportions it is drawn for, its section's heading
+    above it: below what the page holds when there is room for most of it,
+    else at the head of a new page; the text flows on below it."""
     page_width, page_height = A4[0] * 72, A4[1] * 72
-    # Nearly the page's whole width: the map's legend and notes are laid out
-    # for the width it is drawn at, 8 inches.
-    side, top = 0.3 * 72, _MARGIN + 24
+    # Nearly the page's whole width: the map's key and notes are laid out for
+    # the width it is drawn at, 8 inches.
+    side = 0.3 * 72
     width = page_width - 2 * side
     height = width * _MAP_ASPECT
+    if pages.page.figure is not None or pages.y + 24 + _MAP_LEAST * height > _BOTTOM:
+        pages.new_page()
+    height = min(height, _BOTTOM - pages.y - 24 - 12)
+    width = height / _MAP_ASPECT
+    pages.text(0, heading, 12.5, weight="bold")
+    top = pages.y + 24
     map_figure.set_size_inches(*A4)
     map_figure.get_layout_engine().set(
-        rect=(side / page_width, 1 - (top + height) / page_height, width / page_width,
-              height / page_height))
-    pages.pages.append(map_figure)
-    pages.figure = map_figure
-    pages.y = _MARGIN
-    pages.text(0, heading, 12.5, weight="bold")
-    pages.y = top + height + 12
+        rect=((page_width - width) / 2 / page_width, 1 - (top + height) / page_height,
+              width / page_width, height / page_height))
+    pages.page.figure = map_figure
+    pages.y = top + height + 22
 
 
 def _foot(pages, title):
+    y = 1 - (A4[1] * 72 - _MARGIN + 4) / (A4[1] * 72)
     for number, page in enumerate(pages, 1):
-        y = 1 - (A4[1] * 72 - _MARGIN + 4) / (A4[1] * 72)
-        page.text(_MARGIN / (A4[0] * 72), y, title, fontsize=7.5, color="0.4", va="top",
-                  family=_SANS)
-        page.text(1 - _MARGIN / (A4[0] * 72), y, f"page {number} of {len(pages)}", fontsize=7.5,
-                  color="0.4", va="top", ha="right", family=_SANS)
+        style = {"fontsize": 7.5, "color": "0.4", "va": "top", "family": _SANS}
+        page.artists += [("text", (_MARGIN / (A4[0] * 72), y, title), style),
+                         ("text", (1 - _MARGIN / (A4[0] * 72), y, f"page {number} of {len(pages)}"),
+                          {**style, "ha": "right"})]
 
 
 def write(report, draw_map, file):
@@ -144,9 +170,7 @@ def write(report, draw_map, file):
         _paragraph(pages, report.subtitle)
         for section in report.sections:
             if isinstance(section.blocks[0], MapOf):
-                if pages.y == _MARGIN:  # an empty page begun: the map's page instead
-                    pages.pages.pop()
-                _map_page(pages, section.heading, draw_map(section.blocks[0].criterion))
+                _map(pages, section.heading, draw_map(section.blocks[0].criterion))
                 continue
             pages.room_for(60)
             pages.y += 8
@@ -157,11 +181,11 @@ def write(report, draw_map, file):
                     _table(pages, block)
                 else:
                     _paragraph(pages, block)
-        if pages.y == _MARGIN:  # nothing came after the last page begun
+        if not pages.page.artists and pages.page.figure is None:  # begun, never written on
             pages.pages.pop()
         _foot(pages.pages, report.title)
         metadata = {"Title": report.title, "Creator": "fragtraj report"}
         with PdfPages(file, metadata=metadata) as pdf:
             for page in pages.pages:
-                pdf.savefig(page)
+                pdf.savefig(page.draw())
 
