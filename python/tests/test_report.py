@@ -289,6 +289,6 @@ def test_the_guide_describes_the_keys_the_report_words():
     guide = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "guide", "field.md")
     with open(guide, encoding="utf-8") as file:
         section = file.read().split("## The description", 1)[1].split("\n## ", 1)[0]
-    documented = set(re.findall(r"^\| `([a-z_]+)` \|", section, re.MULTILINE)) - {"entries"}
+    documented = set(re.findall(r"^`([a-z_]+)`$", section, re.MULTILINE)) - {"entries"}
     worded = {key.split(".")[0] for key in _description_keys.KEYS}
     assert documented and documented <= worded, documented - worded
