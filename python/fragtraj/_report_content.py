@@ -251,7 +251,10 @@ def _answer(summary, all_criteria, sectors):
         lead += [criterion.name + ": the" if criterion.name else "The",
                  " hazardous fragment distance (HFD) is ", criterion.figure(summary, "hfd/distance"),
                  " m, its 95 % interval ", criterion.figure(summary, "hfd/low"), "–",
-                 criterion.figure(summary, "hfd/high"), " m. "]
+                 criterion.figure(summary, "hfd/high"), " m"]
+        if not criterion.member(summary, "hfd/high"):
+            lead.append(": no place reaches the limit, even at the upper ends of the intervals")
+        lead.append(". ")
     named = bool(all_criteria[0].name)
     header = (["criterion"] if named else []) + ["HFD", "m", "95 % interval, m", "set by"]
     table = Table(header, rows, numeric={1 + named, 2 + named})

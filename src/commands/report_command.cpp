@@ -25,6 +25,8 @@ struct ReportOptions {
   std::string format;
 };
 
+#ifdef FRAGTRAJ_PYTHON
+
 // Runs the package's report command with the arguments after the code.
 constexpr const char* handOver =
     "import sys\n"
@@ -34,8 +36,6 @@ constexpr const char* handOver =
     "    print(f'fragtraj report: the fragtraj Python package cannot be loaded ({error})', file=sys.stderr)\n"
     "    sys.exit(2)\n"
     "sys.exit(run(sys.argv[1:], 'fragtraj report'))\n";
-
-#ifdef FRAGTRAJ_PYTHON
 
 // The folders that may hold the package, by where this program is: a build
 // tree's python/ beside it, the wheel's package that carries it in its bin/,
