@@ -130,7 +130,10 @@ class ManPages(unittest.TestCase):
                 offered = set()
                 for command in page_commands(name):
                     offered |= set(LONG_OPTION.findall(help_text(command)))
-                shown = set(LONG_OPTION.findall(self.text[name]))
+                # Examples may run other commands too (a field, then its report).
+                described = re.sub(r"^EXAMPLES\n.*?(?=^\S)", "", self.text[name],
+                                   flags=re.S | re.M)
+                shown = set(LONG_OPTION.findall(described))
                 self.assertEqual(offered - shown, set(), "options the page leaves out")
                 self.assertEqual(shown - offered, set(), "options the commands do not have")
 
