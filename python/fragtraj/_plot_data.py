@@ -117,13 +117,15 @@ def curves_of(source):
         if not source:
             raise PlotInputError("no curve to draw")
         curves = [curve for one in source for curve in curves_of(one)]
-        for index, curve in enumerate(curves):
-            curve.label = curve.label or f"case {index + 1}"
+        # Cases without an id are told apart by the entries in which they differ.
+        cases = all(isinstance(one, Mapping) and not _is_curve(one) for one in source)
+        differing = case_labels(source) if cases else [None] * len(curves)
+        for index, (curve, label) in enumerate(zip(curves, differing)):
+            curve.label = curve.label or label or f"case {index + 1}"
         return curves
     if isinstance(source, str):
         return _file_curves(source)
-    if isinstance(source, Mapping) and "angle" in source and "range" in source \
-            and np.ndim(source["range"]) == 1:
+    if _is_curve(source):
         return [Curve(source)]
     if isinstance(source, np.ndarray) and source.dtype.names:
         return [Curve(source)]
@@ -133,6 +135,12 @@ def curves_of(source):
         curve.label = label
         return [curve]
     raise PlotInputError(f"cannot draw a range curve from a {type(source).__name__}")
+
+
+def _is_curve(source):
+    """True for a mapping of curve columns (not a case's entries)."""
+    return isinstance(source, Mapping) and "angle" in source and "range" in source \
+        and np.ndim(source["range"]) == 1
 
 
 def _file_curves(path):
@@ -200,9 +208,11 @@ def grid_axes(source):
     return names
 
 
-def field_of(summary, rings):
+def field_of(summary, rings, hazard=None):
     """(summary dict, rings columns) from a FieldResult, or a summary (dict,
-    JSON text or path) and rings (columns, CSV text or path)."""
+    JSON text or path) and rings (columns, CSV text or path). Of a field with
+    a list of hazard criteria, those of the criterion named HAZARD (by default
+    the first), its summary members in place of the list's."""
     if rings is None and hasattr(summary, "summary") and hasattr(summary, "rings_csv"):
         summary, rings = summary.summary, summary.rings_csv
     if isinstance(summary, str):
@@ -216,6 +226,10 @@ def field_of(summary, rings):
             raise PlotInputError(f"{summary}: {error.strerror}") from None
         except json.JSONDecodeError as error:
             raise PlotInputError(f"the field summary is not JSON: {error.msg}") from None
+    if isinstance(summary, Mapping) and "hazards" in summary:
+        summary = _one_criterion(summary, hazard)
+    elif hazard is not None:
+        raise PlotInputError(f"hazard {hazard!r}: the field has one criterion, not a list")
     if not isinstance(summary, Mapping) or "hfd" not in summary:
         raise PlotInputError("not a field summary: no 'hfd'")
     needed = ("inner", "outer", "bearing_from", "bearing_to", "hazardous_density")
@@ -224,4 +238,28 @@ def field_of(summary, rings):
         rings = read_csv_columns(text, needed, "a rings file")
     if not isinstance(rings, Mapping) or any(n not in rings for n in needed):
         raise PlotInputError("not rings: needs " + ", ".join(needed))
-    return summary, {name: numbers(rings[name]) for name in needed}
+    rows = slice(None)
+    if "hazard" in rings and "criterion" in summary:  # a row per criterion, ring and sector
+        rows = np.asarray(rings["hazard"]) == summary["criterion"]
+    return summary, {name: numbers(rings[name])[rows] for name in needed}
+
+
+def _one_criterion(summary, name):
+    """SUMMARY with the members of its criterion NAME (the first by default)
+    where a summary of one criterion has them, and its name as "criterion"."""
+    criteria = summary["hazards"]
+    names = [c.get("name") for c in criteria]
+    if not criteria:
+        raise PlotInputError("the field summary lists no hazard criterion")
+    if name is None:
+        name = names[0]
+    if name not in names:
+        raise PlotInputError(f"hazard {name!r}: the field's criteria are " +
+                             ", ".join(repr(n) for n in names))
+    chosen = criteria[names.index(name)]
+    others = [f"{other}:" for other in names if other != name]
+    warnings = [w for w in summary.get("warnings", []) if not w.startswith(tuple(others))]
+    return {**summary, "warnings": warnings, **{key: chosen[key] for key in ("hazard", "hfd", "hfd_whole_rings")
+                          if key in chosen},
+            "counts": {**summary.get("counts", {}), **chosen.get("counts", {})},
+            "criterion": name}

@@ -470,7 +470,7 @@ def _field_figures(summary):
     return lines
 
 
-def field_map(summary, rings=None, *, extent=None, title=None, ax=None):
+def field_map(summary, rings=None, *, extent=None, hazard=None, title=None, ax=None):
     """Where the hazardous fragments fall: density by ring and sector, as a map.
 
     Parameters
@@ -484,6 +484,9 @@ def field_map(summary, rings=None, *, extent=None, title=None, ax=None):
         The radius shown around the source, m. By default four times the upper
         end of the HFD's 95 % interval (without an HFD, the 99th percentile of
         the distances), and not far beyond the farthest fragment.
+    hazard : str, optional
+        Of a field flown with a list of hazard criteria, the one drawn (by its
+        name); by default the first.
     title : str, optional
     ax : matplotlib.axes.Axes, optional
         Draw into these axes (the colour bar and the key go beside and below
@@ -499,7 +502,7 @@ def field_map(summary, rings=None, *, extent=None, title=None, ax=None):
         distance as a dashed circle (stated in the key when off the map), and
         the key figures of the summary printed below the map with the key.
     """
-    summary, cells = data.field_of(summary, rings)
+    summary, cells = data.field_of(summary, rings, hazard)
     hfd = _Hfd.of(summary)
     energy, area = _criterion(summary)
     limit = summary.get("hazard", {}).get("limit_per_m2", 1 / area)
@@ -513,7 +516,8 @@ def field_map(summary, rings=None, *, extent=None, title=None, ax=None):
     _frame_map(ax, radius)
     _density_bar(figure, ax, norm, limit, area)
     _write_key(ax, summary)
-    ax.set_title(title or hfd.title(area))
+    criterion = f"{summary['criterion']}: " if "criterion" in summary else ""
+    ax.set_title(title or criterion + hfd.title(area))
     return figure
 
 

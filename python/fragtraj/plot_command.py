@@ -2,10 +2,11 @@
 
 Kinds and their inputs:
   trajectory      --case (repeatable; --set NAME=TEXT changes every case)
-  range_vs_angle  --case, or --curve FILE from fragtraj maxrange --curve
+  range_vs_angle  --case (repeatable: a line each), or --curve FILE from fragtraj
+                  maxrange --curve (a line per case in it)
   envelope        --case
   field_map       --field DIR (summary.json and rings.csv), or --summary and --rings;
-                  --extent M the radius shown
+                  --extent M the radius shown, --hazard NAME the criterion drawn
   range_table     --case with two --grid NAME=FROM:TO:COUNT[:log], or --results FILE
                   of maxrange --grid records with --x and --y
 Exit status: 0 written; 2 a usage error or an input the picture cannot be drawn from.
@@ -48,6 +49,9 @@ def add_arguments(parser):
     parser.add_argument("--extent", type=float, metavar="M",
                         help="field_map: the radius shown, m (default: four times the HFD's "
                              "upper end)")
+    parser.add_argument("--hazard", metavar="NAME",
+                        help="field_map: of a field with a list of hazard criteria, the one "
+                             "drawn (default: the first)")
     parser.add_argument("--second", choices=("time_of_flight", "impact_energy", "terminal_speed"),
                         help="range_vs_angle: a second quantity on the right")
     parser.add_argument("--vacuum", action="store_true", help="envelope: the vacuum parabola too")
@@ -98,7 +102,13 @@ def draw(args):
         return plot.trajectory(cases, equal_aspect=args.equal_aspect, every=args.every,
                                title=args.title)
     if kind == "range_vs_angle":
-        source = args.curve if args.curve else _one_case(args, kind)
+        if args.curve:
+            source = args.curve
+        else:
+            cases = _cases(args)
+            if not cases:
+                raise UsageError("range_vs_angle needs a --case or a --curve")
+            source = cases[0] if len(cases) == 1 else cases
         return plot.range_vs_angle(source, second=args.second, title=args.title)
     if kind == "envelope":
         return plot.envelope(_one_case(args, kind), vacuum=args.vacuum, title=args.title)
@@ -110,7 +120,8 @@ def draw(args):
             summary, rings = args.summary, args.rings
         else:
             raise UsageError("field_map needs --field DIR, or --summary and --rings")
-        return plot.field_map(summary, rings, extent=args.extent, title=args.title)
+        return plot.field_map(summary, rings, extent=args.extent, hazard=args.hazard,
+                              title=args.title)
     if kind == "range_table":
         if args.results:
             if not (args.x and args.y):

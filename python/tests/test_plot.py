@@ -120,6 +120,20 @@ def test_a_curve_file_draws_a_line_per_case(two_case_curve):
         assert np.all(np.diff(angle) > 0)
 
 
+def test_several_cases_on_the_command_line_draw_a_line_each_named_by_their_difference():
+    from fragtraj import plot_command
+
+    parser = argparse.ArgumentParser()
+    plot_command.add_arguments(parser)
+    light = CASE_LINE.replace(" .01 ", " .002 ")
+    args = parser.parse_args(["range_vs_angle", "--case", CASE_LINE, "--case", light, "-o", "x.png"])
+    lines = curve_lines(plot_command.draw(args).axes[0])
+    for (angle, reach, label), mass in zip(lines, (".01", ".002")):
+        search = fragtraj.maxrange(**case(mass=mass))
+        assert np.array_equal(reach, search.curve["range"][counted(search.curve)])
+        assert label.startswith(f"mass {mass}: maximum {search.max_range:.2f} m")
+
+
 @pytest.mark.parametrize("change, marker", [
     ({"check": "unconverged"}, "not_counted_unconverged"),
     ({"fault_count": 2}, "not_counted_faulted"),
@@ -225,6 +239,50 @@ def test_field_map_draws_the_hfd_and_the_farthest_fragment(field_outputs):
             (float(row["bearing_to"]) - float(row["bearing_from"])) / 2 + 1e-9
     (colour_bar,) = ax.child_axes
     assert [line.get_ydata()[0] for line in colour_bar.lines] == [1 / 55.7]
+
+
+@pytest.fixture(scope="module")
+def two_criteria_field(executable, field_outputs, tmp_path_factory):
+    folder = tmp_path_factory.mktemp("criteria")
+    description = {**json.loads((field_outputs / "field.json").read_text()),
+                   "hazards": [{"name": "heavy", "energy": 79, "area": 55.7},
+                               {"name": "light", "energy": 20, "area": 18.6}]}
+    (folder / "field.json").write_text(json.dumps(description))
+    subprocess.run([executable, "field", str(folder / "field.json"), "--out", str(folder),
+                    "--quiet"], check=True)
+    return folder
+
+
+@pytest.mark.parametrize("hazard, index", [(None, 0), ("heavy", 0), ("light", 1)])
+def test_field_map_of_several_criteria_draws_the_one_named(two_criteria_field, hazard, index):
+    summary = json.loads((two_criteria_field / "summary.json").read_text())
+    criterion = summary["hazards"][index]
+    figure = plot.field_map(str(two_criteria_field / "summary.json"),
+                            str(two_criteria_field / "rings.csv"), hazard=hazard)
+    ax = figure.axes[0]
+    assert patch_by_gid(ax, "hfd").get_radius() == criterion["hfd"]["distance"]
+    assert ax.get_title().startswith(f"{criterion['name']}: ")
+    with open(two_criteria_field / "rings.csv", newline="") as f:
+        rows = [row for row in csv.DictReader(f) if row["hazard"] == criterion["name"]
+                and float(row["hazardous_density"]) > 0]
+    (cells,) = [c for c in ax.collections if c.get_gid() == "density"]
+    assert np.array_equal(cells.get_array(), [float(r["hazardous_density"]) for r in rows])
+    (colour_bar,) = ax.child_axes
+    assert [line.get_ydata()[0] for line in colour_bar.lines] == \
+        [criterion["hazard"]["limit_per_m2"]]
+    key = ax.get_legend().get_title().get_text()
+    assert f"at least {criterion['hazard']['energy_J']:g} J" in key
+
+
+@pytest.mark.parametrize("folder, hazard, words", [
+    ("two", "medium", "the field's criteria are 'heavy', 'light'"),
+    ("one", "heavy", "the field has one criterion"),
+])
+def test_field_map_refuses_a_criterion_the_field_has_not(two_criteria_field, field_outputs,
+                                                          folder, hazard, words):
+    folder = two_criteria_field if folder == "two" else field_outputs
+    with pytest.raises(plot.PlotInputError, match=words):
+        plot.field_map(str(folder / "summary.json"), str(folder / "rings.csv"), hazard=hazard)
 
 
 def test_field_map_band_reaching_the_source_is_a_disc(field_outputs):
