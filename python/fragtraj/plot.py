@@ -528,7 +528,7 @@ _HFD_COLOUR = COLOURS[1]
 # The colour bar right of the map: the gap (room for its numbers) and its
 # width in points, its height a share of the map's.
 _BAR_GAP, _BAR_WIDTH, _BAR_SHARE = 42, 14, 0.8
-_KEY_COLUMNS, _KEY_LINE = 2, 100 # the key's entries side by side; characters a figures line
+_KEY_COLUMNS, _KEY_LINE = 2, 96 # the key's entries side by side; characters a figures line
 
 
 class _Hfd:
