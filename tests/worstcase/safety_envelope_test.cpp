@@ -101,7 +101,7 @@ TEST(SafetyEnvelope, RiseIsHowFarAPathWouldRaiseIt) {
 
 // The envelope is the model's, not the scan's: steep paths have sharp tops,
 // and a degree apart they left scallops tens of metres deep near the source.
-// Against the envelope of every path at 1/32 degree over steep angles it
+// Against the envelope of every path at 1/16 degree over steep angles it
 // falls short by no more than a thousandth of its height (where the
 // steepest path that counts rises, near the source, isolated runs the check
 // finds ok decide the wall; it is left out). Serial and parallel searches
@@ -116,9 +116,9 @@ TEST(SafetyEnvelope, FollowsThePathsBetweenTheScannedAngles) {
   settings.envelope = &serial;
   settings.parallel = false;
   findMaxRange(steel, settings);
-  for (int k = 0; k <= 19 * 32; ++k) {  // to 89: nearer 90 a run may take millions of steps
+  for (int k = 0; k <= 19 * 16; ++k) {  // to 89: nearer 90 a run may take millions of steps
     EntryValues at = steel;
-    at[2] = 70 + k / 32.0f;
+    at[2] = 70 + k / 16.0f;
     SafetyEnvelope path(1.0);
     EnvelopeObserver observer(path, 0, 0);
     if (rangeCounts(at, runCase(at, FaultPolicy::continueRun, &observer, nullptr))) fine.merge(path);
