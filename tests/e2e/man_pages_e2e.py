@@ -139,7 +139,8 @@ class ManPages(unittest.TestCase):
 
     def test_the_calculators_page_names_every_entry_and_command(self):
         text = self.text["fragtraj"]
-        for word in [*ENTRY_NAMES, "FRAGTRAJ_DISPLAY", "ENTRIES", "RESULTS", "EXIT STATUS",
+        for word in [*ENTRY_NAMES, "FRAGTRAJ_DISPLAY", "ENTRIES", "RESULTS", "FAULT BOXES",
+                     "CHOOSING THE STEP", "EXIT STATUS",
                      *(f"fragtraj-{c}(1)" for c in subcommands("fragtraj"))]:
             with self.subTest(word=word):
                 self.assertRegex(text, rf"(?<![\w-]){re.escape(word)}(?![\w-])")
