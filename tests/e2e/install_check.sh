@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and runs the installed program
-# through the pipe display. Argument: the build directory.
+# through the pipe display, and its report. Argument: the build directory.
 set -eu
 build=$1
 prefix=$(mktemp -d)
@@ -15,4 +15,14 @@ grep -qx 'Terminal=false' "$prefix/share/applications/fragtraj.desktop"
 output=$(printf '0\n0\n45\n800\n15\n21\n760\n.5\n1\n.01\n7800\n0\n0\n1\n' | env -u DISPLAY "$prefix/bin/fragtraj")
 expected=$(cat "$(dirname "$0")/expected/standard_run.txt")
 [ "$output" = "$expected" ] || { echo "the installed program shows another screen"; exit 1; }
+# The installed report finds the package installed beside it, with nothing on PYTHONPATH.
+if ls -d "$prefix"/lib/python3*/site-packages/fragtraj >/dev/null 2>&1; then
+  mkdir "$prefix/field"
+  printf '%s' '{"mass": {"fixed": 0.01}, "speed": {"fixed": 500}, "elevation": {"fixed": 20},
+    "fragments_real": 10, "fragments_flown": 10, "seed": 1, "rings": {"width": 10, "to": 1000}}' \
+    >"$prefix/field/field.json"
+  "$prefix/bin/fragtraj" field "$prefix/field/field.json" --quiet --out "$prefix/field"
+  env -u PYTHONPATH "$prefix/bin/fragtraj" report "$prefix/field" -o "$prefix/field/report.html"
+  grep -q '<data value=' "$prefix/field/report.html" || { echo "the installed report holds no figures"; exit 1; }
+fi
 echo "installed and ran: $prefix"
