@@ -197,17 +197,6 @@ def criteria(summary, rings):
             for k, c in enumerate(listed)]
 
 
-def criterion_view(summary, rings, criterion):
-    """The summary and rings of one criterion in the shape of a field with
-    one criterion, for the map."""
-    if not criterion.name:
-        return summary, rings
-    own = _at(summary, criterion.path.rstrip("/"))
-    view = {**summary, **{k: v for k, v in own.items() if k != "counts"},
-            "counts": {**summary.get("counts", {}), **own.get("counts", {})}}
-    return view, {name: [column[i] for i in criterion.rows] for name, column in rings.items()}
-
-
 def _criterion_words(summary, criterion):
     return [criterion.name + ": a" if criterion.name else "A",
             " fragment is hazardous when it lands with at least ",
@@ -237,7 +226,7 @@ def _bearings(sector, sectors):
 
 
 def _answer(summary, all_criteria, sectors):
-    rows, lead = [], []
+    rows, leads = [], []
     for criterion in all_criteria:
         for path, words in (("hfd", "by ring and sector (the worst direction)"),
                             ("hfd_whole_rings", "by whole rings")):
@@ -248,17 +237,17 @@ def _answer(summary, all_criteria, sectors):
                 [criterion.figure(summary, f"{path}/low"), "–",
                  criterion.figure(summary, f"{path}/high")],
                 _set_by_words(summary, criterion, f"{path}/set_by", sectors)])
-        lead += [criterion.name + ": the" if criterion.name else "The",
+        lead = [criterion.name + ": the" if criterion.name else "The",
                  " hazardous fragment distance (HFD) is ", criterion.figure(summary, "hfd/distance"),
                  " m, its 95 % interval ", criterion.figure(summary, "hfd/low"), "–",
                  criterion.figure(summary, "hfd/high"), " m"]
         if not criterion.member(summary, "hfd/high"):
             lead.append(": no place reaches the limit, even at the upper ends of the intervals")
-        lead.append(". ")
+        leads.append(lead + ["."])
     named = bool(all_criteria[0].name)
     header = (["criterion"] if named else []) + ["HFD", "m", "95 % interval, m", "set by"]
     table = Table(header, rows, numeric={1 + named, 2 + named})
-    return Section("Answer", [lead, *(_criterion_words(summary, c) for c in all_criteria), table])
+    return Section("Answer", [*leads, *(_criterion_words(summary, c) for c in all_criteria), table])
 
 
 # --- the rings ----------------------------------------------------------------

@@ -66,13 +66,7 @@ def write_report(folder, output, format=None, command_line=None):
     report = _report_content.build(folder, command_line)
 
     def draw_map(criterion):
-        summary, rings = _report_content.criterion_view(report.summary, report.rings, criterion)
-        title = None
-        if criterion.name:
-            hfd = summary["hfd"]
-            title = (f"{criterion.name}: hazardous fragment distance {hfd['distance']:g} m "
-                     f"(95 %: {hfd['low']:g}–{hfd['high']:g} m)")
-        return field_map(summary, rings, title=title)
+        return field_map(report.summary, report.rings, hazard=criterion.name)
 
     if format == "html":
         text = _report_html.write(report, draw_map)

@@ -181,12 +181,13 @@ def test_each_criterions_map_states_that_criterion(field):
     from fragtraj.plot import field_map
     folder, summary, _ = field
     _, rings = _report_content.read_outputs(str(folder))
-    for criterion in _report_content.criteria(summary, rings):
-        view = _report_content.criterion_view(summary, rings, criterion)
-        texts = " ".join(t.get_text() for t in field_map(*view).findobj(Text))
-        hazard = view[0]["hazard"]
+    for criterion in summary.get("hazards", [summary]):
+        texts = " ".join(t.get_text() for t in
+                         field_map(summary, rings, hazard=criterion.get("name")).findobj(Text))
+        hazard, hfd = criterion["hazard"], criterion["hfd"]
         assert f"at least {hazard['energy_J']:g} J" in texts
-        assert f"1 per\n{hazard['area_m2']:g} m²" in texts
+        assert f"{hazard['area_m2']:g} m²" in texts
+        assert f"HFD {hfd['distance']:g} m" in texts
 
 
 def test_the_html_opens_in_chromium_and_nothing_leaves_it(executable, one_field, tmp_path):
