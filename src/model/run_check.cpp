@@ -140,6 +140,11 @@ double energyBound(const EntryValues& entries, const RunOutcome& outcome) {
 //   the ground, so a flat throw from the ground that is still that low past
 //   10 m stops there on its way up, and its range comes from a line through
 //   the last two points that meets the ground behind them;
+// - the range carried along the final slope more than one step beyond the
+//   last point and by more than a hundredth of the range: the stop rule met
+//   its ground level of 0.005 m above the ground on a path so flat (near its
+//   vertex) that a line along its slope does not place the landing (0.01
+//   degrees from the ground at step 0.1: 13.59 m for a landing at 12.6 m);
 // - a fault that left the drag out (see dragLeftOutNote).
 RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome) {
   RunCheck check;
@@ -184,6 +189,14 @@ RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome) {
     check.flag(CheckStatus::implausible,
                "landed while still climbing (slope " + significant(outcome.final.p) +
                    "): the stop rule's ground level of 0.005 m held on the way up");
+  if (outcome.status == RunStatus::landed && outcome.final.p < 0) {  // climbing: above
+    const double carried = std::fabs(static_cast<double>(outcome.final.y) / outcome.final.p);
+    const double step = std::fabs(static_cast<double>(entries[entryCount - 1]));
+    if (carried > step && carried > 0.01 * std::fabs(v.range))
+      check.flag(CheckStatus::implausible,
+                 "range carried " + fixed(carried, 2) + " m along the final slope " +
+                     significant(outcome.final.p) + " beyond the last step: too flat to place the landing");
+  }
   if (const auto note = dragLeftOutNote(outcome)) check.flag(CheckStatus::implausible, *note);
   return check;
 }

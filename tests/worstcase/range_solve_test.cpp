@@ -210,8 +210,8 @@ TEST(SolveForRange, TargetsOutOfReachNameTheLimit) {
 }
 
 // The low path reaches down to the flattest throw whose run counts: flatter
-// ones come down within 10 m, or stop on their way up still within 0.005 m
-// of the ground. A target short of it is out of reach, and the limit is that
+// ones come down within 10 m, stop on their way up still within 0.005 m of
+// the ground, or meet that level so flat that the landing is not placed. A target short of it is out of reach, and the limit is that
 // edge, not the nearest scanned angle a degree away.
 TEST(SolveForRange, TheLowPathReachesDownToTheFlattestThrowThatCounts) {
   SolveSettings settings;
@@ -224,14 +224,14 @@ TEST(SolveForRange, TheLowPathReachesDownToTheFlattestThrowThatCounts) {
   const RunOutcome at = runCase(edge);
   EXPECT_EQ(at.check.status, CheckStatus::ok);
   EXPECT_EQ(static_cast<float>(at.values.range), low.limitRange);
-  EXPECT_LT(low.limitValue, 0.1f);
+  EXPECT_LT(low.limitValue, 0.2f);
   edge[2] = std::nextafter(low.limitValue, 0.0f);
   edge[2] = std::nextafter(edge[2], 0.0f);
   EXPECT_NE(runCase(edge).check.status, CheckStatus::ok) << "just below the edge";
-  settings.target = 100;  // just above it, between the edge and the first degree
+  settings.target = 150;  // just above it, between the edge and the first degree
   const Solution solved = solveForRange(steel, settings).solutions.at(0);
   EXPECT_EQ(solved.status, SolveStatus::solved);
-  EXPECT_NEAR(solved.range, 100, 0.01 + 1);
+  EXPECT_NEAR(solved.range, 150, 0.01 + 1);
 }
 
 // Steep into a head wind the range falls and rises again with the speed (a
