@@ -239,7 +239,8 @@ def test_workers_with_only_the_wheel_fly_the_unsplit_bytes(cluster, bare, expect
     shell = run([python, "-m", "fragtraj", "field", "field.json", "--scheduler", cluster.address,
                  "--out", "shell"], env=bare_env(bare), cwd=tmp_path)
     assert result.summary_text.startswith("401 fragments flown")
-    assert shell.stderr == result.summary_text
+    assert shell.stderr.endswith(result.summary_text), shell.stderr
+    assert "fragment/s" not in shell.stderr
     assert (tmp_path / "shell" / "summary.json").read_text() == expected[0]
 
 
