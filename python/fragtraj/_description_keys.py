@@ -35,6 +35,13 @@ KEYS = {
 # The keys whose value is a distribution: one key naming its kind.
 DISTRIBUTED = {"mass", "speed", "elevation", "azimuth", "form_coefficient"}
 
+# The keys a description may leave out for a default of the program's.
+DEFAULTED = {"azimuth", "form_coefficient", "wind.speed", "sectors", "range_bin",
+             "hazard.energy", "hazard.area"}
+
+# The entries the distributions and the wind set for each fragment: never shared.
+PER_FRAGMENT_ENTRIES = {"angle", "speed", "mass", "form_coefficient", "range_wind", "cross_wind"}
+
 # A distribution's kind -> its words, and its parameters -> their words; the
 # parameters carry the quantity's unit, a table's bins and counts by position.
 DISTRIBUTIONS = {

@@ -14,6 +14,7 @@ from ._plot_data import PlotInputError, numbers, read_csv_columns
 
 SUMMARY = "summary.json"
 RINGS = "rings.csv"
+SITE_MAP = "rings.geojson"  # written beside them for a field with a site
 RINGS_SHOWN_AT_LEAST = 10  # rings in the ring table when the HFD is small
 
 
@@ -42,8 +43,10 @@ class Table:
 
 @dataclass
 class MapOf:
-    """The field map of a criterion."""
+    """A map of a criterion: the field map around the source, or with a site
+    the map layer of rings.geojson."""
     criterion: object
+    site: bool = False
 
 
 @dataclass
@@ -148,8 +151,10 @@ def read_outputs(folder):
 def _file_facts(folder):
     """(file, SHA-256, time written) of the two outputs."""
     facts = []
-    for name in (SUMMARY, RINGS):
+    for name in (SUMMARY, RINGS, SITE_MAP):
         path = os.path.join(folder, name)
+        if name == SITE_MAP and not os.path.isfile(path):
+            continue
         digest = hashlib.sha256()
         with open(path, "rb") as file:
             for block in iter(lambda: file.read(1 << 20), b""):
@@ -421,9 +426,20 @@ def _assumptions(summary):
         return Section("Assumptions", [["This summary does not carry its description; the "
                                         "description's hash is ",
                                         _summary_figure(summary, "description_hash", str), "."]])
-    return Section("Assumptions", [
-        ["The field description, key by key, with what it means."],
-        Table(["assumption", "value", "unit", "key"], _assumption_rows(description))])
+    rows = _assumption_rows(description)
+    blocks = [["The field description, key by key, with what it means."],
+              Table(["assumption", "value", "unit", "key"], rows)]
+    given = {row[3] for row in rows}
+    listed = "hazards" in description  # its criteria stand for the default one
+    defaulted = [words for key, (words, _) in keys.KEYS.items() if key in keys.DEFAULTED
+                 and key not in given and not (listed and key.startswith("hazard."))]
+    entries = _entry_words()
+    defaulted += [entries[name][0] for name in entries
+                  if name not in keys.PER_FRAGMENT_ENTRIES and f"entries.{name}" not in given]
+    if defaulted:
+        blocks.append(["Left out of the description, and so at the program's defaults: "
+                       + "; ".join(defaulted) + "."])
+    return Section("Assumptions", blocks)
 
 
 # --- provenance -----------------------------------------------------------------

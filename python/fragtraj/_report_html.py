@@ -75,8 +75,8 @@ def map_svg(figure):
 
 
 def write(report, draw_map):
-    """The report as HTML text; DRAW_MAP(criterion) is the field map of a
-    criterion, a matplotlib Figure."""
+    """The report as HTML text; DRAW_MAP(a MapOf) is its map, a matplotlib
+    Figure."""
     body = [f"<h1>{html.escape(report.title)}</h1>",
             f'<p class="subtitle">{_pieces(report.subtitle)}</p>']
     for section in report.sections:
@@ -84,7 +84,7 @@ def write(report, draw_map):
         for block in section.blocks:
             if isinstance(block, MapOf):
                 body.append(f'<figure role="img" aria-label="{html.escape(section.heading)}">'
-                            f'{map_svg(draw_map(block.criterion))}</figure>')
+                            f'{map_svg(draw_map(block))}</figure>')
             elif isinstance(block, Table):
                 body.append(_table(block))
             else:

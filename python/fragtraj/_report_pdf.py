@@ -158,8 +158,8 @@ def _foot(pages, title):
 
 
 def write(report, draw_map, file):
-    """The report's pages into FILE, a binary file; DRAW_MAP(criterion) is
-    the field map of a criterion, a matplotlib Figure."""
+    """The report's pages into FILE, a binary file; DRAW_MAP(a MapOf) is its
+    map, a matplotlib Figure."""
     import matplotlib
     from matplotlib.backends.backend_pdf import PdfPages
 
@@ -170,7 +170,7 @@ def write(report, draw_map, file):
         _paragraph(pages, report.subtitle)
         for section in report.sections:
             if isinstance(section.blocks[0], MapOf):
-                _map(pages, section.heading, draw_map(section.blocks[0].criterion))
+                _map(pages, section.heading, draw_map(section.blocks[0]))
                 continue
             pages.room_for(60)
             pages.y += 8

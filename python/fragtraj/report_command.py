@@ -65,8 +65,11 @@ def write_report(folder, output, format=None, command_line=None):
         raise ValueError(f"--output: expected a file other than the field's own outputs, not {output}")
     report = _report_content.build(folder, command_line)
 
-    def draw_map(criterion):
-        return field_map(report.summary, report.rings, hazard=criterion.name)
+    def draw_map(block):
+        if block.site:
+            from .plot import rings_map
+            return rings_map(os.path.join(folder, _report_content.SITE_MAP), hazard=block.criterion.name)
+        return field_map(report.summary, report.rings, hazard=block.criterion.name)
 
     if format == "html":
         text = _report_html.write(report, draw_map)

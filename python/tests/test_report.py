@@ -42,8 +42,10 @@ def one_field(executable, tmp_path_factory):
 def field(request, executable, one_field, tmp_path_factory):
     if request.param == "one criterion":
         return one_field
-    return _fly(executable, tmp_path_factory.mktemp("criteria"),
-                {**FIELD_DESCRIPTION, "title": TITLE, "hazards": CRITERIA})
+    more = {"hazards": CRITERIA} if request.param == "two criteria" else \
+        {"site": {"latitude": 52.5, "longitude": 13.25}}
+    return _fly(executable, tmp_path_factory.mktemp("field"),
+                {**FIELD_DESCRIPTION, "title": TITLE, **more})
 
 
 def report(executable, *arguments):
@@ -171,6 +173,14 @@ def test_the_html_names_its_study_and_every_assumption(field, html_report):
             assert (f"{key}.{part}" if part else key) in assumed
     # In words from the key table, the shared entries' from the program's own.
     assert "fragments the real source throws" in text and "launch height above the ground" in text
+    # What the description left out is named as at its default, and nothing it gave.
+    left = re.search(r"Left out of the description, and so at the program&#x27;s defaults: "
+                     r"([^<]*)", text)[1]
+    assert "propellant temperature" in left and "integration step" not in left
+    assert ("impact energy" in left) == ("hazards" not in description)
+    if "site" in description:  # the map layer of rings.geojson too, and the file's facts
+        assert "Site: latitude 52.5°, longitude 13.25°" in text and "<h2>Site map</h2>" in text
+        assert "rings.geojson: written, SHA-256" in text
     for criterion in summary.get("hazards", []):
         assert f"<h2>Field map: {criterion['name']}</h2>" in text
         assert f"<h2>Rings: {criterion['name']}</h2>" in text
