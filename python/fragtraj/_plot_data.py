@@ -226,7 +226,10 @@ def field_of(summary, rings, hazard=None):
             raise PlotInputError(f"{summary}: {error.strerror}") from None
         except json.JSONDecodeError as error:
             raise PlotInputError(f"the field summary is not JSON: {error.msg}") from None
-    if isinstance(summary, Mapping) and "hazards" in summary:
+    # A summary that already has its members for one criterion (a view of one
+    # of a list, say) is drawn as it is, unless a criterion is named.
+    if isinstance(summary, Mapping) and "hazards" in summary and \
+            ("hfd" not in summary or hazard is not None):
         summary = _one_criterion(summary, hazard)
     elif hazard is not None:
         raise PlotInputError(f"hazard {hazard!r}: the field has one criterion, not a list")
@@ -259,7 +262,6 @@ def _one_criterion(summary, name):
     chosen = criteria[names.index(name)]
     others = [f"{other}:" for other in names if other != name]
     warnings = [w for w in summary.get("warnings", []) if not w.startswith(tuple(others))]
-    return {**summary, "warnings": warnings, **{key: chosen[key] for key in ("hazard", "hfd", "hfd_whole_rings")
-                          if key in chosen},
-            "counts": {**summary.get("counts", {}), **chosen.get("counts", {})},
-            "criterion": name}
+    members = {key: chosen[key] for key in ("hazard", "hfd", "hfd_whole_rings") if key in chosen}
+    return {**summary, **members, "warnings": warnings, "criterion": name,
+            "counts": {**summary.get("counts", {}), **chosen.get("counts", {})}}

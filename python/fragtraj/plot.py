@@ -52,11 +52,16 @@ def _legend_below(ax, **options):
     figure's size: placed in points below the axes, not in their fractions."""
     from matplotlib.transforms import ScaledTranslation
 
-    ticks = ax.xaxis.get_major_ticks()[0].label1.get_size()
-    lines = 1.6 * (ticks + ax.xaxis.label.get_size()) / 72  # inches
+    lines = 1.6 * (_tick_size(ax.xaxis) + ax.xaxis.label.get_size()) / 72  # inches
     below = ax.transAxes + ScaledTranslation(0, -lines, ax.get_figure().dpi_scale_trans)
     return ax.legend(loc="upper left", bbox_to_anchor=(0, 0), bbox_transform=below,
                      fontsize=9, **options)
+
+
+def _tick_size(axis):
+    """The size of AXIS's tick labels in points (its label's, with no tick)."""
+    ticks = axis.get_major_ticks()
+    return ticks[0].label1.get_size() if ticks else axis.label.get_size()
 
 
 def _side(x, low, high):
@@ -171,10 +176,9 @@ def range_vs_angle(source, *, second=None, title=None, ax=None):
         they do not count; the best angle and the maximum range as ``maxrange``
         found them (else the best counted point) marked and printed.
     """
-    units = {"time_of_flight": "time of flight [s]", "impact_energy": "impact energy [J]",
-             "terminal_speed": "terminal speed [m/s]"}
-    if second is not None and second not in units:
-        raise PlotInputError(f"second must be one of {', '.join(units)}, not {second!r}")
+    if second is not None and second not in _SECOND_UNITS:
+        raise PlotInputError(f"second must be one of {', '.join(_SECOND_UNITS)}, "
+                             f"not {second!r}")
     curves = data.curves_of(source)
     bests = [_best_of(curve) for curve in curves]
     figure, ax = _axes(ax)
@@ -188,14 +192,7 @@ def range_vs_angle(source, *, second=None, title=None, ax=None):
     ax.set_xlim(angles.min(), angles.max())
     ax.set_ylim(bottom=0, top=max(m for _, m in bests) * 1.12)
     if second is not None:
-        other = ax.twinx()
-        for index, curve in enumerate(curves):
-            _draw_second(other, curve, second, COLOURS[(index + (2 if single else 0))
-                                                       % len(COLOURS)])
-        other.set_ylabel(units[second], color=COLOURS[2] if single else "black")
-        other.grid(False)
-        other.spines["right"].set_visible(True)
-        other.set_ylim(bottom=0)
+        _draw_second(ax.twinx(), curves, second)
     handles, labels = ax.get_legend_handles_labels()
     if len(handles) > (1 if single else 0):
         lines_first = sorted(range(len(handles)), key=lambda i: handles[i].get_gid() != "range")
@@ -205,9 +202,12 @@ def range_vs_angle(source, *, second=None, title=None, ax=None):
     return figure
 
 
+_SECOND_UNITS = {"time_of_flight": "time of flight [s]", "impact_energy": "impact energy [J]",
+                 "terminal_speed": "terminal speed [m/s]"}
 # Why a scanned run with a range does not count, and its mark.
 _NOT_COUNTED = {"faulted": ("s", "met a fault"), "implausible": ("x", "checked implausible"),
-                "unconverged": ("^", "checked unconverged"), "other": ("d", "did not land")}
+                "unconverged": ("^", "checked unconverged"),
+                "other": ("d", "not landed or not checked ok")}
 
 
 def _best_of(curve):
@@ -269,14 +269,22 @@ def _draw_curve(ax, curve, colour, best_angle, max_range, single):
                 linestyle="none", zorder=5)
 
 
-def _draw_second(ax, curve, second, colour):
-    """The second quantity as points at the counted angles: the time of flight
-    is the last step's time, a staircase over the angle that a line through
-    the scanned angles would turn into a false zigzag."""
-    counted = data.counted(curve.columns)
-    ax.plot(np.asarray(curve.columns["angle"], float)[counted],
-            np.asarray(curve.columns[second], float)[counted], color=colour, marker=".",
-            markersize=4, linestyle="none", gid=second)
+def _draw_second(ax, curves, second):
+    """The second quantity on AX, a right-hand axis, as points at the counted
+    angles: the time of flight is the last step's time, a staircase over the
+    angle that a line through the scanned angles would turn into a false
+    zigzag. One curve in a colour of its own, several in their lines'."""
+    single = len(curves) == 1
+    for index, curve in enumerate(curves):
+        counted = data.counted(curve.columns)
+        ax.plot(np.asarray(curve.columns["angle"], float)[counted],
+                np.asarray(curve.columns[second], float)[counted], marker=".", markersize=4,
+                color=COLOURS[2 if single else index % len(COLOURS)], linestyle="none",
+                gid=second)
+    ax.set_ylabel(_SECOND_UNITS[second], color=COLOURS[2] if single else "black")
+    ax.grid(False)
+    ax.spines["right"].set_visible(True)
+    ax.set_ylim(bottom=0)
 
 
 def envelope(source, *, vacuum=False, every=5, title=None, ax=None):
@@ -658,7 +666,7 @@ def _frame_map(ax, radius):
     # The square map keeps to the colour bar's side so that the bar, which
     # hangs on it, stays inside the figure.
     ax.set_aspect("equal", anchor="C")
-    size = ax.xaxis.get_major_ticks()[0].label1.get_size()
+    size = _tick_size(ax.xaxis)
     for axis in (ax.xaxis, ax.yaxis):
         axis.set_major_locator(_LabelRoomLocator(ax.xaxis, size))
     ax.set_facecolor("white")
@@ -680,9 +688,10 @@ def _density_bar(figure, ax, norm, limit, area):
     bar.ax.yaxis.set_ticks_position("left")
     bar.ax.set_title("hazardous\nfragments\nper m²", fontsize=10, loc="left")
     bar.ax.axhline(limit, color=_HFD_COLOUR, linewidth=3)
-    bar.ax.annotate(f"limit\n1 per\n{area:g} m²", (1, limit), xycoords=bar.ax.get_yaxis_transform(),
-                    xytext=(4, 0), textcoords="offset points", ha="left", va="center",
-                    fontsize=9, color=_HFD_COLOUR, fontweight="bold")
+    bar.ax.annotate(f"limit\n1 per\n{area:g} m²", (1, limit),
+                    xycoords=bar.ax.get_yaxis_transform(), xytext=(4, 0),
+                    textcoords="offset points", ha="left", va="center", fontsize=9,
+                    color=_HFD_COLOUR, fontweight="bold")
 
 
 def _beside(ax):

@@ -70,8 +70,9 @@ def two_case_curve(executable, tmp_path_factory):
     """A maxrange --curve file of two cases, the second with an id of its own."""
     folder = tmp_path_factory.mktemp("curve")
     names = ",".join(fragtraj.ENTRY_NAMES)
-    (folder / "cases.csv").write_text(f"id,{names}\nsteel,{CASE_LINE.replace(' ', ',')}\n"
-                                      f"light,{CASE_LINE.replace(' ', ',').replace('.01', '.002')}\n")
+    steel = CASE_LINE.replace(" ", ",")
+    (folder / "cases.csv").write_text(f"id,{names}\nsteel,{steel}\n"
+                                      f"light,{steel.replace('.01', '.002')}\n")
     subprocess.run([executable, "maxrange", str(folder / "cases.csv"), "--angles", "20:89",
                     "--curve", str(folder / "curve.csv"), "-o", str(folder / "best.csv"),
                     "--quiet"], check=True)
@@ -81,7 +82,8 @@ def two_case_curve(executable, tmp_path_factory):
 def read_curve(path):
     with open(path, newline="") as f:
         rows = list(csv.DictReader(f))
-    return {key: [r for r in rows if r["id"] == key] for key in dict.fromkeys(r["id"] for r in rows)}
+    ids = dict.fromkeys(r["id"] for r in rows)
+    return {key: [r for r in rows if r["id"] == key] for key in ids}
 
 
 def test_range_vs_angle_draws_the_counted_runs_and_marks_the_maximum():
@@ -115,7 +117,8 @@ def test_a_curve_file_draws_a_line_per_case(two_case_curve):
         assert np.array_equal(angle, [float(r["angle"]) for r in ok])
         assert np.array_equal(reach, [float(r["range"]) for r in ok])
         best = max(ok, key=lambda r: float(r["range"]))
-        assert label == f"{name}: maximum {float(best['range']):.2f} m at {float(best['angle']):.2f}°"
+        assert label == (f"{name}: maximum {float(best['range']):.2f} m "
+                         f"at {float(best['angle']):.2f}°")
         assert angle[0] == 20  # each line starts again at its first angle: no wrap back
         assert np.all(np.diff(angle) > 0)
 
@@ -126,7 +129,8 @@ def test_several_cases_on_the_command_line_draw_a_line_each_named_by_their_diffe
     parser = argparse.ArgumentParser()
     plot_command.add_arguments(parser)
     light = CASE_LINE.replace(" .01 ", " .002 ")
-    args = parser.parse_args(["range_vs_angle", "--case", CASE_LINE, "--case", light, "-o", "x.png"])
+    args = parser.parse_args(["range_vs_angle", "--case", CASE_LINE, "--case", light,
+                              "-o", "x.png"])
     lines = curve_lines(plot_command.draw(args).axes[0])
     for (angle, reach, label), mass in zip(lines, (".01", ".002")):
         search = fragtraj.maxrange(**case(mass=mass))
@@ -140,7 +144,8 @@ def test_several_cases_on_the_command_line_draw_a_line_each_named_by_their_diffe
 ])
 def test_a_run_that_does_not_count_breaks_the_line_and_is_marked(change, marker):
     curve = fragtraj.maxrange(**case(), angles=(10, 40)).curve
-    curve = curve.astype([(n, "U12" if n == "check" else curve.dtype[n]) for n in curve.dtype.names])
+    curve = curve.astype([(n, "U12" if n == "check" else curve.dtype[n])
+                          for n in curve.dtype.names])
     for name, value in change.items():
         curve[name][5] = value
     ax = plot.range_vs_angle(curve).axes[0]
@@ -313,7 +318,8 @@ def test_field_map_shows_the_hazard_by_default(field_outputs, change, extent, ex
     (entry,) = [t.get_text() for t in key.get_texts() if t.get_text().startswith("farthest")]
     assert entry.endswith("beyond the map") == (summary["max_distance"] > expected)
     assert key.get_title().get_gid() == "key_figures"
-    assert f"{summary['counts']['hazardous']} of" in key.get_title().get_text().replace("\u2009", "")
+    figures = key.get_title().get_text().replace("\u2009", "")
+    assert f"{summary['counts']['hazardous']} of" in figures
 
 
 def test_range_table_cells_are_the_grid():
@@ -365,7 +371,8 @@ def assert_clear_labels(figure, where):
     picture = figure.bbox
     for what, box in boxes:
         assert picture.x0 - 1 <= box.x0 and box.x1 <= picture.x1 + 1 and \
-            picture.y0 - 1 <= box.y0 and box.y1 <= picture.y1 + 1, f"{where}: {what} off the picture"
+            picture.y0 - 1 <= box.y0 and box.y1 <= picture.y1 + 1, \
+            f"{where}: {what} off the picture"
     for i, (one, a) in enumerate(boxes):
         for other, b in boxes[i + 1:]:
             overlap = min(a.x1, b.x1) - max(a.x0, b.x0), min(a.y1, b.y1) - max(a.y0, b.y0)
