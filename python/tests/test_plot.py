@@ -279,6 +279,16 @@ def test_field_map_of_several_criteria_draws_the_one_named(two_criteria_field, h
     assert f"at least {criterion['hazard']['energy_J']:g} J" in key
 
 
+def test_field_map_of_a_summary_already_for_one_criterion_keeps_it(two_criteria_field):
+    # As the report hands it over: the list left in, the second's members in front.
+    summary = json.loads((two_criteria_field / "summary.json").read_text())
+    light = summary["hazards"][1]
+    view = {**summary, "hazard": light["hazard"], "hfd": light["hfd"]}
+    ax = plot.field_map(view, str(two_criteria_field / "rings.csv")).axes[0]
+    assert patch_by_gid(ax, "hfd").get_radius() == light["hfd"]["distance"]
+    assert [t.get_text() for t in ax.child_axes[0].texts] == ["limit\n1 per\n18.6 m²"]
+
+
 @pytest.mark.parametrize("folder, hazard, words", [
     ("two", "medium", "the field's criteria are 'heavy', 'light'"),
     ("one", "heavy", "the field has one criterion"),
