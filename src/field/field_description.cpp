@@ -400,6 +400,9 @@ FieldDescription parseFieldDescription(const json& given) {
   if (given.contains("hazards")) {
     description.hazards = hazardList(given["hazards"]);
     description.hazardsListed = true;
+    // Each criterion keeps a count per cell: the cells' bound holds for them all.
+    if (static_cast<double>(description.rings.count) * description.sectors * description.hazards.size() > 1e7)
+      fail("hazards", "rings × sectors × criteria exceeds 10000000 cells");
   }
   if (given.contains("site")) readSite(given["site"], description);
   description.json = given;

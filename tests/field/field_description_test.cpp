@@ -188,6 +188,12 @@ TEST(FieldDescription, HazardCriteriaDefaultAsTodayAndAreRefusedOneFaultAtATime)
     bad[c.key] = c.value;
     EXPECT_EQ(errorOf(bad), c.error) << c.key << " = " << c.value;
   }
+  json wide = goodDescription();  // 600 rings × 3600 sectors: 2160000 cells
+  wide["sectors"] = 3600;
+  wide["hazards"] = json::parse(R"([{"name": "a"}, {"name": "b"}, {"name": "c"}, {"name": "d"}])");
+  EXPECT_EQ(errorOf(wide), "(accepted)");
+  wide["hazards"].push_back({{"name", "e"}});
+  EXPECT_EQ(errorOf(wide), "hazards: rings × sectors × criteria exceeds 10000000 cells");
   json both = goodDescription();
   both["hazard"] = json::object();
   both["hazards"] = oneByName;
