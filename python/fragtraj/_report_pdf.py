@@ -54,7 +54,8 @@ class _Pages:
     def text(self, x, text, size, *, weight="normal", family=_SANS, align="left", colour="black"):
         self.page.artists.append(("text", ((_MARGIN + x) / (A4[0] * 72), 1 - self.y / (A4[1] * 72), text),
                                   {"fontsize": size, "fontweight": weight, "family": family,
-                                   "ha": align, "va": "top", "color": colour}))
+                                   "ha": align, "va": "top", "color": colour,
+                                   "parse_math": False}))  # a "$" in a title is a dollar
 
     def rule(self):
         from matplotlib.lines import Line2D
@@ -151,7 +152,7 @@ def _map(pages, heading, map_figure):
 def _foot(pages, title):
     y = 1 - (A4[1] * 72 - _MARGIN + 4) / (A4[1] * 72)
     for number, page in enumerate(pages, 1):
-        style = {"fontsize": 7.5, "color": "0.4", "va": "top", "family": _SANS}
+        style = {"fontsize": 7.5, "color": "0.4", "va": "top", "family": _SANS, "parse_math": False}
         page.artists += [("text", (_MARGIN / (A4[0] * 72), y, title), style),
                          ("text", (1 - _MARGIN / (A4[0] * 72), y, f"page {number} of {len(pages)}"),
                           {**style, "ha": "right"})]

@@ -16,7 +16,7 @@ from matplotlib.text import Text
 from conftest import FIELD_DESCRIPTION
 from fragtraj import _description_keys
 
-TITLE = "Test range, bay 4"
+TITLE = "Test range <bay 4> & $2 a $day"  # markup and mathtext are text here
 CRITERIA = [{"name": "personnel", "energy": 79, "area": 55.7},
             {"name": "public", "energy": 20, "area": 18.6}]
 
