@@ -1,5 +1,5 @@
-// Plain sentences with their units; the figures are summary.json's, written
-// as it writes them (the farthest fragment to a tenth of a metre).
+// Plain sentences with their units; the figures are summary.json's in their
+// shortest text (the farthest fragment to a tenth of a metre).
 #include "field/summary_text.h"
 
 #include <cstdio>
