@@ -24,7 +24,7 @@ class ReportInputError(ValueError):
 
 @dataclass
 class Figure:
-    """A number of the outputs: KEY says where it is ("summary:hfd.distance",
+    """A number of the outputs: KEY says where it is ("summary:hfd/distance",
     "rings:12:hazardous_density"), VALUE is as the file holds it, TEXT as shown."""
     key: str
     value: object
@@ -483,7 +483,7 @@ def _subtitle(summary):
 
 
 def build(folder, command_line=None, made=None):
-    """The Report of the field output folder FOLDER, and its rings columns."""
+    """The Report of the field output folder FOLDER."""
     summary, rings = read_outputs(folder)
     made = made or datetime.datetime.now(datetime.timezone.utc)
     all_criteria = criteria(summary, rings)

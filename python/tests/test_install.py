@@ -129,6 +129,9 @@ def test_pip_install_gives_package_program_and_command(installed, expected, tmp_
          "--out", "out"], cwd=tmp_path)
     assert ((tmp_path / "out" / "summary.json").read_text(),
             (tmp_path / "out" / "rings.csv").read_text()) == expected
+    # The installed command hands its report to the package installed with it.
+    run([os.path.join(bin_folder, "fragtraj"), "report", "out", "-o", "report.html"], cwd=tmp_path)
+    assert '<data value="' in (tmp_path / "report.html").read_text()
 
 
 def test_the_wheel_runs_where_there_is_no_compiler(bare, expected, tmp_path):
