@@ -25,7 +25,8 @@ class ReportInputError(ValueError):
 @dataclass
 class Figure:
     """A number of the outputs: KEY says where it is ("summary:hfd/distance",
-    "rings:12:hazardous_density"), VALUE is as the file holds it, TEXT as shown."""
+    "rings:12:hazardous_density"; "placed:" the landed fragments less those not
+    placed), VALUE is as the file holds it, TEXT as shown."""
     key: str
     value: object
     text: str
@@ -322,7 +323,7 @@ def _percentiles(summary):
 
 COUNT_WORDS = {
     "flown": "fragments flown",
-    "placed": "placed in a ring or beyond (a landing checked ok at a finite point)",
+    "placed": "placed: landed at a finite point (in a ring or beyond them)",
     "landed": "landed, by a run checked ok",
     "hazardous": "hazardous: landed with at least the criterion's energy",
     "faulted": "met a fault of the run (answered Yes, as the calculator does)",
@@ -340,6 +341,11 @@ def _counts(summary):
     counts = summary.get("counts") or {}
     rows = [[COUNT_WORDS.get(name, name.replace("_", " ")),
              _summary_figure(summary, f"counts/{name}", whole_text)] for name in counts]
+    if "placed" not in counts and "landed" in counts and "not_placed" in counts:
+        # The fragments the rings, the percentiles and the farthest are made of.
+        placed = counts["landed"] - counts["not_placed"]
+        at = list(counts).index("landed") + 1
+        rows.insert(at, [COUNT_WORDS["placed"], Figure("placed:", placed, whole_text(placed))])
     return Section("Counts", [Table(["fragments", "count"], rows, numeric={1})])
 
 

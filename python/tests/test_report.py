@@ -99,6 +99,8 @@ class _Page(html.parser.HTMLParser):
 def _source_value(key, summary, rings):
     """The value KEY names in the outputs: "summary:a/b" or "rings:ROWS:column"."""
     source, _, rest = key.partition(":")
+    if source == "placed":
+        return summary["counts"]["landed"] - summary["counts"]["not_placed"]
     if source == "summary":
         value = summary
         for part in rest.split("/"):
@@ -135,7 +137,7 @@ def test_every_figure_of_the_html_is_the_outputs_own(field, html_report):
     keys = {key for key, _, _ in page.figures}
     criteria = [f"hazards/{k}/" for k in range(len(summary["hazards"]))] \
         if "hazards" in summary else [""]
-    wanted = {f"summary:{path}" for path in (
+    wanted = {"placed:"} | {f"summary:{path}" for path in (
         "max_distance", "seed", "description_hash", "program_version",
         *(f"counts/{name}" for name in summary["counts"]),
         *(f"distance_percentiles/{p}/{end}" for p in summary["distance_percentiles"]
