@@ -136,13 +136,17 @@ void appendSite(std::string& out, const Site& site) {
 }
 
 // The HFD circle of one figure; with no ring at the limit it has no shape.
-void appendHazardCircle(std::string& out, const Site& site, std::string_view kind, const std::string* hazard,
-                        double radius) {
+void appendHazardCircle(std::string& out, const Site& site, std::string_view kind, const HazardCriterion& criterion,
+                        bool named, double radius) {
   beginFeature(out, kind);
-  if (hazard) {
+  if (named) {
     out += R"(,"hazard":)";
-    appendJsonString(out, *hazard);
+    appendJsonString(out, criterion.name);
   }
+  out += R"(,"energy_J":)";
+  appendNumber(out, criterion.energyJ);
+  out += R"(,"area_m2":)";
+  appendNumber(out, criterion.areaM2);
   out += R"(,"radius":)";
   appendNumber(out, radius);
   out += R"(},"geometry":)";
@@ -164,10 +168,11 @@ std::string ringsGeoJson(const FieldDescription& description, const FieldTally& 
   // Each criterion's circles; a "hazards" list names them as rings.csv does.
   for (std::size_t k = 0; k < description.hazards.size(); ++k) {
     const HazardDistance hfd = hazardDistance(description, tally, k, false);
-    const std::string* name = description.hazardsListed ? &description.hazards[k].name : nullptr;
-    appendHazardCircle(out, site, "hfd", name, hfd.distance);
-    appendHazardCircle(out, site, "hfd_low", name, hfd.low);
-    appendHazardCircle(out, site, "hfd_high", name, hfd.high);
+    const HazardCriterion& criterion = description.hazards[k];
+    const bool named = description.hazardsListed;
+    appendHazardCircle(out, site, "hfd", criterion, named, hfd.distance);
+    appendHazardCircle(out, site, "hfd_low", criterion, named, hfd.low);
+    appendHazardCircle(out, site, "hfd_high", criterion, named, hfd.high);
   }
   const FieldTable<RingRow>& fields = ringsFileFields(description);
   CellShapes shapes(description);

@@ -223,6 +223,8 @@ class Map(unittest.TestCase):
                                 and c["properties"].get("hazard") == criterion["name"]]
                     radius = criterion["hfd"][figure]
                     self.assertEqual(circle["properties"]["radius"], radius)
+                    for unit in ("energy_J", "area_m2"):
+                        self.assertEqual(circle["properties"][unit], criterion["hazard"][unit])
                     if radius == 0:
                         self.assertIsNone(circle["geometry"], "no ring at the limit: no circle")
                         continue
