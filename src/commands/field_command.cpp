@@ -12,6 +12,7 @@
 #include "field/field_partial.h"
 #include "field/field_run.h"
 #include "field/impacts_file.h"
+#include "field/rings_map.h"
 #include "records/command_errors.h"
 #include "records/output_file.h"
 #include "records/run_files.h"
@@ -25,6 +26,7 @@ struct FieldOptions {
   unsigned threads = 0;
   std::string shard;  // I/N
   std::string impacts;
+  std::string impactMap;
   bool quiet = false;
 };
 
@@ -57,10 +59,11 @@ field::FieldDescription loadDescription(const std::string& path) {
   }
 }
 
-// The --impacts rows go to a file that replaces its target when complete;
-// a write that fails is thrown from the row that met it.
-struct ImpactsOutput {
-  explicit ImpactsOutput(const std::string& path)
+// The --impacts rows and the --impact-map points go to files that replace
+// their targets when complete; a write that fails is thrown from the
+// fragment that met it.
+struct StreamOutput {
+  explicit StreamOutput(const std::string& path)
       : file(path, LinkAtTarget::followedToStream), buffer(file), stream(&buffer) {
     stream.exceptions(std::ios::badbit);
   }
@@ -74,12 +77,50 @@ struct ImpactsOutput {
   std::ostream stream;
 };
 
+// What sees each fragment as it is flown: the impacts file, the impact map, both or neither.
+class FragmentOutputs final : public field::FragmentSink {
+ public:
+  FragmentOutputs(const FieldOptions& options, const field::FieldDescription& description) {
+    if (!options.impacts.empty()) {
+      impactsFile_ = std::make_unique<StreamOutput>(options.impacts);
+      impacts_ = std::make_unique<field::ImpactsCsv>(impactsFile_->stream, description);
+    }
+    if (!options.impactMap.empty()) {
+      if (!description.site)
+        throw InputError(printableText(options.description) + ": --impact-map needs a \"site\" in the description");
+      mapFile_ = std::make_unique<StreamOutput>(options.impactMap);
+      map_ = std::make_unique<field::ImpactPointsGeoJson>(mapFile_->stream, description);
+    }
+  }
+
+  field::FragmentSink* sink() { return impacts_ || map_ ? this : nullptr; }
+
+  void take(std::span<const field::FlownFragment> fragments) override {
+    if (impacts_) impacts_->take(fragments);
+    if (map_) map_->take(fragments);
+  }
+
+  void commit() {
+    if (impactsFile_) impactsFile_->commit();
+    if (map_) {
+      map_->finish();
+      mapFile_->commit();
+    }
+  }
+
+ private:
+  std::unique_ptr<StreamOutput> impactsFile_, mapFile_;
+  std::unique_ptr<field::ImpactsCsv> impacts_;
+  std::unique_ptr<field::ImpactPointsGeoJson> map_;
+};
+
 // What the run writes besides the description it reads: the partial, or
 // the pair, and the impacts.
 void refuseSharedFiles(const FieldOptions& options, const std::optional<field::ShardId>& shard) {
   const std::filesystem::path folder(options.out.empty() ? "." : options.out);
   std::vector<RunFile> outputs;
   if (!options.impacts.empty()) outputs.push_back({"--impacts", "--impacts' file", options.impacts});
+  if (!options.impactMap.empty()) outputs.push_back({"--impact-map", "--impact-map's file", options.impactMap});
   if (shard) {
     const std::string name = field::partialFileName(*shard);
     outputs.push_back({"--out", "--out's " + name, folder / name});
@@ -106,21 +147,16 @@ int runField(const FieldOptions& options) {
   const field::ShardId piece = shard.value_or(field::ShardId{1, 1});
   const field::IndexRange range = field::shardRange(description.fragmentsFlown, piece.shard, piece.shards);
 
-  std::unique_ptr<ImpactsOutput> impactsFile;
-  std::unique_ptr<field::ImpactsCsv> impacts;
-  if (!options.impacts.empty()) {
-    impactsFile = std::make_unique<ImpactsOutput>(options.impacts);
-    impacts = std::make_unique<field::ImpactsCsv>(impactsFile->stream, description);
-  }
+  FragmentOutputs fragments(options, description);
   ProgressLine progress(!options.quiet && standardErrorIsTerminal(), "field");
   const std::uint64_t total = range.last - range.first;
   // The callbacks come in order, all before simulateField returns.
   const field::FieldTally tally = field::simulateField(
       description, range,
-      {options.threads, impacts.get(),
+      {options.threads, fragments.sink(),
        [&progress, total](std::uint64_t done) { progress.update(static_cast<long>(done), done, total); }});
   progress.clear();
-  if (impactsFile) impactsFile->commit();
+  fragments.commit();
   const std::string version(programVersion);
   if (shard) {
     writeWholeFile(folder / field::partialFileName(*shard), field::partialJson(description, tally, *shard, version));
@@ -153,6 +189,10 @@ void registerFieldCommand(CommandSet& commands) {
       ->check(shardText);
   field->add_option("--impacts", options->impacts,
                     "Also write one CSV row per fragment, with entries that fragtraj batch reruns")
+      ->type_name("FILE")
+      ->check(outputFileName);
+  field->add_option("--impact-map", options->impactMap,
+                    "Also write each placed fragment's impact point as GeoJSON (needs a \"site\")")
       ->type_name("FILE")
       ->check(outputFileName);
   field->add_flag("--quiet", options->quiet, "No progress line and no summary on standard error");

@@ -71,8 +71,6 @@ ImpactsCsv::ImpactsCsv(std::ostream& out, const FieldDescription& description)
   out_ << csvHeader(RecordFormat::csv, impactRowFields());
 }
 
-namespace {
-
 std::string hazardousText(const Impact& impact, const FieldDescription& description) {
   if (!description.hazardsListed) return impact.hazardousBy(description.hazards.front()) ? "1" : "0";
   std::string names;
@@ -80,8 +78,6 @@ std::string hazardousText(const Impact& impact, const FieldDescription& descript
     if (impact.hazardousBy(criterion)) names += (names.empty() ? "" : ";") + criterion.name;
   return names;
 }
-
-}  // namespace
 
 void ImpactsCsv::take(std::span<const FlownFragment> fragments) {
   std::string rows;

@@ -21,6 +21,9 @@ struct ImpactRow {
 };
 const FieldTable<ImpactRow>& impactRowFields();
 
+// "1" or "0" by DESCRIPTION's one criterion; with a list, the names of those IMPACT meets.
+std::string hazardousText(const Impact& impact, const FieldDescription& description);
+
 class ImpactsCsv final : public FragmentSink {
  public:
   // Writes the header; a fragment is hazardous by DESCRIPTION's criteria.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "field/field_summary.h"
+#include "field/impacts_file.h"
 #include "records/number_text.h"
 #include "records/record_line.h"
 
@@ -192,5 +193,51 @@ std::string ringsGeoJson(const FieldDescription& description, const FieldTally& 
   out += "\n]}\n";
   return out;
 }
+
+namespace {
+
+// The --impacts fields a map point carries, by their names there.
+const FieldTable<ImpactRow>& pointFields() {
+  static const FieldTable<ImpactRow> table = [] {
+    FieldTable<ImpactRow> t;
+    for (const Field<ImpactRow>& field : impactRowFields().fields)
+      for (const std::string_view name : {"fragment", "east", "north", "distance", "bearing", "energy", "hazardous"})
+        if (field.info.name == name) t.fields.push_back(field);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+ImpactPointsGeoJson::ImpactPointsGeoJson(std::ostream& out, const FieldDescription& description)
+    : out_(out), description_(description) {
+  out_ << R"({"type":"FeatureCollection","features":[)";
+}
+
+void ImpactPointsGeoJson::take(std::span<const FlownFragment> fragments) {
+  const Site& site = *description_.site;
+  std::string features;
+  ImpactRow row{};
+  for (const FlownFragment& f : fragments) {
+    if (!f.impact.placed) continue;  // no point on the ground to show
+    row.fragment = &f;
+    row.hazardous = hazardousText(f.impact, description_);
+    features += first_ ? "\n" : ",\n";
+    first_ = false;
+    features += R"({"type":"Feature","properties":{)";
+    RecordLine line(RecordFormat::jsonl, features, "");
+    line.putAll(pointFields(), row);
+    line.end();
+    features.pop_back();  // the record's line end
+    features += R"(,"geometry":{"type":"Point","coordinates":)";
+    appendPosition(features,
+                   geo::destination(site.position, site.trueAzimuth(f.impact.bearingDeg), f.impact.distance));
+    features += "}}";
+  }
+  out_ << features;
+}
+
+void ImpactPointsGeoJson::finish() { out_ << "\n]}\n"; }
 
 }  // namespace fragtraj::field

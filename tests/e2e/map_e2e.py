@@ -150,13 +150,16 @@ class Map(unittest.TestCase):
         if shutil.which("ogrinfo") is None:
             self.skipTest("GDAL's ogrinfo is not installed (make deps-test installs gdal-bin)")
         for name in self.runs:
-            path = os.path.join(self.runs[name][1], "rings.geojson")
-            result = subprocess.run(["ogrinfo", "-ro", "-al", path], capture_output=True, timeout=120)
-            self.assertEqual(result.returncode, 0, result.stderr.decode())
-            self.assertEqual(result.stderr, b"", name)
-            head = result.stdout[:2000].decode()
+            head = self.read_by_gdal(os.path.join(self.runs[name][1], "rings.geojson"))
             self.assertIn("Geometry: Unknown (any)", head)
             self.assertIn(f"Feature Count: {len(self.collection(name)['features'])}\n", head)
+
+    def read_by_gdal(self, path):
+        """The head of what ogrinfo says of every feature of PATH; not a word on standard error."""
+        result = subprocess.run(["ogrinfo", "-ro", "-al", path], capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr, b"", path)
+        return result.stdout[:2000].decode()
 
     def test_vertices_lie_at_their_radius_and_chords_within_the_tolerance(self):
         for name in self.runs:
@@ -230,6 +233,38 @@ class Map(unittest.TestCase):
                         continue
                     [ring] = circle["geometry"]["coordinates"]
                     self.assertLess(max(abs(d - radius) for d in distances_from(site, ring)), 1e-3)
+
+    def test_impact_points_lie_at_their_distance_and_bearing(self):
+        path, out, _ = self.runs["grid"]
+        impacts, points = os.path.join(self.dir, "impacts.csv"), os.path.join(self.dir, "impacts.geojson")
+        result = run("field", path, "--out", os.path.join(self.dir, "again"), "--quiet",
+                     "--impacts", impacts, "--impact-map", points)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        with open(impacts) as f:
+            rows = [r for r in csv.DictReader(f) if r["result_check"] == "ok" and r["outcome"] == "landed"]
+        with open(points) as f:
+            collection = json.load(f, parse_constant=no_constants)
+        check_rfc7946(self, collection)
+        features = collection["features"]
+        if shutil.which("ogrinfo"):
+            self.assertIn(f"Geometry: Point\nFeature Count: {len(features)}\n", self.read_by_gdal(points))
+        self.assertEqual([f["properties"]["fragment"] for f in features], [int(r["fragment"]) for r in rows])
+        site, turn = self.site("grid"), self.grid_convergence("grid")
+        azimuths, _, distances = GEOD.inv(*zip(*[site] * len(features)),
+                                          *zip(*[f["geometry"]["coordinates"] for f in features]))
+        for feature, row, azimuth, distance in zip(features, rows, azimuths, distances):
+            p = feature["properties"]
+            self.assertEqual(list(p), ["fragment", "east", "north", "distance", "bearing", "energy", "hazardous"])
+            self.assertEqual({k: str(v) for k, v in p.items()}, {k: row[k] for k in p})
+            self.assertAlmostEqual(distance, p["distance"], delta=1e-3)
+            self.assertAlmostEqual(azimuth_after(azimuth, p["bearing"] + turn), 0, delta=1e-6)
+        plain = os.path.join(self.dir, "plain.json")
+        with open(plain, "w") as f:
+            json.dump({k: v for k, v in FIELD.items() if k != "site"}, f)
+        result = run("field", plain, "--impact-map", points)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(),
+                         f"fragtraj field: {plain}: --impact-map needs a \"site\" in the description\n")
 
     def test_a_split_field_merged_writes_the_same_map(self):
         path, out, _ = self.runs["grid"]
