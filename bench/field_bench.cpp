@@ -1,5 +1,6 @@
 // The field's speed: one fragment at a time without the pipeline (the
-// single-run rate), and the whole pipeline on one and on every core.
+// single-run rate), and the whole pipeline on one and on every core; and
+// what drawing the worked example's rings on a map costs.
 #include <benchmark/benchmark.h>
 
 #include <oneapi/tbb/info.h>
@@ -8,13 +9,15 @@
 #include <string>
 
 #include "field/field_run.h"
+#include "field/rings_map.h"
 
 namespace fragtraj::field {
 namespace {
 
-// The README's worked example (step 1), read from the source tree.
-FieldDescription exampleDescription() {
-  std::ifstream in(std::string(FRAGTRAJ_EXAMPLES) + "/shell_field.json");
+// The README's worked example (step 1), read from the source tree; or the
+// same field at a site on a grid.
+FieldDescription exampleDescription(const char* file = "shell_field.json") {
+  std::ifstream in(std::string(FRAGTRAJ_EXAMPLES) + "/" + file);
   return parseFieldDescription(nlohmann::json::parse(in));
 }
 
@@ -46,6 +49,20 @@ void BM_Field(benchmark::State& state) {
   countFragments(state, fragments);
 }
 BENCHMARK(BM_Field)->Arg(1)->Arg(4)->Arg(8)->Arg(tbb::info::default_concurrency())->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// rings.geojson of 1600 cells to 2 km: the geodesics and the text, not the flight.
+void BM_RingsMap(benchmark::State& state) {
+  const FieldDescription description = exampleDescription("shell_field_site.json");
+  const FieldTally tally = simulateField(description, {0, 2000}, {0, nullptr, {}});
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string map = ringsGeoJson(description, tally);
+    bytes = map.size();
+    benchmark::DoNotOptimize(map.data());
+  }
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_RingsMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace fragtraj::field

@@ -128,7 +128,9 @@ class FieldResult:
     rings_csv: str
     summary: dict[str, Any]
     summary_text: str | None
-    def __init__(self, summary_json: str, rings_csv: str, summary_text: str | None = None) -> None: ...
+    rings_geojson: str | None
+    def __init__(self, summary_json: str, rings_csv: str, summary_text: str | None = None,
+                 rings_geojson: str | None = None) -> None: ...
     def rings(self) -> Any: ...  # a pandas DataFrame
     def write(self, folder: str | os.PathLike[str]) -> None: ...
 

@@ -41,12 +41,15 @@ class FieldResult:
         with its interval and the cell that sets it, the fragments placed and
         hazardous, the farthest, the warnings. None when the program showed
         them on the terminal itself (an unsplit run with ``progress``).
+    rings_geojson : str or None
+        ``rings.geojson``, the map, when the description has a ``site``.
     """
 
-    def __init__(self, summary_json, rings_csv, summary_text=None):
+    def __init__(self, summary_json, rings_csv, summary_text=None, rings_geojson=None):
         self.summary_json = summary_json
         self.rings_csv = rings_csv
         self.summary_text = summary_text
+        self.rings_geojson = rings_geojson
         self.summary = json.loads(summary_json)
 
     def rings(self):
@@ -58,12 +61,17 @@ class FieldResult:
         return pandas.read_csv(io.StringIO(self.rings_csv))
 
     def write(self, folder):
-        """Writes ``summary.json`` and ``rings.csv`` into FOLDER (created when
-        missing) as one pair, as ``fragtraj field`` does: each written whole,
-        then both renamed into place, so FOLDER holds the previous pair or this
-        one. Raises OSError naming the file that could not be written."""
+        """Writes ``summary.json`` and ``rings.csv`` (and ``rings.geojson``
+        with a site) into FOLDER (created when missing) as one set, as
+        ``fragtraj field`` does: each written whole, then all renamed into
+        place, so FOLDER holds the previous set or this one, and no map of
+        another run. Raises OSError naming the file that could not be written."""
         os.makedirs(folder, exist_ok=True)
-        write_together(folder, (("rings.csv", self.rings_csv), ("summary.json", self.summary_json)))
+        texts = [("rings.csv", self.rings_csv), ("summary.json", self.summary_json)]
+        if self.rings_geojson is None:
+            write_together(folder, texts, stale=(_MAP,))
+        else:
+            write_together(folder, texts + [(_MAP, self.rings_geojson)])
 
     def __repr__(self):
         # With a list of criteria, each has its own HFD under its name.
@@ -149,12 +157,17 @@ def merge_partials(executable, partials):
         return _read_outputs(folder, said)
 
 
+_MAP = "rings.geojson"
+
+
 def _read_outputs(folder, summary_text):
-    texts = []
-    for name in ("summary.json", "rings.csv"):
-        with open(os.path.join(folder, name), encoding="utf-8", newline="") as f:
-            texts.append(f.read())
-    return FieldResult(*texts, summary_text)
+    def text(name):
+        path = os.path.join(folder, name)
+        if name == _MAP and not os.path.exists(path):
+            return None  # no site: no map
+        with open(path, encoding="utf-8", newline="") as f:
+            return f.read()
+    return FieldResult(text("summary.json"), text("rings.csv"), summary_text, text(_MAP))
 
 
 def _worker_probe(executable):
@@ -267,8 +280,9 @@ def field(description, client=None, shards=None, *, threads_per_shard=1, executa
     Returns
     -------
     FieldResult
-        ``summary.json`` and ``rings.csv``, byte-identical to one unsplit
-        ``fragtraj field`` run of the same description.
+        ``summary.json`` and ``rings.csv`` (and ``rings.geojson`` with a
+        site), byte-identical to one unsplit ``fragtraj field`` run of the
+        same description.
 
     Raises
     ------

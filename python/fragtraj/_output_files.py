@@ -66,9 +66,10 @@ def _locked(folder):
         os.close(fd)
 
 
-def write_together(folder, texts):
+def write_together(folder, texts, stale=()):
     """TEXTS, pairs of a file name and its text, into FOLDER as one set: each
-    written whole, then all renamed under the folder's lock."""
+    written whole, then all renamed under the folder's lock, and the files
+    named in STALE (of other sets, not of this one) removed under it too."""
     temporaries = []
     try:
         for name, text in texts:
@@ -85,6 +86,8 @@ def write_together(folder, texts):
         with _locked(folder):
             for (name, _), temporary in zip(texts, temporaries):
                 os.replace(temporary, os.path.join(folder, name))
+            for name in stale:
+                _remove(os.path.join(folder, name))
         temporaries.clear()
     finally:
         for temporary in temporaries:

@@ -146,6 +146,11 @@ def test_the_wheel_runs_where_there_is_no_compiler(bare, expected, tmp_path):
     result = run([python, "-c", "import fragtraj, sys; sys.stdout.write(fragtraj.field("
                   f"{json.dumps(DESCRIPTION)!r}).summary_json)"], env=env, cwd=tmp_path)
     assert result.stdout == expected[0]
+    # The map module travels in the wheel, beside the program.
+    (tmp_path / "site.json").write_text(json.dumps(dict(DESCRIPTION, site={"latitude": 52.1,
+                                                                           "longitude": 13.6})))
+    run(["fragtraj", "field", "site.json", "--quiet", "--out", "map"], env=env, cwd=tmp_path)
+    assert (tmp_path / "map" / "rings.geojson").read_text().startswith('{"type":"FeatureCollection"')
 
 
 def test_the_wheel_installs_for_the_user(installed, tmp_path):

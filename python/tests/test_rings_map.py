@@ -6,6 +6,7 @@ import subprocess
 import numpy as np
 import pytest
 
+import fragtraj
 from fragtraj import plot
 
 FIELD = {"entries": {"launch_y": "1", "step": "5"},
@@ -73,3 +74,15 @@ def test_the_map_is_square_in_metres_and_shows_both_norths(rings_geojson):
 def test_a_bad_map_is_one_clear_error(rings_geojson, source, options, words):
     with pytest.raises(plot.PlotInputError, match=words):
         plot.rings_map(source or str(rings_geojson), **options)
+
+
+def test_the_package_field_carries_the_map_split_or_not_and_writes_it_with_its_set(
+        rings_geojson, tmp_path):
+    split = fragtraj.field(FIELD, shards=3)
+    assert split.rings_geojson == rings_geojson.read_text()
+    split.write(tmp_path)
+    assert (tmp_path / "rings.geojson").read_text() == split.rings_geojson
+    plain = fragtraj.field({k: v for k, v in FIELD.items() if k != "site"})
+    assert plain.rings_geojson is None
+    plain.write(tmp_path)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["rings.csv", "summary.json"]

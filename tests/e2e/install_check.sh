@@ -25,4 +25,10 @@ if ls -d "$prefix"/lib/python3*/site-packages/fragtraj >/dev/null 2>&1; then
   env -u PYTHONPATH "$prefix/bin/fragtraj" report "$prefix/field" -o "$prefix/field/report.html"
   grep -q '<data value=' "$prefix/field/report.html" || { echo "the installed report holds no figures"; exit 1; }
 fi
+# The installed program finds its map module in the library folder.
+printf '%s\n' '{"mass": {"fixed": 0.01}, "speed": {"fixed": 300}, "elevation": {"fixed": 10},' \
+  '"fragments_real": 10, "fragments_flown": 4, "seed": 1, "rings": {"width": 50, "to": 500},' \
+  '"site": {"latitude": 52.1, "longitude": 13.6}}' > "$prefix/site.json"
+"$prefix/bin/fragtraj" field "$prefix/site.json" --quiet --out "$prefix/map"
+[ -s "$prefix/map/rings.geojson" ] || { echo "the installed program drew no map"; exit 1; }
 echo "installed and ran: $prefix"
