@@ -4,6 +4,8 @@
 // closes on its very first point.
 #include "field/rings_map.h"
 
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "field/field_summary.h"
@@ -73,25 +75,26 @@ class CellShapes {
   explicit CellShapes(const FieldDescription& description) : description_(description) {}
 
   void appendCell(std::string& out, const RingRow& row) {
-    const Site& site = *description_.site;
     if (row.outer != outerRadius_) {
       innerArcs_ = row.inner == outerRadius_ ? std::move(outerArcs_) : arcsAt(row.inner);
       outerArcs_ = arcsAt(row.outer);
       outerRadius_ = row.outer;
     }
-    if (description_.sectors == 1) {
-      const Points outer = circle(site.position, row.outer, site.gridNorthDeg, true);
-      if (row.inner == 0) return appendPolygon(out, {&outer});
-      const Points hole = circle(site.position, row.inner, site.gridNorthDeg, false);
-      return appendPolygon(out, {&outer, &hole});
-    }
-    // Outer arc with azimuths falling, then in along the first edge and back
-    // out along the inner arc (or from the site itself for the innermost ring).
     const auto sector = static_cast<std::size_t>(row.sector);
     const Points& outerArc = outerArcs_[sector];
-    Points ring(outerArc.rbegin(), outerArc.rend());
+    Points ring(outerArc.rbegin(), outerArc.rend());  // the outer arc, azimuths falling
+    if (description_.sectors == 1) {
+      // A disc, or an annulus with its hole: whole circles close on their first point.
+      ring.pop_back();
+      if (row.inner == 0) return appendPolygon(out, {&ring});
+      Points hole = innerArcs_[sector];
+      hole.pop_back();
+      return appendPolygon(out, {&ring, &hole});
+    }
+    // In along the sector's first edge and back out along the inner arc, or
+    // from the site itself for the innermost ring.
     if (row.inner == 0) {
-      ring.push_back(site.position);
+      ring.push_back(description_.site->position);
     } else {
       ring.insert(ring.end(), innerArcs_[sector].begin(), innerArcs_[sector].end());
     }
@@ -100,7 +103,7 @@ class CellShapes {
 
  private:
   std::vector<Points> arcsAt(double radius) const {
-    return description_.sectors == 1 || radius == 0 ? std::vector<Points>{} : boundaryArcs(description_, radius);
+    return radius == 0 ? std::vector<Points>{} : boundaryArcs(description_, radius);
   }
 
   const FieldDescription& description_;
@@ -109,8 +112,7 @@ class CellShapes {
 };
 
 void beginFeature(std::string& out, std::string_view kind) {
-  out += R"(,)";
-  out += '\n';
+  out += ",\n";
   out += R"({"type":"Feature","properties":{"kind":)";
   appendJsonString(out, kind);
 }
