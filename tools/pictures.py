@@ -23,6 +23,9 @@ ROOT = os.path.dirname(HERE)
 PICTURE_DIR = os.path.join(ROOT, "docs")  # where the README and the guide find them
 FIELD_DESCRIPTION = os.path.join(ROOT, "examples", "shell_field.json")
 FIELD_DIR = os.path.join(HERE, "picture_inputs", "shell_field")  # its summary.json, rings.csv
+# The same field at a site, for the map layer: its rings.geojson kept too.
+SITE_DESCRIPTION = os.path.join(ROOT, "examples", "shell_field_site.json")
+SITE_DIR = os.path.join(HERE, "picture_inputs", "shell_field_site")
 DIGEST_KEY = "fragtraj data"
 
 CASE = "0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"
@@ -37,6 +40,7 @@ PICTURES = {
     "plot-field-map.png": ["field_map", "--field", FIELD_DIR],
     "plot-range-table.png": ["range_table", "--case", CASE, "--grid", "speed=200:1200:6",
                              "--grid", "mass=.001:.1:7:log"],
+    "plot-rings-map.png": ["rings_map", "--map", os.path.join(SITE_DIR, "rings.geojson")],
 }
 
 
@@ -130,10 +134,13 @@ def write(name, folder):
 
 
 def fly_field(program):
-    """Flies the field map's field into FIELD_DIR."""
-    os.makedirs(FIELD_DIR, exist_ok=True)
-    subprocess.run([program, "field", FIELD_DESCRIPTION, "--out", FIELD_DIR, "--quiet"],
-                   check=True)
+    """Flies the field map's field into FIELD_DIR, and the map layer's into
+    SITE_DIR (only its map is kept)."""
+    for description, folder in ((FIELD_DESCRIPTION, FIELD_DIR), (SITE_DESCRIPTION, SITE_DIR)):
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run([program, "field", description, "--out", folder, "--quiet"], check=True)
+    for name in ("summary.json", "rings.csv"):
+        os.remove(os.path.join(SITE_DIR, name))
 
 
 def main():

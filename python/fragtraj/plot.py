@@ -851,7 +851,7 @@ def rings_map(rings_geojson, *, hazard=None, extent=None, title=None, ax=None):
     _draw_layer_cells(ax, layer.cells, norm)
     _draw_layer_circles(ax, layer.circles)
     _frame_layer(ax, layer, times)
-    _density_bar(figure, ax, norm, layer.limit)
+    _density_bar(figure, ax, norm, layer.limit, 1 / layer.limit)
     _legend_below(ax, ncols=_KEY_COLUMNS, handlelength=2.2, columnspacing=1.2)
     site = layer.site["properties"]
     ax.set_title(title or f"{layer.hfd_title()} around {_degrees_text(site['latitude'], 'N', 'S')}, "

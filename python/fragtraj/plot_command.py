@@ -9,6 +9,8 @@ Kinds and their inputs:
                   --extent M the radius shown, --hazard NAME the criterion drawn
   range_table     --case with two --grid NAME=FROM:TO:COUNT[:log], or --results FILE
                   of maxrange --grid records with --x and --y
+  rings_map       --map FILE (a field's rings.geojson); --extent N times the HFD's
+                  upper end shown, --hazard NAME a criterion of a list
 Exit status: 0 written; 2 a usage error or an input the picture cannot be drawn from.
 """
 
@@ -19,7 +21,7 @@ import sys
 
 from ._output_files import replaced
 
-KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table")
+KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table", "rings_map")
 FORMATS = (".svg", ".png", ".pdf")
 DOTS_PER_INCH = 100
 
@@ -48,10 +50,11 @@ def add_arguments(parser):
     parser.add_argument("--rings", metavar="FILE")
     parser.add_argument("--extent", type=float, metavar="M",
                         help="field_map: the radius shown, m (default: four times the HFD's "
-                             "upper end)")
+                             "upper end); rings_map: that multiple of the HFD's upper end")
     parser.add_argument("--hazard", metavar="NAME",
-                        help="field_map: of a field with a list of hazard criteria, the one "
-                             "drawn (default: the first)")
+                        help="field_map, rings_map: of a field with a list of hazard criteria, "
+                             "the one drawn (default: the first)")
+    parser.add_argument("--map", metavar="FILE", help="rings_map: a field's rings.geojson")
     parser.add_argument("--second", choices=("time_of_flight", "impact_energy", "terminal_speed"),
                         help="range_vs_angle: a second quantity on the right")
     parser.add_argument("--vacuum", action="store_true", help="envelope: the vacuum parabola too")
@@ -132,6 +135,10 @@ def draw(args):
         case = _one_case(args, kind)
         grid = fragtraj.maxrange_grid(args.grid, **case)
         return plot.range_table(grid, title=args.title)
+    if kind == "rings_map":
+        if not args.map:
+            raise UsageError("rings_map needs --map FILE (a field's rings.geojson)")
+        return plot.rings_map(args.map, hazard=args.hazard, extent=args.extent, title=args.title)
     raise UsageError(f"unknown kind {args.kind!r}: one of {', '.join(KINDS)}")
 
 
