@@ -498,6 +498,8 @@ def build(folder, command_line=None, made=None):
     sections = [_answer(summary, all_criteria, sectors),
                 *(section for c, (_, table) in zip(all_criteria, tables)
                   for section in (Section(c.heading("Field map"), [MapOf(c)]),
+                                  *([Section(c.heading("Site map"), [MapOf(c, site=True)])]
+                                    if os.path.isfile(os.path.join(folder, SITE_MAP)) else []),
                                   Section(c.heading("Rings"), [table]))),
                 _percentiles(summary),
                 _counts(summary),

@@ -38,7 +38,7 @@ def one_field(executable, tmp_path_factory):
     return _fly(executable, tmp_path_factory.mktemp("field"), {**FIELD_DESCRIPTION, "title": TITLE})
 
 
-@pytest.fixture(scope="module", params=["one criterion", "two criteria"])
+@pytest.fixture(scope="module", params=["one criterion", "two criteria", "at a site"])
 def field(request, executable, one_field, tmp_path_factory):
     if request.param == "one criterion":
         return one_field
