@@ -333,6 +333,7 @@ COUNT_WORDS = {
     "hazardous_beyond_rings": "hazardous, beyond the last ring",
     "refined": "flown again at a finer step",
     "unresolved": "refused by the run's check down to the least step (in no ring)",
+    "came_down_short": "of those, came down within 10 m of the source, where the model lands none",
     "drawn_again": "values drawn again (a normal at or below zero)",
 }
 
