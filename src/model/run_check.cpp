@@ -14,6 +14,7 @@ namespace fragtraj {
 namespace {
 
 constexpr double gravity = 9.80665;  // as the equations of motion take it, m/s²
+constexpr std::size_t stepEntry = entryCount - 1;  // the form's last entry
 
 std::string fixed(double value, int decimals) {
   char text[64];
@@ -113,6 +114,47 @@ double energyBound(const EntryValues& entries, const RunOutcome& outcome) {
   return std::sqrt(std::max(0.0, speed * speed + 2 * gravity * drop));
 }
 
+namespace {
+
+// The path under the ground short of 10 m, where the stop rule cannot hold.
+void checkGroundCrossing(const RunOutcome& outcome, RunCheck& check) {
+  if (outcome.firstStepUnderGround == 0) return;
+  check.flag(CheckStatus::implausible,
+             "under the ground after step " + std::to_string(outcome.firstStepUnderGround) +
+                 " with x at most 10 m, where the stop rule cannot hold: the path went on "
+                 "under the ground");
+}
+
+// The launch state's speed through the air against the entries'.
+void checkLaunch(const RunOutcome& outcome, RunCheck& check) {
+  const double given = entriesAirSpeed(outcome.final);
+  const double launched = outcome.launchAirSpeed;
+  if (!std::isfinite(launched) || std::fabs(launched - given) <= launchSpeedShare * given) return;
+  check.flag(CheckStatus::implausible,
+             "launched at " + fixed(launched, 1) + " m/s through the air where the entries give " +
+                 fixed(given, 1) + " m/s: the launch in this range wind is not the case's");
+}
+
+// A landing on the way up, or one carried too far along a flat final slope.
+void checkLanding(const EntryValues& entries, const RunOutcome& outcome, RunCheck& check) {
+  if (outcome.status != RunStatus::landed) return;
+  const float p = outcome.final.p;
+  if (p > 0) {
+    check.flag(CheckStatus::implausible, "landed while still climbing (slope " + significant(p) +
+                                             "): the stop rule's ground level of 0.005 m held on the way up");
+    return;
+  }
+  if (p == 0) return;  // level: no slope to carry the range along
+  const double carried = std::fabs(static_cast<double>(outcome.final.y) / p);
+  const double step = std::fabs(static_cast<double>(entries[stepEntry]));
+  if (carried > step && carried > 0.01 * std::fabs(outcome.values.range))
+    check.flag(CheckStatus::implausible, "range carried " + fixed(carried, 2) +
+                                             " m along the final slope " + significant(p) +
+                                             " beyond the last step: too flat to place the landing");
+}
+
+}  // namespace
+
 // The rules, each for a way the run can end with numbers that are not its case's:
 // - stopped: a fault was answered No, so there are no results;
 // - ended: the stop rule could never hold (a step of 0, say): not a landing;
@@ -174,36 +216,14 @@ RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome) {
     check.flag(CheckStatus::implausible, "terminal speed " + fixed(v.terminalSpeed, 0) +
                                              " m/s above the energy bound " + fixed(bound, 0) +
                                              " m/s");
-  if (outcome.firstStepUnderGround != 0)
-    check.flag(CheckStatus::implausible,
-               "under the ground after step " + std::to_string(outcome.firstStepUnderGround) +
-                   " with x at most 10 m, where the stop rule cannot hold: the path went on "
-                   "under the ground");
-  const double given = entriesAirSpeed(outcome.final);
-  const double launched = outcome.launchAirSpeed;
-  if (std::isfinite(launched) && std::fabs(launched - given) > launchSpeedShare * given)
-    check.flag(CheckStatus::implausible,
-               "launched at " + fixed(launched, 1) + " m/s through the air where the entries give " +
-                   fixed(given, 1) + " m/s: the launch in this range wind is not the case's");
-  if (outcome.status == RunStatus::landed && outcome.final.p > 0)
-    check.flag(CheckStatus::implausible,
-               "landed while still climbing (slope " + significant(outcome.final.p) +
-                   "): the stop rule's ground level of 0.005 m held on the way up");
-  if (outcome.status == RunStatus::landed && outcome.final.p < 0) {  // climbing: above
-    const double carried = std::fabs(static_cast<double>(outcome.final.y) / outcome.final.p);
-    const double step = std::fabs(static_cast<double>(entries[entryCount - 1]));
-    if (carried > step && carried > 0.01 * std::fabs(v.range))
-      check.flag(CheckStatus::implausible,
-                 "range carried " + fixed(carried, 2) + " m along the final slope " +
-                     significant(outcome.final.p) + " beyond the last step: too flat to place the landing");
-  }
+  checkGroundCrossing(outcome, check);
+  checkLaunch(outcome, check);
+  checkLanding(entries, outcome, check);
   if (const auto note = dragLeftOutNote(outcome)) check.flag(CheckStatus::implausible, *note);
   return check;
 }
 
 namespace {
-
-constexpr std::size_t stepEntry = entryCount - 1;
 
 double relativeDifference(double stated, double finer) {
   if (stated == finer) return 0;
