@@ -150,7 +150,7 @@ void checkLanding(const EntryValues& entries, const RunOutcome& outcome, RunChec
   if (carried > step && carried > 0.01 * std::fabs(outcome.values.range))
     check.flag(CheckStatus::implausible, "range carried " + fixed(carried, 2) +
                                              " m along the final slope " + significant(p) +
-                                             " beyond the last step: too flat to place the landing");
+                                             " beyond the last step: a line along it does not place the landing");
 }
 
 }  // namespace
@@ -186,7 +186,8 @@ void checkLanding(const EntryValues& entries, const RunOutcome& outcome, RunChec
 //   last point and by more than a hundredth of the range: the stop rule met
 //   its ground level of 0.005 m above the ground on a path so flat (near its
 //   vertex) that a line along its slope does not place the landing (0.01
-//   degrees from the ground at step 0.1: 13.59 m for a landing at 12.6 m);
+//   degrees from the ground at step 0.1: 13.59 m for a landing at 12.6 m), or
+//   ended so far under the ground that the line back up is longer than a step;
 // - a fault that left the drag out (see dragLeftOutNote).
 RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome) {
   RunCheck check;
