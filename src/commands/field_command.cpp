@@ -27,6 +27,7 @@ struct FieldOptions {
   std::string shard;  // I/N
   std::string impacts;
   std::string impactMap;
+  std::string units = "si";
   bool quiet = false;
 };
 
@@ -162,7 +163,8 @@ int runField(const FieldOptions& options) {
     writeWholeFile(folder / field::partialFileName(*shard), field::partialJson(description, tally, *shard, version));
     if (!options.quiet) std::cerr << shardNote(*shard, range, description.fragmentsFlown) << std::flush;
   } else {
-    writeFieldOutputs(folder, field::SummarySource(description, tally, version), options.quiet);
+    writeFieldOutputs(folder, field::SummarySource(description, tally, version), options.quiet,
+                      unitsOf(options.units));
   }
   return exitDone;
 }
@@ -195,6 +197,7 @@ void registerFieldCommand(CommandSet& commands) {
                     "Also write each placed fragment's impact point as GeoJSON (needs a \"site\")")
       ->type_name("FILE")
       ->check(outputFileName);
+  addUnitsOption(*field, options->units);
   field->add_flag("--quiet", options->quiet, "No progress line and no summary on standard error");
   field->footer(
       "Outputs: summary.json (HFD and its 95 % interval, distance percentiles, counts,\n"

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "commands/option_checks.h"
 #include "field/field_summary.h"
 #include "field/rings_map.h"
 #include "field/summary_text.h"
@@ -71,7 +72,8 @@ std::filesystem::path outputFolder(const std::string& dir) {
   return folder;
 }
 
-void writeFieldOutputs(const std::filesystem::path& folder, const field::SummarySource& source, bool quiet) {
+void writeFieldOutputs(const std::filesystem::path& folder, const field::SummarySource& source, bool quiet,
+                       Units units) {
   const field::FieldDescription& description = source.description;
   const std::string rings = field::ringsCsv(description, source.tally);
   const std::string summary = field::summaryJson(source);
@@ -84,7 +86,15 @@ void writeFieldOutputs(const std::filesystem::path& folder, const field::Summary
     const NamedText set[] = {{ringsFileName, rings}, {summaryFileName, summary}, {ringsMapFileName, map}};
     writeFilesTogether(folder, set);
   }
-  if (!quiet) std::cerr << field::summaryText(source) << std::flush;
+  if (!quiet) std::cerr << field::summaryText(source, units) << std::flush;
 }
+
+void addUnitsOption(CLI::App& command, std::string& units) {
+  command.add_option("--units", units, "The summary's units: si (m, J, m²) or us (ft, ft·lbf, ft²); the files stay SI")
+      ->check(oneOf({"si", "us"}))
+      ->default_str("si");
+}
+
+Units unitsOf(const std::string& name) { return unitsNamed(name).value_or(Units::si); }
 
 }  // namespace fragtraj

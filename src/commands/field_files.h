@@ -2,10 +2,12 @@
 // and writing the outputs so that a reader never sees half of them.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <string>
 
 #include "field/field_summary.h"
+#include "records/units.h"
 
 namespace fragtraj {
 
@@ -26,7 +28,12 @@ inline constexpr const char* ringsMapFileName = "rings.geojson";
 // An unsplit field's outputs, rings.csv and summary.json, and with a site
 // rings.geojson, into FOLDER as one set: two runs into one folder leave one
 // run's set, never a mix, and no map of another run beside it. Then, unless
-// QUIET, its summary on standard error.
-void writeFieldOutputs(const std::filesystem::path& folder, const field::SummarySource& source, bool quiet);
+// QUIET, its summary on standard error in UNITS (the files are SI whatever UNITS).
+void writeFieldOutputs(const std::filesystem::path& folder, const field::SummarySource& source, bool quiet,
+                       Units units);
+
+// --units, shared by the commands that end with a summary.
+void addUnitsOption(CLI::App& command, std::string& units);
+Units unitsOf(const std::string& name);
 
 }  // namespace fragtraj

@@ -15,6 +15,7 @@ namespace {
 struct MergeOptions {
   std::vector<std::string> parts;
   std::string out = ".";
+  std::string units = "si";
   bool quiet = false;
 };
 
@@ -45,7 +46,8 @@ int runMerge(const MergeOptions& options) {
     throw InputError(parts.front().name + ": written by fragtraj " + printableText(merged.programVersion) +
                          ", this is " + std::string(programVersion));
   writeFieldOutputs(outputFolder(options.out),
-                    field::SummarySource(merged.description, merged.tally, merged.programVersion), options.quiet);
+                    field::SummarySource(merged.description, merged.tally, merged.programVersion), options.quiet,
+                    unitsOf(options.units));
   return exitDone;
 }
 
@@ -59,6 +61,7 @@ void registerFieldMergeCommand(CommandSet& commands) {
   merge->add_option("--out", options->out,
                     "Folder for summary.json and rings.csv (and rings.geojson with a site) (default: .)")
       ->check(outputFolderName);
+  addUnitsOption(*merge, options->units);
   merge->add_flag("--quiet", options->quiet, "No summary on standard error");
   merge->footer(
       "Writes what an unsplit fragtraj field run writes, and ends with its summary on\n"

@@ -10,6 +10,7 @@
 
 #include "cases/json_check.h"
 #include "records/number_text.h"
+#include "records/units.h"
 #include "console/entry_check.h"
 
 namespace fragtraj::field {
@@ -261,15 +262,25 @@ void readRings(const json& j, FieldDescription& description) {
     --description.rings.count;
 }
 
-// "energy" (J) and "area" (m²) of one criterion, each as today's when left out.
+// "energy" (J) and "area" (m²) of one criterion, or "energy_ftlbf" and
+// "area_ft2" as the published criteria state them, each as today's when left
+// out. A criterion is in one system: a mix reads as a slip.
 void readCriterionValues(const json& j, const std::string& path, HazardCriterion& criterion) {
+  const bool si = j.contains("energy") || j.contains("area");
+  const bool us = j.contains("energy_ftlbf") || j.contains("area_ft2");
+  if (si && us)
+    fail(path, "mixes SI keys (\"energy\", \"area\") with US ones (\"energy_ftlbf\", \"area_ft2\"): use one kind");
   if (j.contains("energy")) criterion.energyJ = numberAtLeast(j["energy"], child(path, "energy"), 0, true);
   if (j.contains("area")) criterion.areaM2 = numberAtLeast(j["area"], child(path, "area"), 0, true);
+  if (j.contains("energy_ftlbf"))
+    criterion.energyJ = numberAtLeast(j["energy_ftlbf"], child(path, "energy_ftlbf"), 0, true) * joulesPerFootPound;
+  if (j.contains("area_ft2"))
+    criterion.areaM2 = numberAtLeast(j["area_ft2"], child(path, "area_ft2"), 0, true) * squareMetresPerSquareFoot;
 }
 
 HazardCriterion hazardCriterion(const json& j) {
   requireObject(j, "hazard");
-  onlyKeys(j, "hazard", {"energy", "area"});
+  onlyKeys(j, "hazard", {"energy", "area", "energy_ftlbf", "area_ft2"});
   HazardCriterion criterion;
   readCriterionValues(j, "hazard", criterion);
   return criterion;
@@ -284,7 +295,7 @@ std::vector<HazardCriterion> hazardList(const json& j) {
   for (std::size_t i = 0; i < j.size(); ++i) {
     const std::string at = element(path, i);
     requireObject(j[i], at);
-    onlyKeys(j[i], at, {"name", "energy", "area"});
+    onlyKeys(j[i], at, {"name", "energy", "area", "energy_ftlbf", "area_ft2"});
     const json& name = required(j[i], "name", at);
     if (!name.is_string()) fail(child(at, "name"), "must be a string");
     HazardCriterion criterion{name.get<std::string>()};

@@ -5,13 +5,15 @@
 #include <string>
 
 #include "field/field_summary.h"
+#include "records/units.h"
 
 namespace fragtraj::field {
 
 // The fragments flown and placed; for each criterion its HFD with the 95 %
 // interval, the cell that sets it and its hazardous fragments; the farthest
 // placed fragment; each warning. Every line ends in a line end; names from
-// the description are made safe for a terminal.
-std::string summaryText(const SummarySource& source);
+// the description are made safe for a terminal. Lengths, energies and areas
+// in UNITS; the warnings are summary.json's, as they stand.
+std::string summaryText(const SummarySource& source, Units units = Units::si);
 
 }  // namespace fragtraj::field

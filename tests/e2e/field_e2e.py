@@ -7,6 +7,7 @@ import csv
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -135,6 +136,9 @@ class Field(InFolder):
             (changed(hazards=[{"name": "a"}, {"name": "a", "area": 9}]),
              "hazards[1].name: \"a\" given twice (also hazards[0])"),
             (changed(hazard={"energy": 0}), "hazard.energy: must be positive"),
+            (changed(hazards=[{"name": "a", "energy": 79, "area_ft2": 600}]),
+             "hazards[0]: mixes SI keys (\"energy\", \"area\") with US ones (\"energy_ftlbf\", \"area_ft2\"):"
+             " use one kind"),
         ]
         for text, error in cases:
             description = self.write("bad.json", text)
@@ -279,6 +283,43 @@ class SummaryOnScreen(InFolder):
                 parts = [self.path("field", f"part-{shard}-of-2.json") for shard in (1, 2)]
                 self.assertEqual(self.told("field-merge", *parts), told)
                 self.assertEqual(self.told("field-merge", *parts, "--quiet"), "")
+
+    def test_us_units_convert_the_summary_and_leave_the_files_si(self):
+        with open(os.path.join(EXAMPLES, "shell_field.json")) as f:
+            worked = dict(json.load(f), fragments_flown=1000)
+        path = self.write("field.json", json.dumps(worked))
+        si = self.told("field", path)
+        si_files = self.read("field", "summary.json"), self.read("field", "rings.csv")
+        us = self.told("field", path, "--units", "us")
+        self.assertEqual((self.read("field", "summary.json"), self.read("field", "rings.csv")), si_files)
+
+        hfd_m = [float(x) for x in re.match(r"HFD ([0-9.]+) m, 95 % interval ([0-9.]+) to ([0-9.]+) m",
+                                             si.splitlines()[1]).groups()]
+        hfd_ft = [float(x) for x in re.match(r"HFD ([0-9.]+) ft, 95 % interval ([0-9.]+) to ([0-9.]+) ft",
+                                              us.splitlines()[1]).groups()]
+        for metres, feet in zip(hfd_m, hfd_ft):
+            self.assertAlmostEqual(feet, metres / 0.3048, delta=5e-6 * max(feet, 1))
+        self.assertIn("(≥ 58.2674 ft·lbf, one per 599.55 ft²)", us)  # 79 J and 55.7 m²
+        farthest_m = float(re.search(r"farthest placed fragment: ([0-9.]+) m", si).group(1))
+        farthest_ft = float(re.search(r"farthest placed fragment: ([0-9.]+) ft", us).group(1))
+        self.assertAlmostEqual(farthest_ft, farthest_m / 0.3048, delta=0.2)
+        self.assertEqual(len(us.splitlines()), len(si.splitlines()))
+
+    def test_a_criterion_in_feet_and_foot_pounds_is_the_same_in_si(self):
+        with open(os.path.join(EXAMPLES, "shell_field.json")) as f:
+            worked = dict(json.load(f), fragments_flown=1000)
+        path = self.write("field.json", json.dumps(dict(worked, hazard={"energy_ftlbf": 58, "area_ft2": 600})))
+        us = self.told("field", path, "--units", "us")
+        self.assertIn("(≥ 58 ft·lbf, one per 600 ft²)", us)
+        criterion = json.loads(self.read("field", "summary.json"))["hazard"]
+        self.assertEqual(round(criterion["energy_J"], 1), 78.6)
+        self.assertEqual(round(criterion["area_m2"], 2), 55.74)
+        self.assertAlmostEqual(criterion["energy_J"], 58 * 0.3048 * 0.45359237 * 9.80665, places=12)
+        self.assertAlmostEqual(criterion["area_m2"], 600 * 0.3048 ** 2, places=12)
+        self.told("field", path, "--shard", "1/2")
+        self.told("field", path, "--shard", "2/2")
+        parts = [self.path("field", f"part-{shard}-of-2.json") for shard in (1, 2)]
+        self.assertEqual(self.told("field-merge", *parts, "--units", "us"), us)
 
 
 if __name__ == "__main__":
