@@ -1,0 +1,44 @@
+#include "flight/flight_path.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace fragtraj::flight {
+
+FlightPath::FlightPath(const Forces& forces, const LaunchState& launch)
+    : forces_(forces), launch_(launch) {
+  airHorizontal_ = std::hypot(launch.airAlong, launch.airAcross);
+  // Straight up or down through still air: no heading, no horizontal motion.
+  if (airHorizontal_ > 0) {
+    headingAlong_ = launch.airAlong / airHorizontal_;
+    headingAcross_ = launch.airAcross / airHorizontal_;
+  }
+}
+
+PathState FlightPath::start() const { return {0, launch_.y, airHorizontal_, launch_.airUp}; }
+
+void FlightPath::derivatives(const PathState& s, PathState& rate) const {
+  const double u = s[2];
+  const double w = s[3];
+  const double speed = std::hypot(u, w);
+  const double drag = forces_.dragPerSquaredSpeed(s[1], speed) * speed;
+  rate[0] = u;
+  rate[1] = w;
+  rate[2] = -drag * u;
+  rate[3] = -drag * w - gravity;
+}
+
+PathPoint FlightPath::point(double t, const PathState& s) const {
+  PathPoint p;
+  p.t = t;
+  p.x = launch_.x + s[0] * headingAlong_ + launch_.rangeWind * t;
+  p.y = s[1];
+  p.z = s[0] * headingAcross_ + launch_.crossWind * t;
+  p.airSpeed = std::hypot(s[2], s[3]);
+  p.airAngle = std::atan2(s[3], s[2]) * 180 / std::numbers::pi;
+  p.groundSpeed = std::hypot(s[2] * headingAlong_ + launch_.rangeWind,
+                             s[2] * headingAcross_ + launch_.crossWind, s[3]);
+  return p;
+}
+
+}  // namespace fragtraj::flight
