@@ -19,7 +19,7 @@ import os
 import re
 import sys
 
-from ._output_files import replaced
+from ._output_files import OutputClosed, output_file, remove_temporaries_on_signals
 
 KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table", "rings_map")
 FORMATS = (".svg", ".png", ".pdf")
@@ -35,7 +35,10 @@ def add_arguments(parser):
     parser.error = lambda message: sys.exit(_refuse(message))  # one line, not the usage
     parser.add_argument("kind", metavar="KIND", help=", ".join(KINDS))
     parser.add_argument("-o", "--output", required=True, metavar="FILE",
-                        help="the picture: .svg, .png or .pdf")
+                        help="the picture: .svg, .png or .pdf (- for standard output, with "
+                             "--format)")
+    parser.add_argument("--format", choices=[f[1:] for f in FORMATS],
+                        help="svg, png or pdf, whatever the name's suffix")
     parser.add_argument("--case", action="append", default=[], metavar="TEXTS",
                         help='the fourteen entries in the form\'s order, "0 0 45 800 ..."')
     parser.add_argument("--set", action="append", default=[], metavar="NAME=TEXT",
@@ -143,25 +146,29 @@ def draw(args):
 
 
 def main(args):
+    remove_temporaries_on_signals()
     import matplotlib
     matplotlib.use("Agg")  # files only: no display needed
-    extension = os.path.splitext(args.output)[1].lower()
+    extension = "." + args.format if getattr(args, "format", None) else os.path.splitext(args.output)[1].lower()
     try:
         if extension not in FORMATS:
-            raise UsageError(f"-o {args.output!r}: the name must end in .svg, .png or .pdf")
+            raise UsageError(f"-o {args.output!r}: the name must end in .svg, .png or .pdf "
+                             "(or --format)")
         if not all(50 <= pixels <= 10000 for pixels in (args.width, args.height)
                    if pixels is not None):
             raise UsageError("--width and --height must be from 50 to 10000 pixels")
         figure = draw(args)
         dpi = fit(figure, args.width, args.height)
-        with replaced(args.output, "wb") as file:
+        with output_file(args.output, "wb") as file:
             figure.savefig(file, dpi=dpi, format=extension[1:])
     except UsageError as error:
         return _refuse(str(error))
     except (ValueError, TypeError) as error:  # PlotInputError, refused entries, bad grids
         return _refuse(str(error).splitlines()[0] if str(error) else type(error).__name__)
     except OSError as error:
-        return _refuse(f"{args.output}: {error.strerror}")
+        return _refuse(f"cannot write {error.filename or args.output}: {error.strerror}")
+    except OutputClosed:
+        pass  # the reader has all it wanted
     return 0
 
 

@@ -18,7 +18,7 @@ import os
 import shlex
 import sys
 
-from ._output_files import replaced
+from ._output_files import OutputClosed, output_file, remove_temporaries_on_signals
 
 FORMATS = {".html": "html", ".htm": "html", ".pdf": "pdf"}
 
@@ -32,7 +32,7 @@ def add_arguments(parser, name="python3 -m fragtraj report"):
     parser.error = lambda message: sys.exit(_refuse(name, message))  # one line, not the usage
     parser.add_argument("folder", metavar="OUT_DIR", help="a field's output folder")
     parser.add_argument("-o", "--output", required=True, metavar="FILE",
-                        help="the report: .html or .pdf")
+                        help="the report: .html or .pdf (- for standard output, with --format)")
     parser.add_argument("--format", choices=("html", "pdf"),
                         help="html or pdf, whatever the name's suffix")
 
@@ -73,14 +73,15 @@ def write_report(folder, output, format=None, command_line=None):
 
     if format == "html":
         text = _report_html.write(report, draw_map)
-        with replaced(output, "w", encoding="utf-8", newline="") as file:
+        with output_file(output, "w", encoding="utf-8", newline="") as file:
             file.write(text)
     else:
-        with replaced(output, "wb") as file:
+        with output_file(output, "wb") as file:
             _report_pdf.write(report, draw_map, file)
 
 
 def main(args, name="python3 -m fragtraj report", argv=None):
+    remove_temporaries_on_signals()
     command_line = shlex.join([*name.split(), *(argv if argv is not None else sys.argv[2:])])
     try:
         format = _format(args)
@@ -91,6 +92,8 @@ def main(args, name="python3 -m fragtraj report", argv=None):
         return _refuse(name, str(error).splitlines()[0] if str(error) else type(error).__name__)
     except OSError as error:
         return _refuse(name, f"cannot write {error.filename or args.output}: {error.strerror}")
+    except OutputClosed:
+        pass  # the reader has all it wanted
     return 0
 
 
