@@ -53,7 +53,10 @@ DISTRIBUTIONS = {
     "lognormal": ("lognormal", {"median": "median", "sigma": "σ of the logarithm"}),
     "table": ("table of bins (from, to: count)", {}),
     "zones": ("zones (from, to: count), isotropic inside each", {}),
+    "gurney": ("Gurney's formula", {"charge_to_metal": "charge-to-metal ratio C/M",
+                                     "constant": "Gurney constant √(2E)", "shape": "shape",
+                                     "sd": "standard deviation"}),
 }
 
 # Parameters that are ratios, not the quantity itself.
-UNITLESS_PARAMETERS = {"sigma"}
+UNITLESS_PARAMETERS = {"sigma", "charge_to_metal", "shape"}

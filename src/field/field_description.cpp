@@ -221,12 +221,43 @@ Distribution distribution(const json& j, const std::string& path, const Quantity
 constexpr double unbounded = HUGE_VAL;
 
 const Quantity massQuantity{"mass", {"fixed", "mott", "lognormal", "table"}, 0, true, unbounded, false};
-const Quantity speedQuantity{"speed", {"fixed", "normal", "uniform"}, 0, false, unbounded, false};
+const Quantity speedQuantity{"speed", {"fixed", "normal", "uniform", "gurney"}, 0, false, unbounded, false};
 const Quantity elevationQuantity{
     "elevation", {"fixed", "isotropic", "uniform", "zones"}, -90, false, 90, true};
 const Quantity azimuthQuantity{"azimuth", {"fixed", "uniform"}, -unbounded, false, unbounded, true};
 const Quantity formQuantity{
     "form_coefficient", {"fixed", "uniform", "normal"}, 0, false, unbounded, false};
+
+// {"charge_to_metal": C/M, "constant": √(2E), "shape": …, "sd": s (optional)}:
+// fixed at the Gurney speed, or a normal about it with a spread.
+GurneySpeed gurneySpeedOf(const json& j, const std::string& path) {
+  requireObject(j, path);
+  onlyKeys(j, path, {"charge_to_metal", "constant", "shape", "sd"});
+  GurneySpeed gurney;
+  gurney.chargeToMetal =
+      numberAtLeast(required(j, "charge_to_metal", path), child(path, "charge_to_metal"), 0, true);
+  gurney.constant = numberAtLeast(required(j, "constant", path), child(path, "constant"), 0, true);
+  const json& shape = required(j, "shape", path);
+  std::string shapes;
+  for (const GurneyShape s : gurneyShapes) shapes += (shapes.empty() ? "\"" : ", \"") + std::string(gurneyShapeName(s)) + "\"";
+  const std::optional<GurneyShape> named = shape.is_string() ? gurneyShapeNamed(shape.get<std::string>()) : std::nullopt;
+  if (!named) fail(child(path, "shape"), "must be one of " + shapes);
+  gurney.shape = *named;
+  if (j.contains("sd")) gurney.sd = numberAtLeast(j["sd"], child(path, "sd"), 0, false);
+  gurney.speed = gurneySpeed(gurney.shape, gurney.chargeToMetal, gurney.constant);
+  if (!std::isfinite(gurney.speed)) fail(path, "gives no finite speed");
+  return gurney;
+}
+
+void readSpeed(const json& j, FieldDescription& description) {
+  if (!(j.is_object() && j.size() == 1 && j.contains("gurney"))) {
+    description.speed = distribution(j, "speed", speedQuantity);
+    return;
+  }
+  description.gurney = gurneySpeedOf(j["gurney"], "speed.gurney");
+  const GurneySpeed& gurney = *description.gurney;
+  description.speed = gurney.sd > 0 ? Distribution{Normal{gurney.speed, gurney.sd}} : Distribution{Fixed{gurney.speed}};
+}
 
 void readEntries(const json& j, FieldDescription& description) {
   for (std::size_t i = 0; i < entryCount; ++i) description.entries[i] = checkEntry(defaultEntryTexts[i]).value;
@@ -377,7 +408,7 @@ FieldDescription parseFieldDescription(const json& given) {
     if (given.contains(text) && !given[text].is_string()) fail(text, "must be a string");
   }
   description.mass = distribution(required(given, "mass", ""), "mass", massQuantity);
-  description.speed = distribution(required(given, "speed", ""), "speed", speedQuantity);
+  readSpeed(required(given, "speed", ""), description);
   description.elevation = distribution(required(given, "elevation", ""), "elevation", elevationQuantity);
   description.azimuth = given.contains("azimuth")
                      ? distribution(given["azimuth"], "azimuth", azimuthQuantity)

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "field/distributions.h"
+#include "field/gurney.h"
 #include "geo/geodesy.h"
 #include "model/entries.h"
 
@@ -65,6 +66,7 @@ struct FieldDescription {
   // mass, form coefficient and both winds are replaced per fragment.
   EntryValues entries{};
   Distribution mass, speed, elevation, azimuth, formCoefficient;
+  std::optional<GurneySpeed> gurney;  // given: SPEED is the speed it gave (with its spread)
   double windSpeed = 0;          // m/s
   double windFromDeg = 0;        // where the wind blows from, degrees clockwise from north
   double fragmentsReal = 0;      // thrown by the real source

@@ -185,6 +185,12 @@ Json hazardJson(S, C c) {
   return Json{{"energy_J", c.criterion.energyJ}, {"area_m2", c.criterion.areaM2},
               {"limit_per_m2", c.criterion.limitPerM2()}};
 }
+Json gurneyJson(S s, C) {
+  if (!s.description.gurney) return Json(nullptr);
+  const GurneySpeed& g = *s.description.gurney;
+  return Json{{"shape", gurneyShapeName(g.shape)}, {"charge_to_metal", g.chargeToMetal}, {"constant_m_s", g.constant},
+              {"sd_m_s", g.sd}, {"speed_m_s", g.speed}};
+}
 Json hfdByCells(S s, C c) { return hfdJson(s.description, c.byCell, false); }
 Json hfdByRings(S s, C c) { return hfdJson(s.description, c.byRing, true); }
 
@@ -202,6 +208,10 @@ const std::vector<SummaryMember>& summaryMembers() {
        [](S s, C) { return Json(s.description.fragmentsReal); }},
       {{"fragments_flown", whole, "the fragments flown"}, [](S s, C) { return Json(s.description.fragmentsFlown); }},
       {{"weight", double_, "real fragments per flown one"}, [](S s, C) { return Json(s.description.weight()); }},
+      {{"gurney", object,
+        "shape, charge_to_metal, constant_m_s, sd_m_s and speed_m_s: the initial speed the Gurney formula gave; "
+        "null without"},
+       gurneyJson},
       {{"hazard", object, "energy_J, area_m2 and limit_per_m2: what counts as hazardous"}, hazardJson, true},
       {{"hfd", object, "the hazardous fragment distance by cells: distance, low, high and set_by"}, hfdByCells, true},
       {{"hfd_whole_rings", object, "the same by whole rings"}, hfdByRings, true},

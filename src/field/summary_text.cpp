@@ -3,6 +3,8 @@
 // converted to US customary units.
 #include "field/summary_text.h"
 
+#include <cstdio>
+
 #include "records/command_errors.h"
 #include "records/number_text.h"
 #include "records/units.h"
@@ -19,6 +21,19 @@ std::string fragmentsLine(const FieldCounts& counts) {
                      std::to_string(counts.landed - counts.notPlaced) + " placed";
   if (counts.unresolved > 0) line += ", " + std::to_string(counts.unresolved) + " unresolved";
   return line + "\n";
+}
+
+// "initial speed 1543.2 m/s, sd 50 m/s (Gurney: cylinder, C/M 0.5, √(2E) 2440 m/s)"
+// (ft/s with US units).
+std::string gurneyLine(const GurneySpeed& g, Units units) {
+  const double perSecond = units == Units::us ? 1 / metresPerFoot : 1;
+  const char* unit = units == Units::us ? " ft/s" : " m/s";
+  char speed[64];
+  std::snprintf(speed, sizeof speed, "%.1f", g.speed * perSecond);
+  std::string line = std::string("initial speed ") + speed + unit;
+  if (g.sd > 0) line += ", sd " + lengthNumber(g.sd, units) + unit;
+  return line + " (Gurney: " + std::string(gurneyShapeName(g.shape)) + ", C/M " + shortestText(g.chargeToMetal) +
+         ", √(2E) " + lengthNumber(g.constant, units) + unit + ")\n";
 }
 
 // "HFD people: 340 m, 95 % interval 330 to 350 m (≥ 79 J, one per 55.7 m²)"
@@ -47,6 +62,7 @@ std::string criterionLines(const SummarySource& source, const CriterionFigures& 
 
 std::string summaryText(const SummarySource& source, Units units) {
   std::string text = fragmentsLine(source.tally.counts);
+  if (source.description.gurney) text += gurneyLine(*source.description.gurney, units);
   for (const CriterionFigures& criterion : source.criteria) text += criterionLines(source, criterion, units);
   if (source.tally.hasMaxDistance)
     text += "farthest placed fragment: " + lengthTenths(source.tally.maxDistance, units) + "\n";

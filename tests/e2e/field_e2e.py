@@ -176,6 +176,9 @@ class Field(InFolder):
             before = json.loads(expected("summary.json"))
             if description is named:
                 before.pop("description_hash")
+            # Members added since say nothing for a description without their keys.
+            for member in set(summary) - set(before):
+                self.assertIn(summary.pop(member), (None, []), member)
             self.assertEqual(list(summary.items()), list(before.items()))
 
     def test_merge_names_a_missing_repeated_or_foreign_shard(self):
