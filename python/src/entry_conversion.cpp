@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 
 namespace fragtraj::python {
 

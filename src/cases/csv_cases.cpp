@@ -9,7 +9,7 @@
 #include "cases/byte_input.h"
 #include "cases/case_readers.h"
 #include "cases/entry_cells.h"
-#include "cases/json_check.h"
+#include "base/json_check.h"
 
 namespace fragtraj {
 namespace {

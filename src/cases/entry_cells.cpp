@@ -2,7 +2,7 @@
 // A text the checker refuses is not cut down as typing would cut it.
 #include "cases/entry_cells.h"
 
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 
 namespace fragtraj {
 

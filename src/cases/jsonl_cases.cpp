@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cases/case_readers.h"
-#include "cases/json_check.h"
+#include "base/json_check.h"
 
 namespace fragtraj {
 namespace {

@@ -1,7 +1,7 @@
 // Case records through the one record writer, and the report's rows as text.
 #include "cases/record_writer.h"
 
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 
 namespace fragtraj {
 

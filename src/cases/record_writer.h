@@ -11,7 +11,7 @@
 #include "cases/case_reader.h"
 #include "model/run_case.h"
 #include "records/case_fields.h"
-#include "records/number_text.h"
+#include "base/number_text.h"
 #include "records/record_line.h"
 
 namespace fragtraj {

@@ -9,7 +9,7 @@
 
 #include "commands/command_set.h"
 #include "commands/option_checks.h"
-#include "console/display_choice.h"
+#include "base/display_choice.h"
 #include "records/command_errors.h"
 
 namespace fragtraj {

@@ -2,7 +2,7 @@
 // commands. The only place that knows CLI11.
 #pragma once
 
-#include "console/display_choice.h"
+#include "base/display_choice.h"
 
 namespace fragtraj {
 

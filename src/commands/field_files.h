@@ -7,7 +7,7 @@
 #include <string>
 
 #include "field/field_summary.h"
-#include "records/units.h"
+#include "base/units.h"
 
 namespace fragtraj {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 #include "records/command_errors.h"
 #include "model/entries.h"
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 
 namespace fragtraj {
 

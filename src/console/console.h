@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/box_slot.h"
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "console/frame_mailbox.h"
 #include "console/key_queue.h"
 #include "console/text_screen.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 
 namespace fragtraj {
 namespace {

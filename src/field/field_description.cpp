@@ -8,10 +8,10 @@
 #include <vector>
 #include <string_view>
 
-#include "cases/json_check.h"
-#include "records/number_text.h"
-#include "records/units.h"
-#include "console/entry_check.h"
+#include "base/json_check.h"
+#include "base/number_text.h"
+#include "base/units.h"
+#include "base/entry_check.h"
 
 namespace fragtraj::field {
 

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <map>
 
-#include "cases/json_check.h"
-#include "records/number_text.h"
+#include "base/json_check.h"
+#include "base/number_text.h"
 
 namespace fragtraj::field {
 namespace {

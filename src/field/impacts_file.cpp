@@ -2,7 +2,7 @@
 // checker as they are written: a row that would not rerun is a bug, not data.
 #include "field/impacts_file.h"
 
-#include "records/number_text.h"
+#include "base/number_text.h"
 #include "model/run_check.h"
 #include "records/record_line.h"
 

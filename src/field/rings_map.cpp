@@ -10,7 +10,7 @@
 
 #include "field/field_summary.h"
 #include "field/impacts_file.h"
-#include "records/number_text.h"
+#include "base/number_text.h"
 #include "records/record_line.h"
 
 namespace fragtraj::field {

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "records/command_errors.h"
-#include "records/number_text.h"
-#include "records/units.h"
+#include "base/number_text.h"
+#include "base/units.h"
 
 namespace fragtraj::field {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "model/run_data.h"
 
 namespace fragtraj {

@@ -1,7 +1,7 @@
 // Right-hand sides of the point-mass equations over horizontal distance.
 #pragma once
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "model/run_data.h"
 
 namespace fragtraj {

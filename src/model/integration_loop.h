@@ -2,7 +2,7 @@
 // ground level, or until no later step could ever bring it there.
 #pragma once
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "model/run_data.h"
 
 namespace fragtraj {

@@ -2,7 +2,7 @@
 // and returns 0, and the statement that called it completes with that 0.
 #pragma once
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 
 namespace fragtraj {
 

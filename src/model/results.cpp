@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "console/number_format.h"
+#include "base/number_format.h"
 #include "model/math_operations.h"
 
 namespace fragtraj {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "model/run_data.h"
 
 namespace fragtraj {

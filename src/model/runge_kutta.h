@@ -2,7 +2,7 @@
 // Every working value lives in RunData; nothing is allocated.
 #pragma once
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "model/run_data.h"
 
 namespace fragtraj {

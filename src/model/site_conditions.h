@@ -2,7 +2,7 @@
 // ballistic coefficient, the air's virtual temperature, the launch u and p.
 #pragma once
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "model/run_data.h"
 
 namespace fragtraj {

@@ -2,7 +2,7 @@
 // Neither test can fault; nothing here draws.
 #pragma once
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "model/run_data.h"
 
 namespace fragtraj {

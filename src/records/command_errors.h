@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/message_text.h"
+
 namespace fragtraj {
 
 class CommandError : public std::runtime_error {
@@ -42,14 +44,5 @@ std::string expectedNot(std::string_view expected, std::string_view given);
 
 // "cannot VERB NAME: the system's reason for ERRNO_VALUE", NAME made printable.
 std::string systemFailure(std::string_view verb, std::string_view name, int errnoValue);
-
-// TEXT with every byte that is not printable ASCII (and the backslash)
-// written as \xHH: safe on a terminal whatever the input held.
-std::string printableText(std::string_view text);
-// TEXT as a terminal may show it: UTF-8 characters kept, and every control
-// character (C0, DEL, C1), backslash and byte that is no UTF-8 written as \xHH.
-std::string terminalText(std::string_view text);
-// The same in double quotes (a quote inside written as \x22).
-std::string quotedForMessage(std::string_view text);
 
 }  // namespace fragtraj

@@ -1,7 +1,7 @@
 // Values to bytes, in one place for every record of every command.
 #include "records/record_line.h"
 
-#include "records/number_text.h"
+#include "base/number_text.h"
 
 namespace fragtraj {
 namespace {

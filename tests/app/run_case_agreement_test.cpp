@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/interactive_run.h"
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 #include "model/run_case.h"
 #include "support/scripted_host.h"
 

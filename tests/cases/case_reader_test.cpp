@@ -10,7 +10,7 @@
 
 #include "cases/byte_input.h"
 #include "cases/case_files.h"
-#include "cases/json_check.h"
+#include "base/json_check.h"
 
 namespace fragtraj {
 namespace {

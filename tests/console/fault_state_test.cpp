@@ -1,5 +1,5 @@
 // Fault reporting: the report's texts, first fault wins, stop wins, Yes and No.
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 
 #include <gtest/gtest.h>
 

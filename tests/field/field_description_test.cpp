@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 #include "field/description_warnings.h"
 #include "field/field_description.h"
 

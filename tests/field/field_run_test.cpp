@@ -11,8 +11,8 @@
 
 #include <tbb/parallel_for.h>
 
-#include "records/number_text.h"
-#include "console/entry_check.h"
+#include "base/number_text.h"
+#include "base/entry_check.h"
 #include "field/field_partial.h"
 #include "field/field_run.h"
 #include "field/field_summary.h"

@@ -10,7 +10,7 @@
 
 #include "cases/case_reader.h"
 #include "cases/record_writer.h"
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 #include "memory_file.h"
 
 namespace {

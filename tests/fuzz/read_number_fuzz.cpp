@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 #include "console/numeric_input.h"
 
 namespace {

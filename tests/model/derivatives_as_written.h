@@ -3,7 +3,7 @@
 // shared by the identity tests and the integration benchmark.
 #pragma once
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "model/equations_of_motion.h"
 #include "model/extended_constants.h"
 #include "model/math_operations.h"

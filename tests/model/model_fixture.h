@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "model/run_case.h"
 #include "model/site_conditions.h"
 #include "model/integration_loop.h"

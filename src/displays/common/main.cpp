@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "commands/command_line.h"
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "displays/common/display.h"
 #include "displays/common/start.h"
 

@@ -1,7 +1,7 @@
 // Starting the interactive calculator on a display.
 #pragma once
 
-#include "console/display_choice.h"
+#include "base/display_choice.h"
 
 namespace fragtraj {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "console/key_queue.h"
 #include "console/text_screen.h"
 

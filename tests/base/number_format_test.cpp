@@ -1,6 +1,6 @@
 // Tests of formatFloat32 and formatFloat64: the chosen form, the rounding of
 // the digits, the sixteenth-digit rule and the texts of non-finite values.
-#include "console/number_format.h"
+#include "base/number_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Fault recording, the fault report's texts, and the after-statement check.
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 
 #include <cstdio>
 #include <new>

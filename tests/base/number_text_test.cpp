@@ -1,6 +1,6 @@
 // Number texts: numbers that read back, entries the form's checker reads
 // back, non-finite JSON numbers and CSV quoting.
-#include "records/number_text.h"
+#include "base/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 
 namespace fragtraj {
 namespace {

@@ -1,6 +1,6 @@
 // The typed-number check: splitting, the based and decimal forms, range and
 // precision boundaries, the stored value, and texts built up keystroke by keystroke.
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 
 #include <gtest/gtest.h>
 

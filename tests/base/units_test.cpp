@@ -1,6 +1,6 @@
 // Figures for a person in SI or US customary units: the SI text unchanged,
 // the converted one to six significant digits without the conversion's noise.
-#include "records/units.h"
+#include "base/units.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Checking a typed number: quotes and commas, the based and decimal forms, their
 // range and precision, and the value stored. No screen or keyboard code here.
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 
 #include <algorithm>
 #include <charconv>

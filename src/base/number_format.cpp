@@ -1,6 +1,6 @@
 // The two number-to-text conversions: the C library's correctly rounded
 // conversion gives the digits, this file lays them out. No display code.
-#include "console/number_format.h"
+#include "base/number_format.h"
 
 #include <cmath>
 #include <cstddef>

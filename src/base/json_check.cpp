@@ -1,13 +1,13 @@
 // The check walks the text as nlohmann-json's parser reports it, keeping only
 // the open containers; the key path is spelled out only for a fault.
-#include "cases/json_check.h"
+#include "base/json_check.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <unordered_set>
 
-#include "cases/case_reader.h"
+#include "base/message_text.h"
 
 namespace fragtraj {
 

@@ -1,9 +1,9 @@
 // Unit conversion at the edge, where a figure becomes text for a person.
-#include "records/units.h"
+#include "base/units.h"
 
 #include <cstdio>
 
-#include "records/number_text.h"
+#include "base/number_text.h"
 
 namespace fragtraj {
 namespace {

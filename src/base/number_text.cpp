@@ -1,7 +1,7 @@
 // Numbers are written in their own precision as the shortest decimal that
 // reads back to the same value (std::to_chars), so a record holds the results
 // exactly, not the report's rounding of them.
-#include "records/number_text.h"
+#include "base/number_text.h"
 
 #include <bit>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "console/entry_check.h"
+#include "base/entry_check.h"
 
 namespace fragtraj {
 namespace {
