@@ -5,7 +5,7 @@
 #pragma once
 
 #include "flight/path_integration.h"
-#include "console/fault_state.h"
+#include "base/fault_state.h"
 #include "model/run_check.h"
 
 namespace fragtraj::flight {
