@@ -102,6 +102,7 @@ class Solution(NamedTuple):
     range: np.float32
     limit_value: np.float32
     limit_range: np.float32
+    limit_note: str
     result: Result | None
     runs: int
 

@@ -27,14 +27,15 @@ count; all singles but the last three); ``envelope``: bins ``from``, ``to``,
 when asked for, else ``None``."""
 
 Solution = namedtuple("Solution", ["path", "solution", "value", "range", "limit_value",
-                                   "limit_range", "result", "runs"])
+                                   "limit_range", "limit_note", "result", "runs"])
 Solution.__doc__ = """One answer of ``solve``.
 
 ``path``: ``"low"`` or ``"high"`` for an angle, else ``""``; ``solution``:
 ``"solved"``, ``"out_of_reach"``, ``"not_monotonic"``, ``"unresolved"`` or
 ``"no_landing"``; ``value`` and its ``range`` (NaN when there is none);
 ``limit_value`` and ``limit_range``: the nearest reachable range and the value
-giving it, when out of reach; ``result``: the ``Result`` at ``value``."""
+giving it, when out of reach, and ``limit_note`` why the search went no
+farther (``""`` otherwise); ``result``: the ``Result`` at ``value``."""
 
 
 def _values(entries, function, optional=()):
@@ -179,7 +180,7 @@ def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", con
                           stop, _converge(converge))
     two = for_ == "angle" and len(answers) == 2
     return [Solution(("low", "high")[i] if two else "", a["solution"], a["value"], a["range"],
-                     a["limit_value"], a["limit_range"], a["result"], a["runs"])
+                     a["limit_value"], a["limit_range"], a["limit_note"], a["result"], a["runs"])
             for i, a in enumerate(answers)]
 
 

@@ -158,6 +158,7 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
     one["range"] = single(float32, s.range);
     one["limit_value"] = single(float32, s.limitValue);
     one["limit_range"] = single(float32, s.limitRange);
+    one["limit_note"] = s.limitNote;
     one["runs"] = result.runs;
     if (s.status == SolveStatus::solved || s.status == SolveStatus::unresolved) {
       RunResult run;

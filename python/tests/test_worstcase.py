@@ -82,6 +82,12 @@ def test_solve_for_angle_gives_both_paths_or_names_the_limit():
         assert (far.limit_value, far.limit_range) == (m.best_angle, m.max_range)
         singles = (far.value, far.range, far.limit_value, far.limit_range)
         assert all(type(s) is np.float32 for s in singles)
+        assert far.limit_note == "the greatest range at any angle"
+    # Doubled without a bound, the speed once ended at 107374182400 m/s with no word.
+    (fast,) = fragtraj.solve(**case(), range=5000, for_="speed")
+    assert (fast.solution, fast.limit_value) == ("out_of_reach", 5000)
+    assert fast.limit_range == fragtraj.run(**dict(case(), speed=5000)).range
+    assert fast.limit_note == "no speed up to 5000 m/s (the most a real case holds) reaches the target"
 
 
 @pytest.mark.parametrize("call, error, words", [

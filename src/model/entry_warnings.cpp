@@ -50,6 +50,12 @@ std::string warningText(const Plausible& p, float value) {
 
 }  // namespace
 
+std::optional<PlausibleRange> plausibleRange(std::string_view entry) {
+  for (const Plausible& p : plausibleRanges)
+    if (p.entry == entry) return PlausibleRange{p.least, p.greatest, p.unit, p.hint};
+  return std::nullopt;
+}
+
 void EntryWarnings::add(EntryWarning warning) {
   if (!text_.empty()) text_ += "; ";
   text_ += warning.text;

@@ -31,6 +31,16 @@ class EntryWarnings {
   std::string text_;
 };
 
+// The values a real case of ENTRY holds and what a value past them may have
+// meant; nothing for an entry without such bounds.
+struct PlausibleRange {
+  float least;
+  float greatest;
+  std::string_view unit;  // after the value, with its leading blank
+  std::string_view hint;
+};
+std::optional<PlausibleRange> plausibleRange(std::string_view entry);
+
 // The warnings ENTRIES give, in the form's order of their entries.
 EntryWarnings entryWarnings(const EntryValues& entries);
 

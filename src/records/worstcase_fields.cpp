@@ -162,6 +162,11 @@ const FieldTable<SolveRecord>& solveRecordFields() {
          [](const SolveRecord& r) { return r.solution ? unlessNan(r.solution->limitValue) : absent; }},
         {{"limit_range", single, "out_of_reach: the nearest reachable range, m"},
          [](const SolveRecord& r) { return r.solution ? unlessNan(r.solution->limitRange) : absent; }},
+        {{"limit_note", text, "out_of_reach: why the search went no farther, in words"},
+         [](const SolveRecord& r) -> FieldValue {
+           if (r.solution == nullptr || r.solution->limitNote.empty()) return absent;
+           return r.solution->limitNote;
+         }},
     };
     t.fields.insert(t.fields.end(), lead.begin(), lead.end());
     appendPart(t, caseResultFields(), [](const SolveRecord& r) {

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
 
 #include <tbb/parallel_for.h>
 
+#include "model/entry_warnings.h"
 #include "worstcase/bounded_search.h"
 
 namespace fragtraj {
@@ -58,6 +61,7 @@ class Probe {
     runs += static_cast<long>(fresh.size());
   }
 
+  std::string_view entryName() const { return entryNames[entry_]; }
   // The case's step, m: the range is resolved to about one step's length.
   double step() const { return entries_[stepEntry]; }
 
@@ -91,8 +95,9 @@ Solution solvedAt(Probe& probe, float value) {
   return s;
 }
 
-Solution outOfReach(const Sample& limit) {
+Solution outOfReach(const Sample& limit, std::string note) {
   Solution s;
+  s.limitNote = std::move(note);
   s.status = SolveStatus::outOfReach;
   s.limitValue = limit.value;
   s.limitRange = static_cast<float>(limit.range);
@@ -169,8 +174,9 @@ Solution rootAmong(Probe& probe, const std::vector<Sample>& samples, int directi
   if (std::fabs(nearest->range - target) <= tolerance) return solvedAt(probe, nearest->value);
   const auto [low, high] = std::minmax_element(
       samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.range < b.range; });
-  if (target < low->range) return outOfReach(*low);
-  if (target > high->range) return outOfReach(*high);
+  const char* const inBracket = "the nearest range the values searched give";
+  if (target < low->range) return outOfReach(*low, inBracket);
+  if (target > high->range) return outOfReach(*high, inBracket);
   // The first pair of neighbours the target lies between.
   std::size_t i = 0;
   while (i + 2 < samples.size() &&
@@ -218,8 +224,36 @@ Solution solveInBracket(Probe& probe, float lo, float hi, const SolveSettings& s
   return rootAmong(probe, samples, direction, settings);
 }
 
+// Where a growing or shrinking value stops: past the values a real case
+// holds (or the case's own value, when that is already past them) a range
+// found would answer nothing a user asked.
+struct GrowthBounds {
+  float least = 0;
+  float greatest = std::numeric_limits<float>::infinity();
+  std::string unit;
+  bool plausible = false;  // the bounds are a real case's; else only the form coefficient's 0
+};
+
+GrowthBounds growthBounds(std::string_view entry, float start) {
+  GrowthBounds bounds;
+  if (const auto plausible = plausibleRange(entry)) {
+    bounds.least = std::min(std::max(plausible->least, 0.0f), start);
+    bounds.greatest = std::max(plausible->greatest, start);
+    bounds.unit = plausible->unit;
+    bounds.plausible = true;
+  }
+  return bounds;
+}
+
+std::string valueText(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+  return text;
+}
+
 // The case's own value, grown or shrunk by factors of 2 (the form coefficient
-// down to 0 at once) until the range passes the target; then the bracket search.
+// down to 0 at once) until the range passes the target; then the bracket
+// search. An out_of_reach answer says why the growth stopped.
 Solution solveByExpanding(Probe& probe, float start, int direction, bool downToZero,
                           const SolveSettings& settings) {
   const double target = settings.target;
@@ -232,30 +266,49 @@ Solution solveByExpanding(Probe& probe, float start, int direction, bool downToZ
   // coarse for a slow fragment, say) leaves no single answer.
   const int towards = larger ? direction : -direction;
   const double allowance = monotonicAllowance(settings);
+  const std::string name(probe.entryName());
+  const GrowthBounds bounds = growthBounds(name, start);
+  const float bound = larger ? bounds.greatest : bounds.least;
   double previousRange = r0;
   float previous = start;
+  const std::string vacuum = "even in a vacuum (form coefficient 0) the range is short of the target";
+  std::string note = "stopped after " + std::to_string(maxExpansions) + " factors of 2";
   for (int k = 0; k < maxExpansions; ++k) {
+    if (previous == bound) {
+      note = !bounds.plausible ? vacuum
+                               : "no " + name + (larger ? " up to " : " down to ") + valueText(bound) + bounds.unit +
+                                     " (the " + (larger ? "most" : "least") + " a real case holds) reaches the target";
+      break;
+    }
     float next;
     if (larger) next = previous == 0 ? 1.0f : previous * 2;
     else if (downToZero) next = 0;
     else next = previous / 2;
+    next = larger ? std::min(next, bound) : std::max(next, bound);
     if (!std::isfinite(next) || next == previous) break;
     const double r = probe.range(next);
     if (std::isnan(r) && next == 0) {
       downToZero = false;  // vacuum refused by the check: come down by halves instead
       continue;
     }
-    if (std::isnan(r)) break;  // no farther: the reachable limit is the nearest so far
+    if (std::isnan(r)) {  // no farther: the reachable limit is the nearest so far
+      note = "the run at " + name + " " + valueText(next) + bounds.unit +
+             " does not count (it lands within 10 m, or its check refuses it)";
+      break;
+    }
     if (towards * (r - previousRange) < -allowance) return withStatus(SolveStatus::notMonotonic, next);
     previousRange = r;
     if (std::fabs(r - target) < std::fabs(nearest.range - target)) nearest = {next, r};
     if ((r - target) * (r0 - target) <= 0)
       return larger ? solveInBracket(probe, previous, next, settings)
                     : solveInBracket(probe, next, previous, settings);
-    if (!larger && downToZero) break;
+    if (!larger && downToZero) {
+      note = vacuum;
+      break;
+    }
     previous = next;
   }
-  return outOfReach(nearest);
+  return outOfReach(nearest, note);
 }
 
 // Between an angle whose run does not count and one whose run does, the
@@ -290,7 +343,8 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
   if (best.status != MaxRangeStatus::found)
     return {withStatus(SolveStatus::noLanding), withStatus(SolveStatus::noLanding)};
   const Sample top{best.bestAngle, best.maxRange};
-  if (settings.target > top.range + settings.tolerance) return {outOfReach(top), outOfReach(top)};
+  const char* const greatest = "the greatest range at any angle";
+  if (settings.target > top.range + settings.tolerance) return {outOfReach(top, greatest), outOfReach(top, greatest)};
   if (std::fabs(top.range - settings.target) <= settings.tolerance) {
     Solution at;
     at.status = SolveStatus::solved;
@@ -327,7 +381,7 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
   if (highFailing) high.push_back(countingEdge(probe, *highFailing, high.back()));
   const double allowance = monotonicAllowance(settings);
   auto side = [&](const std::vector<Sample>& samples, int direction) {
-    if (samples.size() < 2) return outOfReach(top);
+    if (samples.size() < 2) return outOfReach(top, greatest);
     if (!changesOneWay(samples, direction, allowance)) return withStatus(SolveStatus::notMonotonic);
     return rootAmong(probe, samples, direction, settings);
   };

@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -44,6 +45,8 @@ struct Solution {
   // the value giving it (the maximum range and its angle, say).
   float limitValue = std::numeric_limits<float>::quiet_NaN();
   float limitRange = std::numeric_limits<float>::quiet_NaN();
+  // outOfReach: why the search went no farther, in words; empty otherwise.
+  std::string limitNote;
 };
 
 struct SolveSettings {

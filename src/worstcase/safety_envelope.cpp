@@ -126,14 +126,30 @@ float SafetyEnvelope::riseBy(const SafetyEnvelope& path) const {
 
 EnvelopeObserver::EnvelopeObserver(SafetyEnvelope& envelope, float launchX, float launchY)
     : envelope_(envelope), lastX_(launchX), lastY_(launchY) {
-  envelope_.addPoint(launchX, launchY);
+  if (!(launchY < 0)) envelope_.addPoint(launchX, launchY);
 }
 
 void EnvelopeObserver::afterStep(const RunData& data, long, bool) {
   const float x = groundPosition(data);  // as the vertex is placed
-  envelope_.addSegment(lastX_, lastY_, x, data.y);
+  addAboveGround(x, data.y);
   lastX_ = x;
   lastY_ = data.y;
+}
+
+// The last step ends under the ground (the run stops once it is there): the
+// envelope holds only the part of a step at or above it, so no bin gets a
+// negative height and no bin is reached by a path only under the ground.
+void EnvelopeObserver::addAboveGround(float x, float y) {
+  if (!(lastY_ < 0 || y < 0)) {
+    envelope_.addSegment(lastX_, lastY_, x, y);
+    return;
+  }
+  if (!(lastY_ >= 0 || y >= 0)) return;  // wholly under the ground (or not a number)
+  // Where the straight step meets the ground.
+  const double share = static_cast<double>(lastY_) / (static_cast<double>(lastY_) - y);
+  const double ground = lastX_ + share * (static_cast<double>(x) - lastX_);
+  if (lastY_ >= 0) envelope_.addSegment(lastX_, lastY_, ground, 0.0f);
+  else envelope_.addSegment(ground, 0.0f, x, y);
 }
 
 std::string SafetyEnvelope::droppedWarning() const {

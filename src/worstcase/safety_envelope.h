@@ -61,7 +61,8 @@ class SafetyEnvelope {
   std::size_t dropped_ = 0;
 };
 
-// Adds each step of a run to an envelope, joined to the point before it.
+// Adds each step of a run to an envelope, joined to the point before it, as
+// far as it is above the ground.
 class EnvelopeObserver final : public StepObserver {
  public:
   // Starts the path at the launch point (LAUNCH_X, LAUNCH_Y).
@@ -69,6 +70,8 @@ class EnvelopeObserver final : public StepObserver {
   void afterStep(const RunData& data, long step, bool vertex) override;
 
  private:
+  void addAboveGround(float x, float y);
+
   SafetyEnvelope& envelope_;
   float lastX_, lastY_;
 };

@@ -110,6 +110,16 @@ class MaxRange(unittest.TestCase):
             self.assertEqual(envelope[0]["id"], CASES[0][0])
             self.assertEqual(float(envelope[1]["from"]) - float(envelope[0]["from"]), 5)
 
+    def test_the_envelope_ends_at_the_ground(self):
+        # Its rows once went on past the range with negative heights (1,718,719,-1.2630856).
+        with tempfile.TemporaryDirectory() as directory:
+            envelope = os.path.join(directory, "envelope.csv")
+            best = records(run("maxrange", "--case", STEEL, "--envelope", envelope).stdout.decode())[0]
+            with open(envelope) as f:
+                rows = records(f.read())
+            self.assertTrue(all(float(row["height"]) >= 0 for row in rows))
+            self.assertLessEqual(float(rows[-1]["from"]), float(best["max_range"]))
+
     def test_every_grid_record_reruns_in_batch_from_its_entry_texts(self):
         # Small masses and a nine-digit speed: their shortest decimals
         # ("1e-05", "10.0000105") are texts the form's checker refuses.

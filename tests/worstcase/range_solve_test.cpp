@@ -167,7 +167,9 @@ TEST(SolveForRange, VacuumAnglesMatchTheClosedForm) {
   EXPECT_NEAR(r.solutions[1].value, 60, 0.001);
 }
 
-TEST(SolveForRange, TargetsOutOfReachNameTheLimit) {
+// Each out-of-reach answer names its limit and says why the search went no
+// farther: a speed doubled without end once answered 107374182400 m/s.
+TEST(SolveForRange, TargetsOutOfReachNameTheLimitAndWhy) {
   const EntryValues vacuum{0, 0, 45, 100, 15, 21, 760, 0.5f, 0, 0.01f, 7800, 0, 0, 1};
   using Bracket = std::optional<std::pair<float, float>>;
   struct Case {
@@ -179,17 +181,24 @@ TEST(SolveForRange, TargetsOutOfReachNameTheLimit) {
     std::size_t path;    // the solution looked at: 0, or 1 for the high path
     float limitValue;    // NaN: not checked
     float limitRange;    // within 0.01 m
+    const char* note;
   };
   const float any = NAN;
+  const char* const greatest = "the greatest range at any angle";
+  const char* const searched = "the nearest range the values searched give";
   const Case cases[] = {
-      {"beyond the maximum range", steel, SolveFor::angle, 800, {}, 0, any, 717.63f},
-      {"the high path as well", steel, SolveFor::angle, 800, {}, 1, any, 717.63f},
-      {"beyond vacuum by the form", vacuum, SolveFor::formCoefficient, 1100, {}, 0, 0, 1019.72f},
-      {"beyond vacuum by the mass", vacuum, SolveFor::mass, 1100, {}, 0, any, 1019.72f},
+      {"beyond the maximum range", steel, SolveFor::angle, 800, {}, 0, any, 717.63f, greatest},
+      {"the high path as well", steel, SolveFor::angle, 800, {}, 1, any, 717.63f, greatest},
+      {"beyond vacuum by the form", vacuum, SolveFor::formCoefficient, 1100, {}, 0, 0, 1019.72f,
+       "even in a vacuum (form coefficient 0) the range is short of the target"},
+      {"beyond vacuum by the mass", vacuum, SolveFor::mass, 1100, {}, 0, any, 1019.72f,
+       "no mass up to 1000 kg (the most a real case holds) reaches the target"},
+      {"beyond any real speed", steel, SolveFor::speed, 5000, {}, 0, 5000, rangeWith(steel, "speed", 5000),
+       "no speed up to 5000 m/s (the most a real case holds) reaches the target"},
       {"beyond the bracket", steel, SolveFor::speed, 700, Bracket{{700, 900}}, 0, 900,
-       rangeWith(steel, "speed", 900)},
+       rangeWith(steel, "speed", 900), searched},
       {"short of the bracket", steel, SolveFor::speed, 100, Bracket{{700, 900}}, 0, 700,
-       rangeWith(steel, "speed", 700)},
+       rangeWith(steel, "speed", 700), searched},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,6 +215,7 @@ TEST(SolveForRange, TargetsOutOfReachNameTheLimit) {
     if (!std::isnan(c.limitValue)) {
       EXPECT_EQ(s.limitValue, c.limitValue);
     }
+    EXPECT_EQ(s.limitNote, c.note);
   }
 }
 

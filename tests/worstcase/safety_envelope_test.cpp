@@ -106,6 +106,24 @@ TEST(SafetyEnvelope, RiseIsHowFarAPathWouldRaiseIt) {
 // steepest path that counts rises, near the source, isolated runs the check
 // finds ok decide the wall; it is left out). Serial and parallel searches
 // fill it alike.
+TEST(SafetyEnvelope, AStepIntoTheGroundCountsOnlyAboveIt) {
+  SafetyEnvelope envelope(1.0);
+  RunData data;
+  EnvelopeObserver observer(envelope, 0, 0);
+  const struct {
+    float x, y;
+  } steps[] = {{1, 2}, {2, 4}, {3, -4}, {4, -8}};  // meets the ground at x = 2.5
+  for (const auto& step : steps) {
+    data.x = step.x;
+    data.y = step.y;
+    observer.afterStep(data, 0, false);
+  }
+  const auto bins = envelope.bins();
+  ASSERT_EQ(bins.size(), 3u);
+  EXPECT_EQ(bins[2].from, 2);
+  EXPECT_EQ(bins[2].height, 4);  // from (2, 4) down to (2.5, 0); nothing of x 2.5 to 4
+}
+
 TEST(SafetyEnvelope, FollowsThePathsBetweenTheScannedAngles) {
   const EntryValues steel{0, 0, 45, 800, 15, 21, 760, 0.5f, 1, 0.01f, 7800, 0, 0, 1};
   MaxRangeSettings settings;
@@ -178,7 +196,9 @@ TEST(SafetyEnvelope, ScannedVacuumPathsFollowTheSafetyParabola) {
 
 // With a range wind the bins are ground distances, drift included: the
 // envelope above ground ends where the farthest scanned path lands.
-TEST(SafetyEnvelope, EndsWhereTheFarthestPathLandsWithTheWind) {
+// The last step of a run ends under the ground; the envelope stops at the
+// ground, where the rows once went on with negative heights.
+TEST(SafetyEnvelope, EndsAtTheGroundWhereTheFarthestPathLandsWithTheWind) {
   for (const float wind : {-10.0f, 0.0f, 10.0f}) {
     SCOPED_TRACE(wind);
     const EntryValues steel{0, 0, 45, 800, 15, 21, 760, 0.5f, 1, 0.01f, 7800, wind, 0, 1};
@@ -188,10 +208,10 @@ TEST(SafetyEnvelope, EndsWhereTheFarthestPathLandsWithTheWind) {
     const MaxRangeResult r = findMaxRange(steel, settings);
     float farthestScanned = 0;
     for (const CurvePoint& p : r.curve) farthestScanned = std::max(farthestScanned, p.range);
-    double lastAbove = 0;
-    for (const auto& bin : envelope.bins())
-      if (bin.height >= 0) lastAbove = bin.to;
-    EXPECT_NEAR(lastAbove, farthestScanned, 2.0);
+    const auto bins = envelope.bins();
+    for (const auto& bin : bins) EXPECT_GE(bin.height, 0) << bin.from;
+    ASSERT_FALSE(bins.empty());
+    EXPECT_NEAR(bins.back().to, farthestScanned, 1.0);
   }
 }
 
