@@ -49,6 +49,14 @@ void RecordWriter::appendReportText(std::string& out, const Case& c, const RunOu
       out += row;
       out += '\n';
     }
+    // The rows alone read as an answer; a run the check does not find ok is not one.
+    if (outcome->check.status != CheckStatus::ok) {
+      out += "(check: ";
+      out += checkStatusName(outcome->check.status);
+      out += ": ";
+      out += printableText(outcome->check.notes);
+      out += ")\n";
+    }
   }
 }
 

@@ -54,7 +54,7 @@ void registerBatchCommand(CommandSet& commands) {
   addCaseOptions(*batch, options->cases);
   addConvergeOption(*batch, options->cases);
   batch->add_option("--format", options->format,
-                    "csv (default), jsonl (with the report's rows) or text (the report's rows)")
+                    "csv (default), jsonl (with the report's rows) or text (the report's rows, and the check of a run it finds not ok)")
       ->check(oneOf({"csv", "jsonl", "text"}));
   const std::string columns = "Columns: the carried-through columns, the fourteen entries as given, then ";
   batch->footer(caseHelpFooter() + columns +

@@ -2,6 +2,7 @@
 // command the calculator starts on the display chosen.
 #include "commands/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "commands/command_set.h"
 #include "commands/option_checks.h"
+#include "commands/unexpected_arguments.h"
 #include "base/display_choice.h"
 #include "records/command_errors.h"
 
@@ -59,6 +61,21 @@ std::optional<std::string> missingValue(const CLI::ParseError& error) {
   return printableText(option) + ": expected a value, not nothing";
 }
 
+// The extras CLI11 found, in the order typed, with the command or option a
+// typo most likely meant.
+std::string unexpected(CLI::App& app, int argc, char** argv) {
+  const std::vector<CLI::App*> given = app.get_subcommands();
+  CLI::App& command = given.empty() ? app : *given.front();
+  std::vector<std::string> commands;
+  if (given.empty())
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) commands.push_back(sub->get_name());
+  std::vector<std::string> options;
+  for (const CLI::Option* option : command.get_options())
+    for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  return oneLine(unexpectedArguments(inGivenOrder(app.remaining(true), args), commands, options));
+}
+
 // "fragtraj batch" once the command's name has been read, else "fragtraj".
 std::string commandName(CLI::App& app) {
   const std::vector<CLI::App*> given = app.get_subcommands();
@@ -99,6 +116,8 @@ int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
   } catch (const CLI::ValidationError& error) {
     // From the option checks: "--option: expected ..., not ...", made printable there.
     return refuse(error.what());
+  } catch (const CLI::ExtrasError&) {
+    return refuse(unexpected(app, argc, argv) + " (see " + commandName(app) + " --help)");
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
     if (const auto missing = missingValue(error)) return refuse(*missing);

@@ -106,6 +106,11 @@ class EveryRuleAndWarning(unittest.TestCase):
                 for words, line in zip(warnings, lines):
                     self.assertIn(words, r["warnings"])
                     self.assertTrue(line.startswith(f"fragtraj batch: case 1: warning: {words}"), line)
+                # The text's rows of a run not ok once read as an answer: its check follows them.
+                _, text, _ = batch("--format", "text", *options, "--case", case)
+                marks = [line for line in text.splitlines() if line.startswith("(check")]
+                shown = r["status"] != "stopped" and check != "ok"
+                self.assertEqual(marks, [f"(check: {check}: {r['check_notes']})"] if shown else [])
 
     def test_the_numbers_are_the_stated_steps_run(self):
         plain, _ = record(with_entries(angle=60, step=10))

@@ -341,6 +341,28 @@ class ExitStatuses(unittest.TestCase):
                         else "fragtraj"
                     self.assertTrue(err.startswith(command + ": "), err)
 
+    def test_unexpected_arguments_in_the_order_typed_with_what_a_typo_meant(self):
+        # CLI11 lists them last first, and named no near command or option.
+        cases = [
+            (["feild", "x.json"], "fragtraj: The following arguments were not expected: feild x.json;"
+                                  " did you mean field?"),
+            (["field", "x.json", "--otu", "out"], "fragtraj field: The following arguments were not"
+                                                  " expected: --otu out; did you mean --out?"),
+            (["maxrange", "--case", STANDARD, "--angels=0:45"], "fragtraj maxrange: The following"
+                                                                " argument was not expected: --angels=0:45;"
+                                                                " did you mean --angles?"),
+            (["--dispaly", "pipe"], "fragtraj: The following arguments were not expected: --dispaly pipe;"
+                                    " did you mean --display?"),
+            (["batch", "--case", STANDARD, "one", "two", "three"],
+             "fragtraj batch: The following arguments were not expected: two three"),
+            (["xyz"], "fragtraj: The following argument was not expected: xyz"),
+        ]
+        for args, line in cases:
+            with self.subTest(args=args):
+                status, out, err = fragtraj(*args)
+                self.assertEqual((status, out), (2, ""))
+                self.assertEqual(err, line + f" (see {line.split(':')[0]} --help)\n")
+
     def test_stopped_case_is_status_1_and_ran_cases_0(self):
         negative_mass = STANDARD.replace(" .01 ", " -.01 ")
         self.assertEqual(fragtraj("batch", "--case", negative_mass)[0], 0)
