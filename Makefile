@@ -16,12 +16,15 @@ PYTHON_PACKAGES = $(RUN_PACKAGES) python3 python3-dev pybind11-dev python3-pybin
 # `make docs`: the guide, the command reference, the Python API and the manual pages.
 DOCS_PACKAGES = python3-sphinx python3-myst-parser python3-numpydoc \
   python3-sphinxcontrib.programoutput
+# `make deps-qgis`: QGIS itself, for the Processing provider (`make qgis-plugin`).
+QGIS_PACKAGES = qgis python3-qgis qgis-providers
 TEST_PACKAGES = $(PYTHON_PACKAGES) $(DOCS_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
   xvfb xauth xdotool xtrace xfonts-base tmux python3-xlib procps time \
   python3-pytest python3-scipy python3-nbclient python3-nbformat python3-ipykernel git man-db \
-  gdal-bin python3-pyproj chromium poppler-utils
+  gdal-bin python3-pyproj chromium poppler-utils python3-qgis qgis-providers
 
-.PHONY: run python pictures test build docs deps-run deps-python deps-docs deps-test unit sanitize fuzz bench clean
+.PHONY: run python pictures qgis-plugin qgis-picture test build docs deps-run deps-python deps-docs \
+  deps-qgis deps-test unit sanitize fuzz bench clean
 
 # Only the program and its window module, quietly: the build's talk goes to
 # a log that is shown when the build fails.
@@ -42,6 +45,18 @@ python: deps-python
 pictures: python
 	PYTHONPATH=$(BUILD)/python /usr/bin/python3 tools/pictures.py --program $(BUILD)/fragtraj
 
+# The QGIS plugin with the Processing provider, as a zip for QGIS's
+# Plugins > Manage and Install Plugins > Install from ZIP.
+qgis-plugin: deps-run
+	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD)/qgis.log 2>&1 || { cat $(BUILD)/qgis.log; exit 1; }
+	@cmake --build $(BUILD) --target qgis_plugin >> $(BUILD)/qgis.log 2>&1 || { cat $(BUILD)/qgis.log; exit 1; }
+	@ls $(BUILD)/fragtraj_qgis-*.zip
+
+# The guide's picture of the provider's layers, drawn by QGIS headless;
+# look at docs/qgis-field-at-site.png before it is committed.
+qgis-picture: deps-qgis python
+	QT_QPA_PLATFORM=offscreen /usr/bin/python3 tools/qgis_picture.py --program $(BUILD)/fragtraj
+
 test: deps-test build docs unit sanitize fuzz
 
 deps-run:
@@ -52,6 +67,9 @@ deps-python:
 
 deps-docs:
 	@tools/install_packages.sh $(PYTHON_PACKAGES) $(DOCS_PACKAGES)
+
+deps-qgis:
+	@tools/install_packages.sh $(QGIS_PACKAGES)
 
 deps-test:
 	@tools/install_packages.sh $(TEST_PACKAGES)

@@ -1,0 +1,133 @@
+"""Fragment field at a site: flies a field description at a site and gives
+its map as styled layers."""
+
+import json
+import os
+import tempfile
+
+from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
+                       QgsProcessingParameterEnum, QgsProcessingParameterFeatureSink,
+                       QgsProcessingParameterFile, QgsProcessingParameterFolderDestination,
+                       QgsProcessingParameterNumber, QgsProcessingParameterString,
+                       QgsProcessing)
+
+from . import description as descriptions
+from . import layers, program, styles
+from .algorithm import WGS84, FragtrajAlgorithm
+
+# A field is flown in shards one after another, each on every core, so that
+# the progress bar moves; merged, they are the unsplit run's very bytes.
+_FRAGMENTS_PER_SHARD = 2000
+_MOST_SHARDS = 20
+# The bar's share for flying, the rest for the layers.
+_FLYING = 90
+
+_OUTPUTS = (("CELLS", "Cells by hazardous fragments per m²", layers.CELLS, QgsProcessing.TypeVectorPolygon),
+            ("HFD", "HFD and its 95 % interval", layers.HFD_CIRCLES, QgsProcessing.TypeVectorPolygon),
+            ("SITE", "Site", layers.SITE, QgsProcessing.TypeVectorPoint))
+
+
+class FieldAtSite(FragtrajAlgorithm):
+    NAME = "fieldatsite"
+    TITLE = "Fragment field at a site"
+    HELP = ("Flies a fragment field description (fragtraj field) with its source at a site: a "
+            "clicked point or the one point of a layer, in any CRS. Its outputs (summary.json, "
+            "rings.csv, rings.geojson and the description flown, description.json) go into the "
+            "outputs folder; the map's ring-and-sector cells, the hazardous fragment distance "
+            "(HFD) with its 95 % interval, and the site come as layers, the cells graduated by "
+            "hazardous density on the field map's colour scale, those at or over the limit "
+            "outlined. Without a site given, the description's own is used.")
+
+    def initAlgorithm(self, config=None):
+        self.addParameter(QgsProcessingParameterFile(
+            "DESCRIPTION", "Field description", extension="json"))
+        self.add_site("optional: else the description's")
+        self.addParameter(QgsProcessingParameterEnum(
+            "NORTH", "Bearings measured from", options=list(descriptions.NORTHS), defaultValue=0))
+        self.add_flight()
+        fragments = QgsProcessingParameterNumber(
+            "FRAGMENTS", "Fragments flown (empty: as the description says)",
+            QgsProcessingParameterNumber.Integer, optional=True, minValue=1)
+        self.addParameter(fragments)
+        self.addParameter(QgsProcessingParameterString(
+            "CRITERION", "Criterion drawn, of a list of them (empty: the first)", optional=True))
+        self.addParameter(QgsProcessingParameterFolderDestination("OUT_FOLDER", "Outputs folder"))
+        for name, text, _, kind in _OUTPUTS:
+            self.addParameter(QgsProcessingParameterFeatureSink(name, text, kind))
+        self.addOutput(QgsProcessingOutputNumber("HFD_DISTANCE", "HFD, m"))
+        self.addOutput(QgsProcessingOutputNumber("HFD_LOW", "HFD's 95 % interval from, m"))
+        self.addOutput(QgsProcessingOutputNumber("HFD_HIGH", "HFD's 95 % interval to, m"))
+
+    def processAlgorithm(self, parameters, context, feedback):
+        given = os.path.abspath(self.parameterAsFile(parameters, "DESCRIPTION", context))
+        folder = os.path.abspath(self.parameterAsString(parameters, "OUT_FOLDER", context))
+        criterion = self.parameterAsString(parameters, "CRITERION", context) or None
+        fragments = (self.parameterAsInt(parameters, "FRAGMENTS", context)
+                     if parameters.get("FRAGMENTS") not in (None, "") else None)
+        flown = descriptions.with_changes(
+            descriptions.placed(descriptions.read(given), self.site(parameters, context),
+                                self.parameterAsEnum(parameters, "NORTH", context)),
+            self.flight(parameters, context), fragments)
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "description.json")
+        descriptions.write(flown, path, given)
+        said = self._fly(self.program(), path, folder, descriptions.fragments_flown(flown),
+                         feedback)
+        for line in said.strip().splitlines():
+            (feedback.pushWarning if line.startswith("warning:") else feedback.pushInfo)(line)
+        hfd, area = self._hfd(folder, criterion)
+        results = {"OUT_FOLDER": folder, **hfd}
+        features = layers.read_map(os.path.join(folder, "rings.geojson"))
+        share = (100 - _FLYING) / len(_OUTPUTS)
+        for name, text, kinds, _ in _OUTPUTS:
+            chosen = layers.of_kinds(features, kinds)
+            fields = layers.fields_of(chosen)
+            sink, destination = self.parameterAsSink(parameters, name, context, fields,
+                                                     layers.geometry_type(chosen), WGS84)
+            if sink is None:
+                raise QgsProcessingException(self.invalidSinkError(parameters, name))
+            layers.write(sink, chosen, fields, feedback, share)
+            results[name] = destination
+            self.style_on_load(context, destination, self._style(name, criterion, area), text)
+        return results
+
+    def _fly(self, fragtraj, path, folder, fragments, feedback):
+        """Flies the description at PATH into FOLDER; what the run said."""
+        shards = max(1, min(_MOST_SHARDS, fragments // _FRAGMENTS_PER_SHARD))
+        if shards == 1:
+            said = program.run([fragtraj, "field", path, "--out", folder], feedback)
+            feedback.setProgress(_FLYING)
+            return said
+        with tempfile.TemporaryDirectory(prefix="fragtraj-qgis-") as parts:
+            for shard in range(1, shards + 1):
+                program.run([fragtraj, "field", path, "--quiet", "--shard", f"{shard}/{shards}",
+                             "--out", parts], feedback)
+                feedback.setProgress(_FLYING * shard / (shards + 1))
+            names = [os.path.join(parts, f"part-{s}-of-{shards}.json") for s in range(1, shards + 1)]
+            said = program.run([fragtraj, "field-merge", *names, "--out", folder], feedback)
+        feedback.setProgress(_FLYING)
+        return said
+
+    @staticmethod
+    def _hfd(folder, criterion):
+        """The chosen criterion's HFD and interval from the folder's summary."""
+        with open(os.path.join(folder, "summary.json"), encoding="utf-8") as f:
+            summary = json.load(f)
+        criteria = summary.get("hazards", [summary])
+        chosen = next((c for c in criteria if c.get("name") == criterion), None) \
+            if criterion else criteria[0]
+        if chosen is None:
+            raise QgsProcessingException(
+                f"no criterion {criterion!r} in the description (it has "
+                + ", ".join(repr(c.get("name")) for c in criteria) + ")")
+        hfd = chosen["hfd"]
+        return ({"HFD_DISTANCE": hfd["distance"], "HFD_LOW": hfd["low"], "HFD_HIGH": hfd["high"]},
+                chosen["hazard"]["area_m2"])
+
+    @staticmethod
+    def _style(name, criterion, area):
+        if name == "CELLS":
+            return lambda layer: styles.style_cells(layer, area, criterion)
+        if name == "HFD":
+            return lambda layer: styles.style_circles(layer, criterion)
+        return styles.style_site

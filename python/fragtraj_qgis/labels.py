@@ -1,0 +1,44 @@
+"""The texts the layers' legends and labels show: each quantity through one
+function, so that another system of units is added in one place."""
+
+_UNITS = {"si": {"length": (1.0, "m"), "area": (1.0, "m²")}}
+
+
+def _unit(quantity, units):
+    try:
+        return _UNITS[units][quantity]
+    except KeyError:
+        raise ValueError(f"no units {units!r} (known: {', '.join(_UNITS)})") from None
+
+
+def number(value):
+    """The shortest text of VALUE to four significant digits."""
+    return f"{value:.4g}".replace("e-0", "e-").replace("e+0", "e")
+
+
+def length(metres, units="si"):
+    factor, unit = _unit("length", units)
+    return f"{number(metres / factor)} {unit}"
+
+
+def area(square_metres, units="si"):
+    factor, unit = _unit("area", units)
+    return f"{number(square_metres / factor)} {unit}"
+
+
+def density(per_square_metre, units="si"):
+    """A density of fragments per unit area."""
+    factor, unit = _unit("area", units)
+    return f"{number(per_square_metre * factor)} per {unit}"
+
+
+def limit(area_m2, units="si"):
+    """The criterion's limit, one fragment per AREA_M2."""
+    return f"1 per {area(area_m2, units)}"
+
+
+def length_expression(field, units="si"):
+    """A QGIS expression that gives FIELD (in metres) as length() does."""
+    factor, unit = _unit("length", units)
+    value = f'"{field}"' if factor == 1 else f'"{field}" / {factor!r}'
+    return f"round({value}, 1) || ' {unit}'"

@@ -1,0 +1,171 @@
+"""How the layers look: the cells graduated by hazardous density on the
+field map's colour scale (viridis over the log of the density, a decade
+either side of the limit at least), the cells at or over the limit outlined
+in the HFD's colour, the HFD bold and its 95 % interval dashed, the site a
+cross, the envelope's rings by height."""
+
+import math
+
+from qgis.core import (QgsFillSymbol, QgsGradientColorRamp, QgsGraduatedSymbolRenderer,
+                       QgsMarkerSymbol, QgsPalLayerSettings, QgsProperty, QgsRendererRange,
+                       QgsRuleBasedRenderer, QgsStyle, QgsTextBufferSettings, QgsTextFormat,
+                       QgsVectorLayerSimpleLabeling, QgsClassificationPrettyBreaks)
+from qgis.PyQt.QtGui import QColor
+
+from . import labels
+
+# The field map's colours: the HFD's (Okabe & Ito's vermilion) and the
+# cells' outline.
+HFD_COLOUR = "#D55E00"
+OUTLINE = "#8c8c8c"
+
+
+def density_scale(densities, limit):
+    """The ends of the colour scale, as the field map takes them: the
+    densities met, widened to a decade either side of LIMIT."""
+    positive = [d for d in densities if d and d > 0]
+    return (min(min(positive, default=limit / 10), limit / 10),
+            max(max(positive, default=limit * 10), limit * 10))
+
+
+def scale_position(value, low, high):
+    """Where VALUE lies on the log scale from LOW to HIGH, 0 to 1."""
+    return min(1.0, max(0.0, math.log(value / low) / math.log(high / low)))
+
+
+def class_breaks(low, high, limit):
+    """LOW, the limit, HIGH and the 1-2-5 steps of each decade between them."""
+    breaks = {low, high, limit}
+    for decade in range(math.floor(math.log10(low)), math.ceil(math.log10(high)) + 1):
+        for step in (1, 2, 5):
+            value = step * 10.0 ** decade
+            if low < value < high:
+                breaks.add(value)
+    # A step within a few per cent of the limit would make a sliver of a class.
+    return sorted(b for b in breaks if b in (low, high, limit) or abs(math.log(b / limit)) > 0.25)
+
+
+def viridis():
+    """The viridis ramp QGIS carries (the same stops as matplotlib's)."""
+    ramp = QgsStyle.defaultStyle().colorRamp("Viridis")
+    return ramp if ramp is not None else QgsGradientColorRamp(QColor("#440154"), QColor("#fde725"))
+
+
+def criterion_filter(layer, criterion):
+    """With a list of criteria on the layer, an expression that keeps
+    CRITERION's features (by default the first's), and its name; else
+    (None, None)."""
+    index = layer.fields().indexOf("hazard")
+    if index < 0:
+        return None, None
+    names = list(dict.fromkeys(f.attribute(index) for f in layer.getFeatures()))
+    if not names:
+        return None, None
+    name = criterion or names[0]
+    quoted = name.replace("'", "''")
+    return f"\"hazard\" = '{quoted}'", name
+
+
+def style_cells(layer, area_m2, criterion=None, units="si"):
+    """Graduates LAYER's cells by their hazardous density; a criterion of a
+    list is shown alone. Returns the colour scale's ends."""
+    where, _ = criterion_filter(layer, criterion)
+    if where:
+        layer.setSubsetString(where)
+    limit = 1 / area_m2
+    low, high = density_scale((f["hazardous_density"] for f in layer.getFeatures()), limit)
+    ramp = viridis()
+    ranges = [QgsRendererRange(0, 0, _cell_symbol(None, OUTLINE), "no hazardous fragment")]
+    breaks = class_breaks(low, high, limit)
+    for lower, upper in zip(breaks, breaks[1:]):
+        over = lower >= limit
+        colour = ramp.color(scale_position(math.sqrt(lower * upper), low, high))
+        # Ranges hold both their ends: the class below the limit stops short
+        # of it, so that a cell at the limit is drawn as one over it.
+        top = math.nextafter(upper, 0) if upper == limit else upper
+        text = f"{labels.number(lower)} – {labels.number(upper)}"
+        if lower == limit:
+            text += f" from the limit, {labels.limit(area_m2, units)}"
+        ranges.append(QgsRendererRange(lower, top, _cell_symbol(colour, HFD_COLOUR if over
+                                                                else OUTLINE), text))
+    renderer = QgsGraduatedSymbolRenderer("hazardous_density", ranges)
+    renderer.setSourceColorRamp(ramp)
+    layer.setRenderer(renderer)
+    layer.triggerRepaint()
+    return low, high
+
+
+def _cell_symbol(fill, outline):
+    over = outline == HFD_COLOUR
+    return QgsFillSymbol.createSimple({
+        "color": fill.name() if fill is not None else "0,0,0,0",
+        "style": "solid" if fill is not None else "no",
+        "outline_color": outline, "outline_width": "0.4" if over else "0.1",
+        "outline_width_unit": "MM"})
+
+
+def style_circles(layer, criterion=None, units="si"):
+    """The HFD as a bold circle, its interval's ends dashed, each labelled."""
+    where, _ = criterion_filter(layer, criterion)
+    root = QgsRuleBasedRenderer.Rule(None)
+    for kinds, width, dashed, text in ((("hfd",), "0.9", False, "HFD"),
+                                       (("hfd_low", "hfd_high"), "0.4", True,
+                                        "95 % interval of the HFD")):
+        symbol = QgsFillSymbol.createSimple({
+            "style": "no", "outline_color": HFD_COLOUR, "outline_width": width,
+            "outline_width_unit": "MM", "outline_style": "dash" if dashed else "solid"})
+        test = "\"kind\" IN (" + ", ".join(f"'{k}'" for k in kinds) + ")"
+        root.appendChild(QgsRuleBasedRenderer.Rule(symbol, 0, 0,
+                                                   f"{test} AND {where}" if where else test,
+                                                   text))
+    layer.setRenderer(QgsRuleBasedRenderer(root))
+    radius = labels.length_expression("radius", units)
+    settings = QgsPalLayerSettings()
+    settings.isExpression = True
+    settings.fieldName = (f"CASE WHEN \"kind\" = 'hfd' THEN 'HFD ' || {radius} "
+                          f"WHEN \"kind\" = 'hfd_low' THEN '95 % from ' || {radius} "
+                          f"ELSE '95 % to ' || {radius} END")
+    if where:
+        settings.fieldName = f"CASE WHEN {where} THEN {settings.fieldName} END"
+    settings.placement = QgsPalLayerSettings.Line
+    settings.setFormat(_text_format(HFD_COLOUR))
+    settings.dataDefinedProperties().setProperty(
+        QgsPalLayerSettings.Bold, QgsProperty.fromExpression("\"kind\" = 'hfd'"))
+    layer.setLabeling(QgsVectorLayerSimpleLabeling(settings))
+    layer.setLabelsEnabled(True)
+    layer.triggerRepaint()
+
+
+def style_site(layer):
+    layer.setRenderer(layer.renderer().__class__(QgsMarkerSymbol.createSimple({
+        "name": "cross2", "color": "black", "outline_color": "black", "size": "5",
+        "outline_width": "0.6", "size_unit": "MM"})))
+    layer.triggerRepaint()
+
+
+def style_envelope(layer, classes=7, units="si"):
+    """The envelope's rings graduated by the greatest height over them, in
+    round steps, the ground range's edge drawn."""
+    renderer = QgsGraduatedSymbolRenderer("height")
+    renderer.setClassificationMethod(QgsClassificationPrettyBreaks())
+    renderer.setSourceSymbol(QgsFillSymbol.createSimple({"outline_style": "no"}))
+    renderer.setSourceColorRamp(QgsStyle.defaultStyle().colorRamp("Blues")
+                                or QgsGradientColorRamp(QColor("#f7fbff"), QColor("#08306b")))
+    renderer.updateClasses(layer, classes)
+    for i, item in enumerate(renderer.ranges()):
+        renderer.updateRangeLabel(i, f"{labels.length(item.lowerValue(), units)} to "
+                                     f"{labels.length(item.upperValue(), units)} high")
+    layer.setRenderer(renderer)
+    layer.triggerRepaint()
+
+
+def _text_format(colour):
+    text = QgsTextFormat()
+    text.setSize(8)
+    text.setColor(QColor(colour))
+    buffer = QgsTextBufferSettings()
+    buffer.setEnabled(True)
+    buffer.setSize(1)
+    buffer.setColor(QColor("white"))
+    text.setBuffer(buffer)
+    return text
