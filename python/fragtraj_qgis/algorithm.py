@@ -18,6 +18,12 @@ FLIGHTS = (("as the description or the program chooses", None), ("accurate", "ac
            ("calculator", "calculator"))
 
 
+# The stylers of the layers QGIS is to load, by layer: QGIS runs a copy of the
+# algorithm and calls a layer's styler after that copy is gone, so they are
+# kept here, one per output layer.
+_STYLERS = {}
+
+
 class Styler(QgsProcessingLayerPostProcessorInterface):
     """Calls STYLE(layer) on an output layer once QGIS has loaded it."""
 
@@ -33,10 +39,6 @@ class FragtrajAlgorithm(QgsProcessingAlgorithm):
     """A fragtraj algorithm: NAME, TITLE and HELP are its class's."""
 
     NAME = TITLE = HELP = ""
-
-    def __init__(self):
-        super().__init__()
-        self._stylers = []  # kept alive until QGIS has loaded the layers
 
     def createInstance(self):
         return type(self)()
@@ -108,8 +110,7 @@ class FragtrajAlgorithm(QgsProcessingAlgorithm):
         """STYLE(layer) once the output DESTINATION is loaded, named NAME."""
         if not destination or not context.willLoadLayerOnCompletion(destination):
             return
-        styler = Styler(style)
-        self._stylers.append(styler)
+        styler = _STYLERS[destination] = Styler(style)
         details = context.layerToLoadOnCompletionDetails(destination)
         if name:
             details.name = name

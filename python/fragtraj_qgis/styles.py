@@ -83,9 +83,9 @@ def style_cells(layer, area_m2, criterion=None, units="si"):
         # Ranges hold both their ends: the class below the limit stops short
         # of it, so that a cell at the limit is drawn as one over it.
         top = math.nextafter(upper, 0) if upper == limit else upper
-        text = f"{labels.number(lower)} – {labels.number(upper)}"
-        if lower == limit:
-            text += f" from the limit, {labels.limit(area_m2, units)}"
+        # The first class from the limit says so; its outline marks it and those over it.
+        limit_text = f" (the limit, {labels.limit(area_m2, units)})" if lower == limit else ""
+        text = f"{labels.number(lower)}{limit_text} – {labels.number(upper)}"
         ranges.append(QgsRendererRange(lower, top, _cell_symbol(colour, HFD_COLOUR if over
                                                                 else OUTLINE), text))
     renderer = QgsGraduatedSymbolRenderer("hazardous_density", ranges)

@@ -164,6 +164,16 @@ def test_the_wheel_installs_for_the_user(installed, tmp_path):
     assert package.startswith(str(tmp_path / "user")) and os.access(program, os.X_OK)
     assert run([str(tmp_path / "user" / "bin" / "fragtraj"), "--version"], env=env).stdout \
         == f"fragtraj {fragtraj.__version__}\n"
+    # The QGIS plugin goes where the user's QGIS profile has its plugins, and
+    # runs the program installed with it.
+    plugins = tmp_path.joinpath("user", "share", "QGIS", "QGIS3", "profiles", "default", "python",
+                                "plugins")
+    assert (plugins / "fragtraj_qgis" / "metadata.txt").is_file()
+    if subprocess.run([PYTHON, "-c", "import qgis.core"], capture_output=True).returncode == 0:
+        found = run([PYTHON, "-c", "import sys; sys.path.insert(0, sys.argv[1]); "
+                     "from fragtraj_qgis import program; print(program.find_program())",
+                     str(plugins)], env={**env, "PATH": "/usr/bin:/bin"}, cwd=tmp_path)
+        assert found.stdout.strip() == str(tmp_path / "user" / "bin" / "fragtraj")
 
 
 class Cluster:

@@ -307,3 +307,56 @@ def test_install_puts_the_plugin_where_qgis_looks(plugins, tmp_path, prefix, whe
     profile, _, found = probe.stdout.split("\n")[:3]
     assert os.path.normpath(os.path.join(profile, "python", "plugins")) == str(folder)
     assert found == str(tmp_path / prefix / "bin" / "fragtraj")
+
+
+def test_cells_are_graduated_on_the_field_maps_colour_scale(qgis, tmp_path):
+    from matplotlib import colormaps
+    from matplotlib.colors import LogNorm
+    from fragtraj_qgis import styles
+
+    description = small_site_description(tmp_path)
+    cells = qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out"))["CELLS"]
+    limit = 1 / 55.7
+    styles.style_cells(cells, 55.7)
+    densities = [f["hazardous_density"] for f in cells.getFeatures()]
+    positive = [d for d in densities if d > 0]
+    # The field map's scale: a log one over the densities met, a decade either side of the limit.
+    norm = LogNorm(min(min(positive), limit / 10), max(max(positive), limit * 10))
+    ranges = cells.renderer().ranges()
+    assert (ranges[0].lowerValue(), ranges[0].upperValue()) == (0, 0)
+    assert ranges[1].lowerValue() == norm.vmin and ranges[-1].upperValue() == norm.vmax
+    assert limit in [r.lowerValue() for r in ranges]
+    for r in ranges[1:]:
+        expected = colormaps["viridis"](norm(math.sqrt(r.lowerValue() * r.upperValue())))
+        shown = r.symbol().color()
+        assert max(abs(a - b) for a, b in zip((shown.redF(), shown.greenF(), shown.blueF()),
+                                               expected[:3])) < 3 / 255  # 52 stops against 256
+        over = r.lowerValue() >= limit
+        assert (r.symbol().symbolLayer(0).strokeColor().name().upper() == styles.HFD_COLOUR) == over
+    # A cell right at the limit is drawn as one over it, one just under as under.
+    context = qgis_core.QgsRenderContext()
+    renderer = cells.renderer().clone()
+    renderer.startRender(context, cells.fields())
+    for density, over in ((limit, True), (math.nextafter(limit, 0), False)):
+        feature = qgis_core.QgsFeature(cells.fields())
+        feature["hazardous_density"] = density
+        stroke = renderer.symbolForFeature(feature, context).symbolLayer(0).strokeColor()
+        assert (stroke.name().upper() == styles.HFD_COLOUR) == over, density
+    renderer.stopRender(context)
+
+
+def test_layers_loaded_into_a_project_come_styled(qgis, tmp_path):
+    project = qgis_core.QgsProject.instance()
+    project.clear()
+    description = small_site_description(tmp_path, fragments_flown=500)
+    qgis.runAndLoadResults("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out"))
+    qgis.runAndLoadResults("fragtraj:caseenvelope", {
+        "BIN": 100, "SITE_POINT": "16.9,50.2 [EPSG:4326]", "TABLE": "TEMPORARY_OUTPUT",
+        "RINGS": "TEMPORARY_OUTPUT"})
+    drawn = {layer.name(): type(layer.renderer()).__name__ for layer in project.mapLayers().values()
+             if layer.isSpatial()}
+    assert drawn == {"Cells by hazardous fragments per m²": "QgsGraduatedSymbolRenderer",
+                     "HFD and its 95 % interval": "QgsRuleBasedRenderer",
+                     "Site": "QgsSingleSymbolRenderer",
+                     "Safety envelope around the site": "QgsGraduatedSymbolRenderer"}
+    project.clear()

@@ -1,0 +1,119 @@
+"""The guide's picture of QGIS showing the field layers: the worked example
+at a site flown by the provider's "Fragment field at a site", its layers
+styled as the provider styles them, drawn headless by QGIS's map renderer
+(QgsMapSettings, QgsMapRendererParallelJob) with the layers' legend beside:
+`make qgis-picture`, or
+
+    QT_QPA_PLATFORM=offscreen /usr/bin/python3 tools/qgis_picture.py --program build/fragtraj
+
+Look at docs/qgis-field-at-site.png after drawing it.
+"""
+
+import argparse
+import os
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+PICTURE = os.path.join(ROOT, "docs", "qgis-field-at-site.png")
+DESCRIPTION = os.path.join(ROOT, "examples", "shell_field_site.json")
+MAP_SIZE, LEGEND_WIDTH, DPI = 900, 540, 120
+# The legend draws at the screen's size: enlarged to match the map's texts.
+LEGEND_SCALE = 1.25
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the fragtraj program")
+    parser.add_argument("-o", "--output", default=PICTURE)
+    args = parser.parse_args()
+    os.environ["FRAGTRAJ_EXECUTABLE"] = os.path.abspath(args.program)
+    os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+    sys.path[:0] = [os.path.join(ROOT, "python"), "/usr/share/qgis/python/plugins"]
+    from qgis.core import QgsApplication
+
+    app = QgsApplication([], False)
+    app.initQgis()
+    try:
+        with tempfile.TemporaryDirectory(prefix="fragtraj-picture-") as folder:
+            layers, hfd_high = fly(folder)
+            draw(layers, hfd_high, args.output)
+    finally:
+        app.exitQgis()
+
+
+def fly(folder):
+    """The provider's layers of the worked example at its site, styled."""
+    import processing
+    from processing.core.Processing import Processing
+
+    import fragtraj_qgis
+    from fragtraj_qgis import styles
+
+    Processing.initialize()
+    plugin = fragtraj_qgis.classFactory(None)  # kept: it owns the provider
+    plugin.initProcessing()
+    result = processing.run("fragtraj:fieldatsite", {
+        "DESCRIPTION": DESCRIPTION, "OUT_FOLDER": os.path.join(folder, "out"),
+        "CELLS": "TEMPORARY_OUTPUT", "HFD": "TEMPORARY_OUTPUT", "SITE": "TEMPORARY_OUTPUT"})
+    styles.style_cells(result["CELLS"], 55.7)
+    styles.style_circles(result["HFD"])
+    styles.style_site(result["SITE"])
+    return [result["SITE"], result["HFD"], result["CELLS"]], result["HFD_HIGH"]
+
+
+def draw(layers, hfd_high, path):
+    """The map, on the site's UTM grid, 4 times the HFD's upper end around
+    it, and the legend to its right."""
+    from qgis.core import (QgsCoordinateReferenceSystem, QgsCoordinateTransform, QgsLayerTree,
+                           QgsLayerTreeModel, QgsLegendRenderer, QgsLegendSettings,
+                           QgsMapRendererParallelJob, QgsMapSettings, QgsProject, QgsRectangle)
+    from qgis.PyQt.QtCore import QSize
+    from qgis.PyQt.QtGui import QColor, QImage, QPainter
+
+    grid = QgsCoordinateReferenceSystem("EPSG:32633")
+    site = next(layers[0].getFeatures()).geometry()
+    site.transform(QgsCoordinateTransform(layers[0].crs(), grid, QgsProject.instance()))
+    centre, reach = site.asPoint(), 4 * hfd_high
+    settings = QgsMapSettings()
+    settings.setLayers(layers)
+    settings.setDestinationCrs(grid)
+    settings.setExtent(QgsRectangle(centre.x() - reach, centre.y() - reach,
+                                    centre.x() + reach, centre.y() + reach))
+    settings.setOutputSize(QSize(MAP_SIZE, MAP_SIZE))
+    settings.setOutputDpi(DPI)
+    settings.setBackgroundColor(QColor("white"))
+    job = QgsMapRendererParallelJob(settings)
+    job.start()
+    job.waitForFinished()
+
+    picture = QImage(MAP_SIZE + LEGEND_WIDTH, MAP_SIZE, QImage.Format_ARGB32)
+    picture.fill(QColor("white"))
+    painter = QPainter(picture)
+    painter.drawImage(0, 0, job.renderedImage())
+    painter.setPen(QColor("#555555"))
+    painter.drawRect(0, 0, MAP_SIZE - 1, MAP_SIZE - 1)
+    tree = QgsLayerTree()
+    for layer in layers:
+        tree.addLayer(layer)
+    model = QgsLayerTreeModel(tree)  # kept while the legend draws from it
+    legend = QgsLegendRenderer(model, QgsLegendSettings())
+    painter.translate(MAP_SIZE + 12, 12)
+    painter.scale(LEGEND_SCALE, LEGEND_SCALE)
+    painter.setRenderHint(QPainter.Antialiasing)
+    legend.drawLegend(painter)
+    painter.resetTransform()
+    painter.setPen(QColor("black"))
+    painter.drawText(MAP_SIZE + 14, MAP_SIZE - 40, f"{grid.description()} ({grid.authid()})")
+    painter.drawText(MAP_SIZE + 14, MAP_SIZE - 16, f"north up, {2 * reach:g} m across")
+    painter.end()
+    picture.setDotsPerMeterX(round(DPI / 0.0254))
+    picture.setDotsPerMeterY(round(DPI / 0.0254))
+    if not picture.save(path):
+        raise SystemExit(f"{path}: could not be written")
+    print(path)
+
+
+if __name__ == "__main__":
+    main()
