@@ -60,22 +60,24 @@ mode_t newFileMode() {
   return mode;
 }
 
-// A device or a pipe: written in place, as nothing can be renamed over it.
-bool isStream(const std::filesystem::path& target, LinkAtTarget links) {
-  struct stat status {};
-  const int found = links == LinkAtTarget::followedToStream ? ::stat(target.c_str(), &status)
-                                                           : ::lstat(target.c_str(), &status);
-  return found == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
-}
-
 }  // namespace
 
 OutputFile::OutputFile(std::filesystem::path target, LinkAtTarget links)
     : target_(std::move(target)), name_(printableText(target_.string())) {
-  if (isStream(target_, links)) {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) fail(errno);
-    return;
+  const OutputTarget kind = classifyOutputTarget(target_, links);
+  switch (kind.kind) {
+    case TargetKind::directory:
+      fail(EISDIR);
+    case TargetKind::ownDescriptor:
+      fd_ = ::fcntl(kind.descriptor, F_DUPFD_CLOEXEC, 3);
+      if (fd_ < 0) fail(errno);
+      return;
+    case TargetKind::inPlace:
+      fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (kind.truncate ? O_TRUNC : 0));
+      if (fd_ < 0) fail(errno);
+      return;
+    case TargetKind::replacedFile:
+      break;
   }
   std::string pattern = target_.string() + ".partial-XXXXXX";
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -118,7 +120,7 @@ void OutputFile::write(std::string_view text) {
 }
 
 void OutputFile::finishWriting() {
-  // A device or a pipe has nothing to put on disk (and /dev/null refuses fsync).
+  // Written in place, there is nothing of ours to put on disk (and /dev/null refuses fsync).
   if (!temporary_.empty() && ::fsync(fd_) != 0) fail(errno);
   const int closed = ::close(fd_);
   fd_ = -1;

@@ -11,19 +11,18 @@
 #include <string_view>
 #include <vector>
 
-namespace fragtraj {
+#include "records/output_target.h"
 
-// How a target that is a link is taken. A user's own output name may be a
-// link to a device or a pipe (/dev/stdout), written in place; a name the
-// program chooses (summary.json) is never followed, so a link planted there
-// is replaced, not written through.
-enum class LinkAtTarget { replaced, followedToStream };
+namespace fragtraj {
 
 class OutputFile {
  public:
   // Creates the temporary file beside TARGET (mkstemp: a new file, no link
-  // followed), or opens TARGET itself when it is a device or a pipe. Throws
-  // OutputError naming TARGET with the system's reason.
+  // followed) when TARGET is a regular file or a new name; otherwise writes
+  // TARGET in place: a descriptor of this process named by TARGET (or by a
+  // link it leads through) is written through a copy of that descriptor,
+  // anything else but a folder is opened as it is. Throws OutputError
+  // naming TARGET with the system's reason.
   explicit OutputFile(std::filesystem::path target, LinkAtTarget links = LinkAtTarget::replaced);
   // Removes the temporary file unless the target was replaced.
   ~OutputFile();

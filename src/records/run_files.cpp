@@ -4,18 +4,27 @@
 #include "records/run_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
 #include "records/command_errors.h"
+#include "records/output_target.h"
 
 namespace fragtraj {
 namespace {
 
-// A device or a pipe: any number of names may write it.
-bool isStream(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
+// Written in place (a device, a pipe, a descriptor): any number of names may write it.
+bool isWrittenInPlace(const std::filesystem::path& path) {
+  return classifyOutputTarget(path, LinkAtTarget::followedToStream).kind != TargetKind::replacedFile;
+}
+
+// A file that the output would rename over while standard output, redirected
+// to it, still writes the old one: the records would be lost.
+bool isStandardOutput(const std::filesystem::path& path) {
+  struct stat out {}, file {};
+  return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && ::stat(path.c_str(), &file) == 0 &&
+         out.st_dev == file.st_dev && out.st_ino == file.st_ino;
 }
 
 std::filesystem::path resolved(const std::filesystem::path& path) {
@@ -36,7 +45,9 @@ void refuseSharedFiles(std::span<const RunFile> inputs, std::span<const RunFile>
   std::vector<std::pair<const RunFile*, std::filesystem::path>> seen;
   for (const RunFile& input : inputs) seen.emplace_back(&input, resolved(input.path));
   for (const RunFile& output : outputs) {
-    if (isStream(output.path)) continue;
+    if (isWrittenInPlace(output.path)) continue;
+    if (isStandardOutput(output.path))
+      throw UsageError(output.option, "a file apart from standard output", output.path.string());
     const std::filesystem::path place = outputPlace(output.path);
     for (const auto& [other, otherPlace] : seen) {
       if (place == otherPlace)

@@ -17,7 +17,8 @@ struct RunFile {
 
 // Throws UsageError for the first of OUTPUTS that would replace one of
 // INPUTS (the file an input's links lead to) or an earlier output. A device
-// or a pipe may be named by several.
+// or a pipe may be named by several; a regular file that is standard output
+// is refused, as renaming over it would lose what standard output carries.
 void refuseSharedFiles(std::span<const RunFile> inputs, std::span<const RunFile> outputs);
 
 }  // namespace fragtraj
