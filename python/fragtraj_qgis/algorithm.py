@@ -7,7 +7,7 @@ from qgis.core import (QgsCoordinateReferenceSystem, QgsCoordinateTransform, Qgs
                        QgsProcessingParameterFeatureSource, QgsProcessingParameterPoint,
                        QgsProcessing, QgsWkbTypes)
 
-from . import program
+from . import labels, program
 
 WGS84 = QgsCoordinateReferenceSystem("EPSG:4326")
 PROGRAM_SETTING = "FRAGTRAJ_PROGRAM"
@@ -68,6 +68,14 @@ class FragtrajAlgorithm(QgsProcessingAlgorithm):
 
     def flight(self, parameters, context, name="FLIGHT"):
         return FLIGHTS[self.parameterAsEnum(parameters, name, context)][1]
+
+    def add_units(self):
+        self.addParameter(QgsProcessingParameterEnum(
+            "UNITS", "Units of the log and the labels (the files stay SI)",
+            options=[text for text, _ in labels.SYSTEMS], defaultValue=0))
+
+    def units(self, parameters, context):
+        return labels.SYSTEMS[self.parameterAsEnum(parameters, "UNITS", context)][1]
 
     def add_site(self, optional_text):
         self.addParameter(QgsProcessingParameterPoint(

@@ -38,6 +38,7 @@ class CaseEnvelope(FragtrajAlgorithm):
             "BIN", "Bin of ground distance, m (empty: the case's step)",
             QgsProcessingParameterNumber.Double, optional=True, minValue=1e-9))
         self.add_site("optional: for the rings")
+        self.add_units()
         self.addParameter(QgsProcessingParameterFeatureSink(
             "TABLE", "Safety envelope", QgsProcessing.TypeVector))
         self.addParameter(QgsProcessingParameterFeatureSink(
@@ -69,7 +70,9 @@ class CaseEnvelope(FragtrajAlgorithm):
         results["TABLE"] = self._table(parameters, context, bins)
         if site is not None and parameters.get("RINGS") is not None:
             results["RINGS"] = self._rings(parameters, context, bins, site, feedback)
-            self.style_on_load(context, results["RINGS"], styles.style_envelope)
+            units = self.units(parameters, context)
+            self.style_on_load(context, results["RINGS"],
+                               lambda layer: styles.style_envelope(layer, units=units))
         feedback.setProgress(100)
         return results
 

@@ -12,7 +12,7 @@ from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
                        QgsProcessing)
 
 from . import description as descriptions
-from . import layers, program, styles
+from . import labels, layers, program, styles
 from .algorithm import WGS84, FragtrajAlgorithm
 
 # A field is flown in shards one after another, each on every core, so that
@@ -22,7 +22,8 @@ _MOST_SHARDS = 20
 # The bar's share for flying, the rest for the layers.
 _FLYING = 90
 
-_OUTPUTS = (("CELLS", "Cells by hazardous fragments per m²", layers.CELLS, QgsProcessing.TypeVectorPolygon),
+_OUTPUTS = (("CELLS", "Cells by hazardous fragments per m²", layers.CELLS,
+             QgsProcessing.TypeVectorPolygon),
             ("HFD", "HFD and its 95 % interval", layers.HFD_CIRCLES, QgsProcessing.TypeVectorPolygon),
             ("SITE", "Site", layers.SITE, QgsProcessing.TypeVectorPoint))
 
@@ -51,6 +52,7 @@ class FieldAtSite(FragtrajAlgorithm):
         self.addParameter(fragments)
         self.addParameter(QgsProcessingParameterString(
             "CRITERION", "Criterion drawn, of a list of them (empty: the first)", optional=True))
+        self.add_units()
         self.addParameter(QgsProcessingParameterFolderDestination("OUT_FOLDER", "Outputs folder"))
         for name, text, _, kind in _OUTPUTS:
             self.addParameter(QgsProcessingParameterFeatureSink(name, text, kind))
@@ -62,6 +64,7 @@ class FieldAtSite(FragtrajAlgorithm):
         given = os.path.abspath(self.parameterAsFile(parameters, "DESCRIPTION", context))
         folder = os.path.abspath(self.parameterAsString(parameters, "OUT_FOLDER", context))
         criterion = self.parameterAsString(parameters, "CRITERION", context) or None
+        units = self.units(parameters, context)
         fragments = (self.parameterAsInt(parameters, "FRAGMENTS", context)
                      if parameters.get("FRAGMENTS") not in (None, "") else None)
         flown = descriptions.with_changes(
@@ -72,7 +75,7 @@ class FieldAtSite(FragtrajAlgorithm):
         path = os.path.join(folder, "description.json")
         descriptions.write(flown, path, given)
         said = self._fly(self.program(), path, folder, descriptions.fragments_flown(flown),
-                         feedback)
+                         ["--units", units], feedback)
         for line in said.strip().splitlines():
             (feedback.pushWarning if line.startswith("warning:") else feedback.pushInfo)(line)
         hfd, area = self._hfd(folder, criterion)
@@ -88,14 +91,17 @@ class FieldAtSite(FragtrajAlgorithm):
                 raise QgsProcessingException(self.invalidSinkError(parameters, name))
             layers.write(sink, chosen, fields, feedback, share)
             results[name] = destination
-            self.style_on_load(context, destination, self._style(name, criterion, area), text)
+            if name == "CELLS":
+                text = f"Cells by hazardous fragments per {labels.area_unit(units)}"
+            self.style_on_load(context, destination, self._style(name, criterion, area, units), text)
         return results
 
-    def _fly(self, fragtraj, path, folder, fragments, feedback):
-        """Flies the description at PATH into FOLDER; what the run said."""
+    def _fly(self, fragtraj, path, folder, fragments, said_in, feedback):
+        """Flies the description at PATH into FOLDER; what the run said, with
+        the options SAID_IN."""
         shards = max(1, min(_MOST_SHARDS, fragments // _FRAGMENTS_PER_SHARD))
         if shards == 1:
-            said = program.run([fragtraj, "field", path, "--out", folder], feedback)
+            said = program.run([fragtraj, "field", path, *said_in, "--out", folder], feedback)
             feedback.setProgress(_FLYING)
             return said
         with tempfile.TemporaryDirectory(prefix="fragtraj-qgis-") as parts:
@@ -104,7 +110,8 @@ class FieldAtSite(FragtrajAlgorithm):
                              "--out", parts], feedback)
                 feedback.setProgress(_FLYING * shard / (shards + 1))
             names = [os.path.join(parts, f"part-{s}-of-{shards}.json") for s in range(1, shards + 1)]
-            said = program.run([fragtraj, "field-merge", *names, "--out", folder], feedback)
+            said = program.run([fragtraj, "field-merge", *names, *said_in, "--out", folder],
+                               feedback)
         feedback.setProgress(_FLYING)
         return said
 
@@ -125,9 +132,9 @@ class FieldAtSite(FragtrajAlgorithm):
                 chosen["hazard"]["area_m2"])
 
     @staticmethod
-    def _style(name, criterion, area):
+    def _style(name, criterion, area, units):
         if name == "CELLS":
-            return lambda layer: styles.style_cells(layer, area, criterion)
+            return lambda layer: styles.style_cells(layer, area, criterion, units)
         if name == "HFD":
-            return lambda layer: styles.style_circles(layer, criterion)
+            return lambda layer: styles.style_circles(layer, criterion, units)
         return styles.style_site

@@ -1,7 +1,11 @@
 """The texts the layers' legends and labels show: each quantity through one
 function, so that another system of units is added in one place."""
 
-_UNITS = {"si": {"length": (1.0, "m"), "area": (1.0, "m²")}}
+# Each system's metres and square metres per unit shown: the exact
+# definitions, as the program's own --units us takes them.
+_UNITS = {"si": {"length": (1.0, "m"), "area": (1.0, "m²")},
+          "us": {"length": (0.3048, "ft"), "area": (0.09290304, "ft²")}}
+SYSTEMS = (("SI: m, J, m²", "si"), ("US customary: ft, ft·lbf, ft²", "us"))
 
 
 def _unit(quantity, units):
@@ -26,10 +30,13 @@ def area(square_metres, units="si"):
     return f"{number(square_metres / factor)} {unit}"
 
 
-def density(per_square_metre, units="si"):
-    """A density of fragments per unit area."""
-    factor, unit = _unit("area", units)
-    return f"{number(per_square_metre * factor)} per {unit}"
+def density_value(per_square_metre, units="si"):
+    """A density of fragments per square metre in fragments per unit area."""
+    return per_square_metre * _unit("area", units)[0]
+
+
+def area_unit(units="si"):
+    return _unit("area", units)[1]
 
 
 def limit(area_m2, units="si"):

@@ -45,6 +45,13 @@ def class_breaks(low, high, limit):
     return sorted(b for b in breaks if b in (low, high, limit) or abs(math.log(b / limit)) > 0.25)
 
 
+def _in_si(shown, exact, units):
+    """The class breaks SHOWN (per unit area shown) per m² again: the ends
+    and the limit as their EXACT values, the round steps between divided back."""
+    by_shown = {labels.density_value(v, units): v for v in exact}
+    return [by_shown.get(b, b / labels.density_value(1, units)) for b in shown]
+
+
 def viridis():
     """The viridis ramp QGIS carries (the same stops as matplotlib's)."""
     ramp = QgsStyle.defaultStyle().colorRamp("Viridis")
@@ -76,7 +83,8 @@ def style_cells(layer, area_m2, criterion=None, units="si"):
     low, high = density_scale((f["hazardous_density"] for f in layer.getFeatures()), limit)
     ramp = viridis()
     ranges = [QgsRendererRange(0, 0, _cell_symbol(None, OUTLINE), "no hazardous fragment")]
-    breaks = class_breaks(low, high, limit)
+    breaks = _in_si(class_breaks(*(labels.density_value(v, units) for v in (low, high, limit))),
+                    (low, high, limit), units)
     for lower, upper in zip(breaks, breaks[1:]):
         over = lower >= limit
         colour = ramp.color(scale_position(math.sqrt(lower * upper), low, high))
@@ -85,7 +93,8 @@ def style_cells(layer, area_m2, criterion=None, units="si"):
         top = math.nextafter(upper, 0) if upper == limit else upper
         # The first class from the limit says so; its outline marks it and those over it.
         limit_text = f" (the limit, {labels.limit(area_m2, units)})" if lower == limit else ""
-        text = f"{labels.number(lower)}{limit_text} – {labels.number(upper)}"
+        text = (f"{labels.number(labels.density_value(lower, units))}{limit_text} – "
+                f"{labels.number(labels.density_value(upper, units))}")
         ranges.append(QgsRendererRange(lower, top, _cell_symbol(colour, HFD_COLOUR if over
                                                                 else OUTLINE), text))
     renderer = QgsGraduatedSymbolRenderer("hazardous_density", ranges)

@@ -360,3 +360,47 @@ def test_layers_loaded_into_a_project_come_styled(qgis, tmp_path):
                      "Site": "QgsSingleSymbolRenderer",
                      "Safety envelope around the site": "QgsGraduatedSymbolRenderer"}
     project.clear()
+
+
+class Log(qgis_core.QgsProcessingFeedback):
+    """A feedback that keeps what the algorithm told."""
+
+    def __init__(self):
+        super().__init__()
+        self.lines = []
+
+    def pushInfo(self, info):
+        self.lines.append(info)
+
+    def pushWarning(self, warning):
+        self.lines.append(warning)
+
+
+def test_us_customary_units_label_the_layers_in_feet(qgis, tmp_path):
+    from fragtraj_qgis import styles
+
+    description = small_site_description(tmp_path, hazard={"energy_ftlbf": 58, "area_ft2": 600})
+    log = Log()
+    result = qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out",
+                                                               UNITS=1), feedback=log)
+    assert any(line.startswith("HFD ") and "ft (≥ 58 ft·lbf, one per 600 ft²)" in line
+               for line in log.lines), log.lines
+    with open(tmp_path / "out" / "summary.json", encoding="utf-8") as f:
+        area = json.load(f)["hazard"]["area_m2"]
+    cells, circles = result["CELLS"], result["HFD"]
+    styles.style_cells(cells, area, units="us")
+    styles.style_circles(circles, units="us")
+    labels = [r.label() for r in cells.renderer().ranges()]
+    assert "(the limit, 1 per 600 ft²)" in "".join(labels)
+    # The steps between the ends and the limit are round per ft².
+    for r in cells.renderer().ranges()[2:-1]:
+        if r.lowerValue() != 1 / area:
+            shown = r.lowerValue() * 0.09290304
+            assert f"{shown:.6e}"[:8] in ("1.000000", "2.000000", "5.000000"), labels
+    settings = circles.labeling().settings()
+    expression = qgis_core.QgsExpression(settings.fieldName)
+    context = qgis_core.QgsExpressionContext()
+    for feature in circles.getFeatures():
+        context.setFeature(feature)
+        feet = round(feature["radius"] / 0.3048, 1)
+        assert expression.evaluate(context).endswith(f" {feet:g} ft")
