@@ -71,6 +71,7 @@ class FieldAtSite(FragtrajAlgorithm):
             descriptions.placed(descriptions.read(given), self.site(parameters, context),
                                 self.parameterAsEnum(parameters, "NORTH", context)),
             self.flight(parameters, context), fragments)
+        _check_criterion(flown, criterion)
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, "description.json")
         descriptions.write(flown, path, given)
@@ -90,6 +91,8 @@ class FieldAtSite(FragtrajAlgorithm):
             if sink is None:
                 raise QgsProcessingException(self.invalidSinkError(parameters, name))
             layers.write(sink, chosen, fields, feedback, share)
+            if feedback.isCanceled():
+                raise program.Cancelled("cancelled while the layers were written")
             results[name] = destination
             if name == "CELLS":
                 text = f"Cells by hazardous fragments per {labels.area_unit(units)}"
@@ -121,12 +124,7 @@ class FieldAtSite(FragtrajAlgorithm):
         with open(os.path.join(folder, "summary.json"), encoding="utf-8") as f:
             summary = json.load(f)
         criteria = summary.get("hazards", [summary])
-        chosen = next((c for c in criteria if c.get("name") == criterion), None) \
-            if criterion else criteria[0]
-        if chosen is None:
-            raise QgsProcessingException(
-                f"no criterion {criterion!r} in the description (it has "
-                + ", ".join(repr(c.get("name")) for c in criteria) + ")")
+        chosen = next((c for c in criteria if c.get("name") == criterion), criteria[0])
         hfd = chosen["hfd"]
         return ({"HFD_DISTANCE": hfd["distance"], "HFD_LOW": hfd["low"], "HFD_HIGH": hfd["high"]},
                 chosen["hazard"]["area_m2"])
@@ -138,3 +136,15 @@ class FieldAtSite(FragtrajAlgorithm):
         if name == "HFD":
             return lambda layer: styles.style_circles(layer, criterion, units)
         return styles.style_site
+
+
+def _check_criterion(description, criterion):
+    """Refuses a CRITERION the description does not name, before it is flown."""
+    if criterion is None:
+        return
+    names = [c.get("name") for c in description.get("hazards") or [] if isinstance(c, dict)]
+    if criterion not in names:
+        raise QgsProcessingException(
+            f"no criterion {criterion!r} in the description ("
+            + (f"it has {', '.join(repr(n) for n in names)})" if names else
+               "it names no list of criteria)"))

@@ -1,10 +1,10 @@
-"""The QGIS Processing provider as QGIS runs it, headless: each algorithm
-through processing.run on the worked example at a site, its layers against
-the program's own rings.geojson and records, a cancel, a refusal."""
+"""The QGIS Processing provider as QGIS runs it, headless: the plugin found and
+started, the report and the envelope algorithms through processing.run, a
+cancel, layers loaded styled, and the installs that put the plugin where QGIS
+looks."""
 
 import csv
 import json
-import math
 import os
 import subprocess
 import sys
@@ -13,79 +13,8 @@ import time
 
 import pytest
 
-os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
-qgis_core = pytest.importorskip("qgis.core", reason="QGIS (python3-qgis) is not installed")
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-SITE_EXAMPLE = os.path.join(ROOT, "examples", "shell_field_site.json")
-QGIS_PLUGINS = "/usr/share/qgis/python/plugins"  # Processing's own plugin among them
-
-
-@pytest.fixture(scope="module")
-def plugins():
-    """The build tree's folder of QGIS plugins, which holds fragtraj's."""
-    build = os.environ.get("FRAGTRAJ_BUILD_DIR")
-    if not build or not os.path.isfile(os.path.join(build, "qgis", "fragtraj_qgis",
-                                                    "metadata.txt")):
-        pytest.skip("FRAGTRAJ_BUILD_DIR does not name a build tree with the QGIS plugin")
-    return os.path.join(build, "qgis")
-
-
-@pytest.fixture(scope="module")
-def qgis(executable, plugins):
-    """A headless QGIS with Processing, and fragtraj's plugin found and
-    started as QGIS and qgis_process start a plugin with a provider."""
-    os.environ["FRAGTRAJ_EXECUTABLE"] = executable
-    app = qgis_core.QgsApplication([], False)
-    app.initQgis()
-    sys.path[:0] = [plugins, QGIS_PLUGINS]
-    from qgis import utils
-    import processing
-    from processing.core.Processing import Processing
-
-    Processing.initialize()
-    utils.plugin_paths[:] = [plugins]
-    utils.updateAvailablePlugins()
-    assert utils.available_plugins == ["fragtraj_qgis"]
-    metadata = utils.plugins_metadata_parser["fragtraj_qgis"]["general"]
-    assert metadata.getboolean("hasProcessingProvider")
-    import fragtraj
-    assert metadata["version"] == fragtraj.__version__
-    assert utils.loadPlugin("fragtraj_qgis") and utils.startProcessingPlugin("fragtraj_qgis")
-    yield processing
-    utils.unloadPlugin("fragtraj_qgis")
-
-
-def small_site_description(tmp_path, **changes):
-    with open(SITE_EXAMPLE, encoding="utf-8") as f:
-        description = json.load(f)
-    description.update({"fragments_flown": 3000, **changes})
-    path = tmp_path / "small_site.json"
-    path.write_text(json.dumps(description), encoding="utf-8")
-    return str(path)
-
-
-def field_parameters(description, out, **more):
-    return {"DESCRIPTION": description, "OUT_FOLDER": str(out), "CELLS": "TEMPORARY_OUTPUT",
-            "HFD": "TEMPORARY_OUTPUT", "SITE": "TEMPORARY_OUTPUT", **more}
-
-
-def as_json_feature(feature):
-    """A layer's feature as a GeoJSON feature, its coordinates the very
-    doubles the layer holds, to compare with the file's."""
-    geometry = None
-    if feature.hasGeometry():
-        shape = feature.geometry()
-        if shape.type() == qgis_core.QgsWkbTypes.PointGeometry:
-            geometry = {"type": "Point", "coordinates": [shape.asPoint().x(), shape.asPoint().y()]}
-        else:
-            geometry = {"type": "Polygon", "coordinates": [[[p.x(), p.y()] for p in ring]
-                                                           for ring in shape.asPolygon()]}
-    return {"properties": dict(zip(feature.fields().names(), [
-                None if isinstance(v, type(qgis_core.NULL)) or v == qgis_core.NULL else v
-                for v in feature.attributes()])), "geometry": geometry}
-
+from qgis_support import (field_parameters, plugins, qgis, qgis_core,  # noqa: F401
+                          small_site_description)
 
 def test_the_provider_lists_its_algorithms(qgis):
     registry = qgis_core.QgsApplication.processingRegistry()
@@ -93,69 +22,6 @@ def test_the_provider_lists_its_algorithms(qgis):
     assert provider is not None and provider.isActive()
     assert sorted(a.id() for a in provider.algorithms()) == [
         "fragtraj:caseenvelope", "fragtraj:fieldatsite", "fragtraj:fieldreport"]
-
-
-def test_field_layers_equal_the_programs_map(qgis, executable, tmp_path):
-    description = small_site_description(tmp_path)
-    result = qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out"))
-    # The same description flown by the program itself, unsplit.
-    subprocess.run([executable, "field", description, "--quiet", "--out", str(tmp_path / "own")],
-                   check=True)
-    with open(tmp_path / "own" / "rings.geojson", encoding="utf-8") as f:
-        own = json.load(f)["features"]
-    for name in ("summary.json", "rings.csv", "rings.geojson"):
-        assert (tmp_path / "out" / name).read_bytes() == (tmp_path / "own" / name).read_bytes()
-    with open(tmp_path / "own" / "summary.json", encoding="utf-8") as f:
-        hfd = json.load(f)["hfd"]
-    assert (result["HFD_DISTANCE"], result["HFD_LOW"], result["HFD_HIGH"]) == \
-        (hfd["distance"], hfd["low"], hfd["high"])
-    for name, kinds in (("CELLS", {"cell"}), ("HFD", {"hfd", "hfd_low", "hfd_high"}),
-                        ("SITE", {"site"})):
-        layer = result[name]
-        assert layer.isValid() and layer.crs().authid() == "EPSG:4326"
-        expected = [{"properties": f["properties"], "geometry": f["geometry"]}
-                    for f in own if f["properties"]["kind"] in kinds]
-        assert [as_json_feature(f) for f in layer.getFeatures()] == expected
-
-
-def test_a_clicked_point_in_another_crs_places_the_site(qgis, tmp_path):
-    # On UTM 33 N, the bearings from its grid north; where it lies, as pyproj has it.
-    description = small_site_description(tmp_path, fragments_flown=500)
-    point = "500000,5500000 [EPSG:32633]"
-    result = qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out",
-                                                               SITE_POINT=point, NORTH=2))
-    from pyproj import Transformer
-
-    longitude, latitude = Transformer.from_crs("EPSG:32633", "EPSG:4326",
-                                               always_xy=True).transform(500000, 5500000)
-    site = next(result["SITE"].getFeatures())
-    assert site["latitude"] == pytest.approx(latitude, abs=1e-9)
-    assert site["longitude"] == pytest.approx(longitude, abs=1e-9)
-    assert (site["north"], site["grid"]) == ("grid", "EPSG:32633")
-    with open(tmp_path / "out" / "description.json", encoding="utf-8") as f:
-        flown = json.load(f)
-    assert (flown["site"]["latitude"], flown["site"]["longitude"]) == \
-        (site["latitude"], site["longitude"])
-
-
-@pytest.mark.parametrize("change, line", [
-    ({"fragments_real": -1}, "fragments_real: must be positive"),
-    ({"seed": "one"}, "seed:"),
-])
-def test_a_refused_description_fails_with_its_line(qgis, tmp_path, change, line):
-    description = small_site_description(tmp_path, **change)
-    with pytest.raises(qgis_core.QgsProcessingException) as refused:
-        qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out"))
-    message = str(refused.value)
-    assert line in message and "\n" not in message.strip()
-
-
-def test_a_key_given_twice_is_refused_before_the_run(qgis, tmp_path):
-    path = tmp_path / "twice.json"
-    path.write_text(open(SITE_EXAMPLE, encoding="utf-8").read().replace(
-        '"seed": 1,', '"seed": 1, "seed": 2,'), encoding="utf-8")
-    with pytest.raises(qgis_core.QgsProcessingException, match="twice.json: seed: given twice"):
-        qgis.run("fragtraj:fieldatsite", field_parameters(str(path), tmp_path / "out"))
 
 
 def fragtraj_children():
@@ -309,42 +175,6 @@ def test_install_puts_the_plugin_where_qgis_looks(plugins, tmp_path, prefix, whe
     assert found == str(tmp_path / prefix / "bin" / "fragtraj")
 
 
-def test_cells_are_graduated_on_the_field_maps_colour_scale(qgis, tmp_path):
-    from matplotlib import colormaps
-    from matplotlib.colors import LogNorm
-    from fragtraj_qgis import styles
-
-    description = small_site_description(tmp_path)
-    cells = qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out"))["CELLS"]
-    limit = 1 / 55.7
-    styles.style_cells(cells, 55.7)
-    densities = [f["hazardous_density"] for f in cells.getFeatures()]
-    positive = [d for d in densities if d > 0]
-    # The field map's scale: a log one over the densities met, a decade either side of the limit.
-    norm = LogNorm(min(min(positive), limit / 10), max(max(positive), limit * 10))
-    ranges = cells.renderer().ranges()
-    assert (ranges[0].lowerValue(), ranges[0].upperValue()) == (0, 0)
-    assert ranges[1].lowerValue() == norm.vmin and ranges[-1].upperValue() == norm.vmax
-    assert limit in [r.lowerValue() for r in ranges]
-    for r in ranges[1:]:
-        expected = colormaps["viridis"](norm(math.sqrt(r.lowerValue() * r.upperValue())))
-        shown = r.symbol().color()
-        assert max(abs(a - b) for a, b in zip((shown.redF(), shown.greenF(), shown.blueF()),
-                                               expected[:3])) < 3 / 255  # 52 stops against 256
-        over = r.lowerValue() >= limit
-        assert (r.symbol().symbolLayer(0).strokeColor().name().upper() == styles.HFD_COLOUR) == over
-    # A cell right at the limit is drawn as one over it, one just under as under.
-    context = qgis_core.QgsRenderContext()
-    renderer = cells.renderer().clone()
-    renderer.startRender(context, cells.fields())
-    for density, over in ((limit, True), (math.nextafter(limit, 0), False)):
-        feature = qgis_core.QgsFeature(cells.fields())
-        feature["hazardous_density"] = density
-        stroke = renderer.symbolForFeature(feature, context).symbolLayer(0).strokeColor()
-        assert (stroke.name().upper() == styles.HFD_COLOUR) == over, density
-    renderer.stopRender(context)
-
-
 def test_layers_loaded_into_a_project_come_styled(qgis, tmp_path):
     project = qgis_core.QgsProject.instance()
     project.clear()
@@ -360,47 +190,3 @@ def test_layers_loaded_into_a_project_come_styled(qgis, tmp_path):
                      "Site": "QgsSingleSymbolRenderer",
                      "Safety envelope around the site": "QgsGraduatedSymbolRenderer"}
     project.clear()
-
-
-class Log(qgis_core.QgsProcessingFeedback):
-    """A feedback that keeps what the algorithm told."""
-
-    def __init__(self):
-        super().__init__()
-        self.lines = []
-
-    def pushInfo(self, info):
-        self.lines.append(info)
-
-    def pushWarning(self, warning):
-        self.lines.append(warning)
-
-
-def test_us_customary_units_label_the_layers_in_feet(qgis, tmp_path):
-    from fragtraj_qgis import styles
-
-    description = small_site_description(tmp_path, hazard={"energy_ftlbf": 58, "area_ft2": 600})
-    log = Log()
-    result = qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out",
-                                                               UNITS=1), feedback=log)
-    assert any(line.startswith("HFD ") and "ft (≥ 58 ft·lbf, one per 600 ft²)" in line
-               for line in log.lines), log.lines
-    with open(tmp_path / "out" / "summary.json", encoding="utf-8") as f:
-        area = json.load(f)["hazard"]["area_m2"]
-    cells, circles = result["CELLS"], result["HFD"]
-    styles.style_cells(cells, area, units="us")
-    styles.style_circles(circles, units="us")
-    labels = [r.label() for r in cells.renderer().ranges()]
-    assert "(the limit, 1 per 600 ft²)" in "".join(labels)
-    # The steps between the ends and the limit are round per ft².
-    for r in cells.renderer().ranges()[2:-1]:
-        if r.lowerValue() != 1 / area:
-            shown = r.lowerValue() * 0.09290304
-            assert f"{shown:.6e}"[:8] in ("1.000000", "2.000000", "5.000000"), labels
-    settings = circles.labeling().settings()
-    expression = qgis_core.QgsExpression(settings.fieldName)
-    context = qgis_core.QgsExpressionContext()
-    for feature in circles.getFeatures():
-        context.setFeature(feature)
-        feet = round(feature["radius"] / 0.3048, 1)
-        assert expression.evaluate(context).endswith(f" {feet:g} ft")

@@ -1,0 +1,82 @@
+"""What the QGIS provider's tests share: a headless QGIS with Processing and
+fragtraj's plugin started as QGIS starts it, and the worked example at a site
+made small. Its fixtures are imported by each test file of the provider."""
+
+import json
+import os
+import sys
+
+import pytest
+
+os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+qgis_core = pytest.importorskip("qgis.core", reason="QGIS (python3-qgis) is not installed")
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SITE_EXAMPLE = os.path.join(ROOT, "examples", "shell_field_site.json")
+QGIS_PLUGINS = "/usr/share/qgis/python/plugins"  # Processing's own plugin among them
+
+
+@pytest.fixture(scope="session")
+def plugins():
+    """The build tree's folder of QGIS plugins, which holds fragtraj's."""
+    build = os.environ.get("FRAGTRAJ_BUILD_DIR")
+    if not build or not os.path.isfile(os.path.join(build, "qgis", "fragtraj_qgis",
+                                                    "metadata.txt")):
+        pytest.skip("FRAGTRAJ_BUILD_DIR does not name a build tree with the QGIS plugin")
+    return os.path.join(build, "qgis")
+
+
+@pytest.fixture(scope="session")
+def qgis(executable, plugins):
+    """A headless QGIS with Processing, and fragtraj's plugin found and
+    started as QGIS and qgis_process start a plugin with a provider."""
+    os.environ["FRAGTRAJ_EXECUTABLE"] = executable
+    app = qgis_core.QgsApplication([], False)
+    app.initQgis()
+    sys.path[:0] = [plugins, QGIS_PLUGINS]
+    from qgis import utils
+    import processing
+    from processing.core.Processing import Processing
+
+    Processing.initialize()
+    utils.plugin_paths[:] = [plugins]
+    utils.updateAvailablePlugins()
+    assert utils.available_plugins == ["fragtraj_qgis"]
+    metadata = utils.plugins_metadata_parser["fragtraj_qgis"]["general"]
+    assert metadata.getboolean("hasProcessingProvider")
+    import fragtraj
+    assert metadata["version"] == fragtraj.__version__
+    assert utils.loadPlugin("fragtraj_qgis") and utils.startProcessingPlugin("fragtraj_qgis")
+    yield processing
+    utils.unloadPlugin("fragtraj_qgis")
+
+
+def small_site_description(tmp_path, **changes):
+    with open(SITE_EXAMPLE, encoding="utf-8") as f:
+        description = json.load(f)
+    description.update({"fragments_flown": 3000, **changes})
+    path = tmp_path / "small_site.json"
+    path.write_text(json.dumps(description), encoding="utf-8")
+    return str(path)
+
+
+def field_parameters(description, out, **more):
+    return {"DESCRIPTION": description, "OUT_FOLDER": str(out), "CELLS": "TEMPORARY_OUTPUT",
+            "HFD": "TEMPORARY_OUTPUT", "SITE": "TEMPORARY_OUTPUT", **more}
+
+
+def as_json_feature(feature):
+    """A layer's feature as a GeoJSON feature, its coordinates the very
+    doubles the layer holds, to compare with the file's."""
+    geometry = None
+    if feature.hasGeometry():
+        shape = feature.geometry()
+        if shape.type() == qgis_core.QgsWkbTypes.PointGeometry:
+            geometry = {"type": "Point", "coordinates": [shape.asPoint().x(), shape.asPoint().y()]}
+        else:
+            geometry = {"type": "Polygon", "coordinates": [[[p.x(), p.y()] for p in ring]
+                                                           for ring in shape.asPolygon()]}
+    return {"properties": dict(zip(feature.fields().names(), [
+                None if isinstance(v, type(qgis_core.NULL)) or v == qgis_core.NULL else v
+                for v in feature.attributes()])), "geometry": geometry}
