@@ -10,6 +10,7 @@ from collections.abc import Mapping
 
 import numpy as np
 
+from . import _warned
 from ._interpreter import load_core
 
 _core = load_core()
@@ -93,11 +94,13 @@ def _stop(on_fault):
 def run(*, launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
         pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
         step, on_fault="continue", converge=None):
-    return _core.run(
+    result = _core.run(
         (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
          pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
          step),
         _stop(on_fault), _converge(converge))
+    _warned.warn(_warned.entry_warnings(result.warnings))
+    return result
 
 
 run.__doc__ = f"""Run one case, exactly as the calculator runs it.
@@ -119,6 +122,13 @@ run.__doc__ = f"""Run one case, exactly as the calculator runs it.
         ``status`` (``"landed"``, ``"ended"`` or ``"stopped"``); ``faults``, a
         list of ``(code, statement, step)``; ``report``, the nine rows as the
         panel shows them; ``entries``, the stored singles.
+
+    Warns
+    -----
+    RuntimeWarning
+        For each entry a real case does not hold, as ``fragtraj batch`` warns
+        of it (humidity typed as 50 for 50 %, a mass in grams, ...); the run
+        is the same, and ``warnings`` holds the texts too.
 
     Raises
     ------
@@ -163,6 +173,7 @@ def table(*, launch_x, launch_y, angle, speed, air_temperature, propellant_tempe
          pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
          step),
         _stop(on_fault), int(every), _converge(converge))
+    _warned.warn(_warned.entry_warnings(result.warnings))
     return TableResult(_structured(columns, strings={"mark": "U11"}), result)
 
 
@@ -336,6 +347,7 @@ def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=Fal
         out[name] = entries[:, index].copy()
     for name in _core.result_names:
         out[name] = results[name]
+    _warned.warn_cases(out["warnings"])
     if as_frame:
         from ._frames import to_frame
         return to_frame(out)
@@ -372,7 +384,15 @@ batch.__doc__ = f"""Run many cases in parallel and return their results as colum
         fourteen entries as stored (``float32``), the ten results (``float32``,
         ``deflection`` ``float64``; NaN for a stopped run), ``steps``
         (``int64``), ``status`` (``str``) and ``faults`` (a tuple of
-        ``(code, statement, step)`` per case).
+        ``(code, statement, step)`` per case). As a DataFrame the singles
+        stay ``float32``, shown as the records print them (625.27).
+
+    Warns
+    -----
+    RuntimeWarning
+        For each entry a real case does not hold, naming its case ("case 3:
+        humidity 50 above 1 ..."), for the first ten cases that have one, then
+        how many more do; the ``warnings`` column holds every case's.
 
     Raises
     ------

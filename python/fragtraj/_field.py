@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 
+from . import _warned
 from ._build_info import fragtraj_version
 from ._output_files import write_together
 from ._program import ProgramNotFound, find_program
@@ -284,6 +285,12 @@ def field(description, client=None, shards=None, *, threads_per_shard=1, executa
         site), byte-identical to one unsplit ``fragtraj field`` run of the
         same description.
 
+    Warns
+    -----
+    RuntimeWarning
+        Each warning of ``summary.json`` (too few hazardous fragments behind
+        the HFD, rings too narrow, ...), as the command's summary ends with them.
+
     Raises
     ------
     FieldError
@@ -291,6 +298,12 @@ def field(description, client=None, shards=None, *, threads_per_shard=1, executa
         that was refused, no program, or a worker without the package (one
         line naming the worker).
     """
+    result = _field(description, client, shards, threads_per_shard, executable, progress)
+    _warned.warn(result.summary.get("warnings", []))
+    return result
+
+
+def _field(description, client, shards, threads_per_shard, executable, progress):
     program = find_executable(executable)
     text = _description_text(description)
     if client is None and shards is None:

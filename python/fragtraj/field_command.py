@@ -4,6 +4,7 @@ scheduler of a running cluster (a Slurm-backed one, say). Ends, as fragtraj
 field does, with the field's summary on standard error."""
 
 import contextlib
+import warnings
 import sys
 
 from ._field import FieldError, field
@@ -39,8 +40,10 @@ def main(args):
                 client = stack.enter_context(Client(cluster))
             else:
                 client = stack.enter_context(Client(args.scheduler))
-            result = field(args.description, client, args.shards, executable=args.executable,
-                           progress=sys.stderr.isatty() and not args.quiet)
+            with warnings.catch_warnings():  # the summary below ends with them
+                warnings.simplefilter("ignore", RuntimeWarning)
+                result = field(args.description, client, args.shards, executable=args.executable,
+                               progress=sys.stderr.isatty() and not args.quiet)
     except (FieldError, OSError) as error:  # OSError: no scheduler at that address
         print(f"python3 -m fragtraj field: {error}", file=sys.stderr)
         return 2

@@ -1,6 +1,7 @@
 """fragtraj.batch: the same results as one run per case, for every thread
 count and every way of giving the cases; the errors name what is wrong."""
 
+import pickle
 import threading
 
 import numpy as np
@@ -175,3 +176,21 @@ def test_eight_python_threads_at_once_give_the_serial_results():
     for worker in workers:
         worker.join()
     assert failures == []
+
+
+def test_a_frame_shows_the_numbers_the_records_print():
+    # pandas showed the single 625.27 as 625.270020: the double it widens to.
+    frame = fragtraj.batch({**case(), "angle": ["45", "23"], "cross_wind": "3"}, as_frame=True)
+    shown = repr(frame[["range", "time_of_flight", "terminal_speed", "deflection"]])
+    records = fragtraj.batch({**case(), "angle": ["45", "23"], "cross_wind": "3"})
+    assert shown.split() == ["range", "time_of_flight", "terminal_speed", "deflection",
+                             "0", "625.27", "17.59", "44", str(records["deflection"][0]),
+                             "1", "717.62", "11.35", "41", str(records["deflection"][1])]
+    assert "625.270020" not in repr(frame) and "625.27" in repr(frame["range"])
+    assert "625.27" in frame.to_string() and "625.27<" in frame._repr_html_()
+    assert frame["range"].dtype == np.float32 and frame["range"][0] == np.float32(625.27)
+    assert type(pickle.loads(pickle.dumps(frame))) is type(frame)  # for Dask
+    from fragtraj._frames import shortest_text
+    for value, text in [(np.float32(625.27), "625.27"), (np.float32(44), "44"), (0.07, "0.07"),
+                        (np.float32(1e-45), "1e-45"), (float("nan"), "nan"), (-0.0, "-0")]:
+        assert shortest_text(value) == text

@@ -7,6 +7,7 @@ import os
 import subprocess
 import sys
 import time
+import warnings
 
 import pytest
 
@@ -81,6 +82,18 @@ def test_without_a_client_shards_run_here_with_the_same_bytes(executable, unspli
     rings = result.rings()
     assert list(rings.columns[:3]) == ["inner", "outer", "sector"]
     assert int(rings["flown"].sum()) + result.summary["counts"]["beyond_rings"] == 401
+
+
+def test_the_fields_warnings_come_as_runtime_warnings(executable, unsplit, summary_lines):
+    # None reached the warnings module, though the guide said they came as RuntimeWarning.
+    said = json.loads(unsplit[0])["warnings"]
+    assert said and all(f"warning: {w}\n" in summary_lines for w in said)
+    for shards in (None, 2):
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            fragtraj.field(DESCRIPTION, shards=shards, executable=executable)
+        assert [(w.category, str(w.message)) for w in caught] == [(RuntimeWarning, w) for w in said]
+        assert {w.filename for w in caught} == {__file__}  # the caller's line, not the package's
 
 
 def test_shell_route_with_a_local_cluster(executable, unsplit, summary_lines, tmp_path):

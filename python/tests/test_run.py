@@ -2,6 +2,8 @@
 the form converts them, and the errors that name what is wrong."""
 
 import math
+import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -138,6 +140,32 @@ def test_every_result_is_checked_and_warned_of():
     per_cent = fragtraj.run(**{**case(), "humidity": 80, "air_temperature": 30})
     assert per_cent.check == "implausible" and per_cent.fault_count > len(per_cent.faults) == 100
     assert per_cent.warnings == "humidity 80 above 1 (a fraction: 0.8 for 80 %)"
+
+
+def test_entries_a_real_case_does_not_hold_warn_as_the_command_line_does(executable):
+    # Humidity typed as 50 was warned of by fragtraj batch and silent in Python.
+    odd = {**case(), "humidity": "50", "pressure": "1013"}
+    said = subprocess.run([executable, "batch", "--quiet", "--case", " ".join(odd.values())],
+                          capture_output=True, text=True).stderr.splitlines()
+    prefix = "fragtraj batch: case 1: warning: "
+    assert len(said) == 2 and all(line.startswith(prefix) for line in said)
+    texts = [line[len(prefix):] for line in said]
+    humidity = "humidity 50 above 1 (a fraction: 0.8 for 80 %)"
+    assert texts[1] == humidity
+    calls = [lambda: fragtraj.run(**odd), lambda: fragtraj.table(**odd, every=100),
+             lambda: fragtraj.batch([case(), odd])]
+    for call, named in zip(calls, ["", "", "case 2: "]):
+        with pytest.warns(RuntimeWarning) as caught:
+            call()
+        assert [str(w.message) for w in caught] == [named + t for t in texts]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        fragtraj.run(**case())  # an ordinary case says nothing
+    with pytest.warns(RuntimeWarning) as caught:
+        fragtraj.batch({**case(), "humidity": ["50"] * 12})
+    messages = [str(w.message) for w in caught]
+    assert messages[:10] == [f"case {i}: {humidity}" for i in range(1, 11)]
+    assert messages[10:] == ["2 more cases have warnings (their 'warnings' column)"]
 
 
 def test_converge_compares_with_half_the_step_in_every_function():
