@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 
 RUN_PACKAGES = cmake make g++ libsdl2-dev libcli11-dev nlohmann-json3-dev libtbb-dev libcsv-dev \
-  librandom123-dev libproj-dev libboost-dev
+  librandom123-dev libproj-dev libboost-dev libicu-dev
 # `make python`: the package for use from the tree, and what it draws and
 # runs on; `pip install .` builds it with scikit-build in a virtual environment.
 PYTHON_PACKAGES = $(RUN_PACKAGES) python3 python3-dev pybind11-dev python3-pybind11 python3-numpy \

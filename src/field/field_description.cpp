@@ -12,6 +12,8 @@
 #include "base/number_text.h"
 #include "base/units.h"
 #include "base/entry_check.h"
+#include "field/description_bounds.h"
+#include "field/description_names.h"
 
 namespace fragtraj::field {
 
@@ -301,12 +303,18 @@ void readCriterionValues(const json& j, const std::string& path, HazardCriterion
   const bool us = j.contains("energy_ftlbf") || j.contains("area_ft2");
   if (si && us)
     fail(path, "mixes SI keys (\"energy\", \"area\") with US ones (\"energy_ftlbf\", \"area_ft2\"): use one kind");
-  if (j.contains("energy")) criterion.energyJ = numberAtLeast(j["energy"], child(path, "energy"), 0, true);
-  if (j.contains("area")) criterion.areaM2 = numberAtLeast(j["area"], child(path, "area"), 0, true);
+  const auto read = [&](const char* key, double scale, double least, double most, std::string_view unit) {
+    const std::string at = child(path, key);
+    const double x = numberAtLeast(j[key], at, 0, true);
+    checkWithin(x, least / scale, most / scale, unit, at);
+    return x * scale;
+  };
+  if (j.contains("energy")) criterion.energyJ = read("energy", 1, leastEnergyJ, mostEnergyJ, "J");
+  if (j.contains("area")) criterion.areaM2 = read("area", 1, leastAreaM2, mostAreaM2, "m²");
   if (j.contains("energy_ftlbf"))
-    criterion.energyJ = numberAtLeast(j["energy_ftlbf"], child(path, "energy_ftlbf"), 0, true) * joulesPerFootPound;
+    criterion.energyJ = read("energy_ftlbf", joulesPerFootPound, leastEnergyJ, mostEnergyJ, "ft·lbf");
   if (j.contains("area_ft2"))
-    criterion.areaM2 = numberAtLeast(j["area_ft2"], child(path, "area_ft2"), 0, true) * squareMetresPerSquareFoot;
+    criterion.areaM2 = read("area_ft2", squareMetresPerSquareFoot, leastAreaM2, mostAreaM2, "ft²");
 }
 
 HazardCriterion hazardCriterion(const json& j) {
@@ -323,6 +331,7 @@ std::vector<HazardCriterion> hazardList(const json& j) {
   if (j.empty()) fail(path, "names no criterion");
   if (j.size() > maxHazards) fail(path, "more than " + std::to_string(maxHazards) + " criteria");
   std::vector<HazardCriterion> criteria;
+  NameList names("criteria");
   for (std::size_t i = 0; i < j.size(); ++i) {
     const std::string at = element(path, i);
     requireObject(j[i], at);
@@ -330,10 +339,7 @@ std::vector<HazardCriterion> hazardList(const json& j) {
     const json& name = required(j[i], "name", at);
     if (!name.is_string()) fail(child(at, "name"), "must be a string");
     HazardCriterion criterion{name.get<std::string>()};
-    if (criterion.name.empty()) fail(child(at, "name"), "must not be empty");
-    for (std::size_t k = 0; k < criteria.size(); ++k)
-      if (criteria[k].name == criterion.name)
-        fail(child(at, "name"), "\"" + printable(criterion.name) + "\" given twice (also " + element(path, k) + ")");
+    names.add(criterion.name, child(at, "name"));
     readCriterionValues(j[i], at, criterion);
     criteria.push_back(criterion);
   }
@@ -436,6 +442,7 @@ FieldDescription parseFieldDescription(const json& given) {
     fail("sectors", "rings × sectors exceeds 10000000 cells");
   if (given.contains("range_bin"))
     description.rangeBin = numberAtLeast(given["range_bin"], "range_bin", 0, true);
+  checkRangeBin(description.rangeBin, description.rings.to, "range_bin");
   if (given.contains("hazard") && given.contains("hazards"))
     fail("hazards", "given with \"hazard\": one criterion or a list of them, not both");
   if (given.contains("hazard")) description.hazards = {hazardCriterion(given["hazard"])};

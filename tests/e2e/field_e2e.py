@@ -134,7 +134,8 @@ class Field(InFolder):
             (changed(hazard={"energy": 79}, hazards=[{"name": "a"}]),
              "hazards: given with \"hazard\": one criterion or a list of them, not both"),
             (changed(hazards=[{"name": "a"}, {"name": "a", "area": 9}]),
-             "hazards[1].name: \"a\" given twice (also hazards[0])"),
+             "hazards[1].name: \"a\" is hazards[0].name again (names of criteria must differ in more than case"
+             " or Unicode composition)"),
             (changed(hazard={"energy": 0}), "hazard.energy: must be positive"),
             (changed(hazards=[{"name": "a", "energy": 79, "area_ft2": 600}]),
              "hazards[0]: mixes SI keys (\"energy\", \"area\") with US ones (\"energy_ftlbf\", \"area_ft2\"):"
@@ -249,20 +250,20 @@ class SummaryOnScreen(InFolder):
             "farthest placed fragment: 827.5 m\n"
             "warning: the HFD is set by 1 flown hazardous fragments (fewer than 10): fly more fragments\n"
             "warning: the upper end of the HFD interval reaches rings.to: widen the rings\n")
-        # A name is the description's text: its UTF-8 is kept, its control bytes are not.
-        walker = "Fu\u00dfg\u00e4nger\u001b[31m"
+        # A name is the description's text, its UTF-8 kept (control characters are refused).
+        walker = "Fu\u00dfg\u00e4nger"
         named = (
             "60 fragments flown, 60 placed\n"
-            "HFD Fußgänger\\x1B[31m: 700 m, 95 % interval 0 to 1000 m (≥ 79 J, one per 20 m²)\n"
+            "HFD Fußgänger: 700 m, 95 % interval 0 to 1000 m (≥ 79 J, one per 20 m²)\n"
             "  set by ring 650 to 700 m, sector 0 (0 to 90°): 2 hazardous fragments flown there\n"
             "  21 hazardous fragments placed\n"
             "HFD cars: 0 m, 95 % interval 0 to 800 m (≥ 500 J, one per 10 m²)\n"
             "  no cell reaches the limit\n"
             "  0 hazardous fragments placed\n"
             "farthest placed fragment: 827.5 m\n"
-            "warning: Fußgänger\\x1B[31m: the HFD is set by 2 flown hazardous fragments (fewer than 10):"
+            "warning: Fußgänger: the HFD is set by 2 flown hazardous fragments (fewer than 10):"
             " fly more fragments\n"
-            "warning: Fußgänger\\x1B[31m: the upper end of the HFD interval reaches rings.to: widen the rings\n")
+            "warning: Fußgänger: the upper end of the HFD interval reaches rings.to: widen the rings\n")
         cases = [
             ("the worked example", worked, worked_lines),
             ("a run with warnings", self.small_field(), lambda summary: warned),

@@ -131,6 +131,10 @@ TEST(FieldDescription, EveryBadDescriptionNamesItsKeyPath) {
       {"/rings/width", "0", "rings.width: must be positive"},
       {"/rings", "[5, 3000]", "rings: must be an object"},
       {"/sectors", "0", "sectors: must be at least 1"},
+      // Rings to 3000 m: at most 10⁷ bins of the distance histogram within them.
+      {"/range_bin", "3e-16", "range_bin: must be at least 0.001 m (1 mm, and no more than 10000000 bins out to "
+                              "rings.to)"},
+
       {"/title", "3", "title: must be a string"},
       {"/note", "[\"a\"]", "note: must be a string"},
   };
@@ -179,8 +183,29 @@ TEST(FieldDescription, HazardCriteriaDefaultAsTodayAndAreRefusedOneFaultAtATime)
       {"hazards", json::parse(R"([{"name": ""}])"), "hazards[0].name: must not be empty"},
       {"hazards", json::parse(R"([{"name": 7}])"), "hazards[0].name: must be a string"},
       {"hazards", json::parse(R"([{"name": "a"}, {"name": "b", "area": 0}])"), "hazards[1].area: must be positive"},
-      {"hazards", json::parse(R"([{"name": "a\u001b"}, {"name": "b"}, {"name": "a\u001b", "energy": 9}])"),
-       "hazards[2].name: \"a\\x1b\" given twice (also hazards[0])"},
+      {"hazards", json::parse(R"([{"name": "a b"}, {"name": "b"}, {"name": "a b", "energy": 9}])"),
+       "hazards[2].name: \"a b\" is hazards[0].name again (names of criteria must differ in more than case or "
+       "Unicode composition)"},
+      // Case folding (ß folds to ss) and NFC (é composed or not) make one name.
+      {"hazards", json::parse(R"([{"name": "Straße"}, {"name": "STRASSE"}])"),
+       "hazards[1].name: \"STRASSE\" is hazards[0].name again (names of criteria must differ in more than case "
+       "or Unicode composition)"},
+      {"hazards", json::parse(R"([{"name": "caf\u00e9"}, {"name": "CAFE\u0301"}])"),
+       "hazards[1].name: \"CAFE\\xCC\\x81\" is hazards[0].name again (names of criteria must differ in more "
+       "than case or Unicode composition)"},
+      {"hazards", json::parse(R"([{"name": "a\u001b"}])"),
+       "hazards[0].name: holds a character that is not printable (U+001B)"},
+      {"hazards", json::parse(R"([{"name": "left\u202eright"}])"),
+       "hazards[0].name: holds a character that is not printable (U+202E)"},
+      {"hazards", json::parse(R"([{"name": "people;cars"}])"),
+       "hazards[0].name: must not hold \";\" (it parts the names in a list)"},
+      {"hazards", json::array({{{"name", std::string(257, 'x')}}}), "hazards[0].name: longer than 256 characters"},
+      {"hazards", json::array({{{"name", "\xff"}}}), "hazards[0].name: is no valid UTF-8"},
+      {"hazard", json::parse(R"({"area": 5e-324})"), "hazard.area: must be from 1e-04 to 1e+10 m²"},
+      {"hazard", json::parse(R"({"area": 1e300})"), "hazard.area: must be from 1e-04 to 1e+10 m²"},
+      {"hazard", json::parse(R"({"energy": 1e308})"), "hazard.energy: must be from 0.001 to 1e+09 J"},
+      {"hazard", json::parse(R"({"energy_ftlbf": 1e-9})"),
+       "hazard.energy_ftlbf: must be from 0.0007375621492772654 to 737562149.2772654 ft·lbf"},
       {"hazards", seventeen, "hazards: more than 16 criteria"},
   };
   for (const auto& c : cases) {
@@ -194,6 +219,20 @@ TEST(FieldDescription, HazardCriteriaDefaultAsTodayAndAreRefusedOneFaultAtATime)
   EXPECT_EQ(errorOf(wide), "(accepted)");
   wide["hazards"].push_back({{"name", "e"}});
   EXPECT_EQ(errorOf(wide), "hazards: rings × sectors × criteria exceeds 10000000 cells");
+  // The longest name is counted in characters, not bytes; the bounds themselves are taken.
+  json edges = goodDescription();
+  std::string longest;
+  for (int i = 0; i < 256; ++i) longest += "\u00e9";
+  edges["hazards"] = json::array({{{"name", longest}, {"energy", 1e-3}, {"area", 1e10}},
+                                  {{"name", "b"}, {"energy", 1e9}, {"area", 1e-4}}});
+  EXPECT_EQ(errorOf(edges), "(accepted)");
+  json farRings = goodDescription();  // out to 1000 km: bins of 10 cm at the least
+  farRings["rings"] = json::parse(R"({"width": 1000, "to": 1e6})");
+  farRings["range_bin"] = 0.1;
+  EXPECT_EQ(errorOf(farRings), "(accepted)");
+  farRings["range_bin"] = 0.05;
+  EXPECT_EQ(errorOf(farRings),
+            "range_bin: must be at least 0.1 m (1 mm, and no more than 10000000 bins out to rings.to)");
   json both = goodDescription();
   both["hazard"] = json::object();
   both["hazards"] = oneByName;
