@@ -30,6 +30,13 @@ KEYS = {
     "hazards.name": ("criterion", ""),
     "hazards.energy": ("impact energy that makes a fragment hazardous", "J"),
     "hazards.area": ("area that may hold one hazardous fragment", "m²"),
+    "exposures.name": ("exposed place", ""),
+    "exposures.east": ("its distance east of the source", "m"),
+    "exposures.north": ("its distance north of the source", "m"),
+    "exposures.latitude": ("its latitude (WGS 84)", "degrees"),
+    "exposures.longitude": ("its longitude (WGS 84)", "degrees"),
+    "exposures.area": ("area one person there presents", "m²"),
+    "exposures.people": ("people standing there", ""),
 }
 
 # The keys whose value is a distribution: one key naming its kind.

@@ -406,10 +406,10 @@ def _assumption_rows(description):
             continue
         if key in keys.DISTRIBUTED:
             add(key, value)
-        elif key == "hazards" and isinstance(value, list):
-            for criterion in value:
-                for name, part in (criterion.items() if isinstance(criterion, dict) else ()):
-                    add(f"hazards.{name}", part)
+        elif key in ("hazards", "exposures") and isinstance(value, list):
+            for item in value:
+                for name, part in (item.items() if isinstance(item, dict) else ()):
+                    add(f"{key}.{name}", part)
         elif isinstance(value, dict):
             for name, part in value.items():
                 add(f"{key}.{name}", part)

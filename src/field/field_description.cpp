@@ -14,6 +14,7 @@
 #include "base/entry_check.h"
 #include "field/description_bounds.h"
 #include "field/description_names.h"
+#include "field/description_values.h"
 
 namespace fragtraj::field {
 
@@ -41,61 +42,9 @@ namespace {
 
 using nlohmann::json;
 
-// Keys and texts from the file may hold anything: control bytes are shown escaped.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (const unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 std::string child(const std::string& path, std::string_view key) { return childPath(path, key); }
 
 std::string element(const std::string& path, std::size_t index) { return elementPath(path, index); }
-
-[[noreturn]] void fail(const std::string& path, const std::string& message) {
-  throw FieldDescriptionError(path, message);
-}
-
-void requireObject(const json& value, const std::string& path) {
-  if (!value.is_object()) fail(path, "must be an object");
-}
-
-void onlyKeys(const json& object, const std::string& path,
-              std::initializer_list<std::string_view> allowed) {
-  for (const auto& [key, value] : object.items()) {
-    bool known = false;
-    for (const std::string_view name : allowed) known = known || key == name;
-    if (!known) fail(child(path, key), "unknown key");
-  }
-}
-
-const json& required(const json& object, std::string_view key, const std::string& path) {
-  const auto found = object.find(std::string(key));
-  if (found == object.end()) fail(child(path, key), "missing");
-  return *found;
-}
-
-double number(const json& value, const std::string& path) {
-  if (!value.is_number()) fail(path, "must be a number");
-  return value.get<double>();
-}
-
-double numberAtLeast(const json& value, const std::string& path, double least, bool strict) {
-  const double x = number(value, path);
-  if (strict ? !(x > least) : !(x >= least)) {
-    if (least == 0) fail(path, strict ? "must be positive" : "must not be negative");
-    fail(path, std::string(strict ? "must exceed " : "must be at least ") + shortestText(least));
-  }
-  return x;
-}
 
 }  // namespace
 
@@ -407,7 +356,7 @@ FieldDescription parseFieldDescription(const json& given) {
   requireObject(given, "");
   onlyKeys(given, "",
            {"title", "note", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
-            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards", "site"});
+            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards", "site", "exposures"});
   FieldDescription description;
   readEntries(given.contains("entries") ? given["entries"] : json::object(), description);
   for (const char* text : {"title", "note"}) {
@@ -454,6 +403,7 @@ FieldDescription parseFieldDescription(const json& given) {
       fail("hazards", "rings × sectors × criteria exceeds 10000000 cells");
   }
   if (given.contains("site")) readSite(given["site"], description);
+  if (given.contains("exposures")) description.exposures = readExposures(given["exposures"], description.site);
   description.json = given;
   description.hash = fnv1a64Hex(given.dump());
   return description;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "field/distributions.h"
+#include "field/exposures.h"
 #include "field/gurney.h"
 #include "geo/geodesy.h"
 #include "model/entries.h"
@@ -78,6 +79,7 @@ struct FieldDescription {
   std::vector<HazardCriterion> hazards{HazardCriterion{}};  // one at least
   bool hazardsListed = false;    // given as "hazards": the outputs name each criterion
   std::optional<Site> site;      // given: the rings are drawn on a map too
+  std::vector<Exposure> exposures;  // the places whose risk is asked
   nlohmann::json json;           // as given, for the partial results
   std::string hash;              // of the canonical description, 16 hex digits
 

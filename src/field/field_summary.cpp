@@ -1,6 +1,7 @@
 // Densities, the HFD and the percentiles from integer counts; the Poisson
 // intervals come from poisson_interval.
 #include "field/description_warnings.h"
+#include "field/exposure_risk.h"
 #include "field/field_summary.h"
 
 #include <algorithm>
@@ -38,28 +39,12 @@ double ringArea(const FieldDescription& description, std::size_t ring) {
   return std::numbers::pi * (outer * outer - inner * inner);
 }
 
-// Weighted density of K flown fragments over AREA, and its interval.
-struct Density {
-  double value, low, high;
-};
-
-// Most cells share a handful of small counts: each count's interval is found once.
-class PoissonCache {
- public:
-  const PoissonInterval& operator()(std::uint64_t k) {
-    auto found = intervals_.find(k);
-    if (found == intervals_.end()) found = intervals_.emplace(k, poissonInterval(k)).first;
-    return found->second;
-  }
-
- private:
-  std::map<std::uint64_t, PoissonInterval> intervals_;
-};
+using Density = CellDensity;
 
 Density densityOf(const FieldDescription& description, std::uint64_t k, double area, PoissonCache& cache) {
   const double w = description.weight();
   const PoissonInterval& interval = cache(k);
-  return {w * static_cast<double>(k) / area, w * interval.low / area, w * interval.high / area};
+  return {k, w * static_cast<double>(k) / area, w * interval.low / area, w * interval.high / area};
 }
 
 Json percentiles(const FieldDescription& description, const FieldTally& tally) {
@@ -100,6 +85,12 @@ Json hfdJson(const FieldDescription& description, const HazardDistance& hfd, boo
 }
 
 }  // namespace
+
+CellDensity cellDensity(const FieldDescription& description, const FieldTally& tally, std::size_t criterion,
+                        CellIndex cell, PoissonCache& cache) {
+  const std::uint64_t k = tally.hazards[criterion].cells[cell.ring * description.sectors + cell.sector];
+  return densityOf(description, k, ringArea(description, cell.ring) / description.sectors, cache);
+}
 
 HazardDistance hazardDistance(const FieldDescription& description, const FieldTally& tally,
                               std::size_t criterion, bool wholeRings) {
@@ -143,7 +134,7 @@ SummarySource::SummarySource(const FieldDescription& description, const FieldTal
                              const std::string& programVersion)
     : description(description), tally(tally), programVersion(programVersion) {
   for (std::size_t k = 0; k < description.hazards.size(); ++k)
-    criteria.push_back({description.hazards[k], tally.hazards[k], hazardDistance(description, tally, k, false),
+    criteria.push_back({k, description.hazards[k], tally.hazards[k], hazardDistance(description, tally, k, false),
                         hazardDistance(description, tally, k, true)});
 }
 
@@ -215,6 +206,14 @@ const std::vector<SummaryMember>& summaryMembers() {
       {{"hazard", object, "energy_J, area_m2 and limit_per_m2: what counts as hazardous"}, hazardJson, true},
       {{"hfd", object, "the hazardous fragment distance by cells: distance, low, high and set_by"}, hfdByCells, true},
       {{"hfd_whole_rings", object, "the same by whole rings"}, hfdByRings, true},
+      {{"exposures", list,
+        "each place: where it stands, its cell's hazardous density and the chance p_struck that one person "
+        "there is struck, with their 95 % intervals, and the people expected struck"},
+       [](S s, C c) { return exposuresJson(s.description, s.tally, c.index); }, true},
+      {{"risk_rings", object,
+        "area_m2 and levels: for p_struck 0.01, 0.001 and 0.0001, the distance beyond which a standing person's "
+        "chance stays below it, worst and by sector"},
+       [](S s, C c) { return riskRingsJson(s.description, s.tally, c.index); }, true},
       {{"max_distance", double_, "the farthest placed fragment, m; null with none"},
        [](S s, C) { return s.tally.hasMaxDistance ? Json(s.tally.maxDistance) : Json(nullptr); }},
       {{"distance_percentiles", object, "50, 90, 99 and 99.9: the distance bin (from, to) of each; null with none"},

@@ -11,6 +11,7 @@
 
 #include "field/field_description.h"
 #include "field/field_tally.h"
+#include "field/poisson_interval.h"
 #include "records/field_table.h"
 
 namespace fragtraj::field {
@@ -20,6 +21,15 @@ namespace fragtraj::field {
 double innerRadius(const FieldDescription& description, std::size_t ring);
 double outerRadius(const FieldDescription& description, std::size_t ring);
 double sectorEdge(const FieldDescription& description, std::size_t edge);
+
+// A cell's weighted hazardous fragments per m², with its 95 % interval from
+// the count flown there.
+struct CellDensity {
+  std::uint64_t hazardousFlown = 0;
+  double value = 0, low = 0, high = 0;
+};
+CellDensity cellDensity(const FieldDescription& description, const FieldTally& tally, std::size_t criterion,
+                        CellIndex cell, PoissonCache& cache);
 
 struct HazardDistance {
   double distance = 0;  // outer radius of the outermost ring at or over the limit; 0 if none
@@ -37,6 +47,7 @@ HazardDistance hazardDistance(const FieldDescription& description, const FieldTa
 
 // One criterion's figures.
 struct CriterionFigures {
+  std::size_t index;  // in the description's list
   const HazardCriterion& criterion;
   const HazardTally& tally;
   HazardDistance byCell, byRing;

@@ -4,10 +4,12 @@
 // closes on its very first point.
 #include "field/rings_map.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "field/exposure_risk.h"
 #include "field/field_summary.h"
 #include "field/impacts_file.h"
 #include "base/number_text.h"
@@ -162,6 +164,74 @@ void appendHazardCircle(std::string& out, const Site& site, std::string_view kin
   out += '}';
 }
 
+// Each place as a point with summary.json's figures for it.
+void appendExposures(std::string& out, const FieldDescription& description, const FieldTally& tally,
+                     std::size_t criterion) {
+  const Site& site = *description.site;
+  const nlohmann::ordered_json places = exposuresJson(description, tally, criterion);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const Exposure& place = description.exposures[i];
+    nlohmann::ordered_json properties{{"kind", "exposure"}};
+    if (description.hazardsListed) properties["hazard"] = description.hazards[criterion].name;
+    properties.update(places[i]);
+    out += ",\n";
+    out += R"({"type":"Feature","properties":)";
+    out += properties.dump();
+    out += R"(,"geometry":{"type":"Point","coordinates":)";
+    appendPosition(out, place.position ? *place.position
+                                       : geo::destination(site.position, site.trueAzimuth(place.bearingDeg),
+                                                          place.distance));
+    out += "}}";
+  }
+}
+
+// A risk ring as one closed line: each sector's arc at its distance, joined
+// to the next along the sector edge (through the site where a sector has none).
+void appendRiskLine(std::string& out, const FieldDescription& description, const RiskRing& ring) {
+  const Site& site = *description.site;
+  Points line;
+  for (std::size_t s = 0; s < description.sectors; ++s) {
+    const double radius = ring.distance[s];
+    if (radius == 0) {
+      line.push_back(site.position);
+      continue;
+    }
+    const Points arc = geo::arcPoints(site.position, radius, site.trueAzimuth(sectorEdge(description, s)),
+                                      site.trueAzimuth(sectorEdge(description, s + 1)));
+    line.insert(line.end(), arc.begin(), arc.end());
+  }
+  line.push_back(line.front());
+  out += R"({"type":"LineString","coordinates":[)";
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (i > 0) out += ',';
+    appendPosition(out, line[i]);
+  }
+  out += "]}";
+}
+
+void appendRiskRings(std::string& out, const FieldDescription& description, const FieldTally& tally,
+                     std::size_t criterion) {
+  for (const RiskRing& ring : riskRings(description, tally, criterion)) {
+    beginFeature(out, "risk");
+    if (description.hazardsListed) {
+      out += R"(,"hazard":)";
+      appendJsonString(out, description.hazards[criterion].name);
+    }
+    out += R"(,"p_struck":)";
+    appendNumber(out, ring.level);
+    out += R"(,"area_m2":)";
+    appendNumber(out, standingPersonAreaM2);
+    double worst = 0;
+    for (const double d : ring.distance) worst = std::max(worst, d);
+    out += R"(,"distance":)";
+    appendNumber(out, worst);
+    out += R"(},"geometry":)";
+    if (worst > 0) appendRiskLine(out, description, ring);
+    else out += "null";
+    out += '}';
+  }
+}
+
 }  // namespace
 
 std::string ringsGeoJson(const FieldDescription& description, const FieldTally& tally) {
@@ -176,6 +246,8 @@ std::string ringsGeoJson(const FieldDescription& description, const FieldTally& 
     appendHazardCircle(out, site, "hfd", criterion, named, hfd.distance);
     appendHazardCircle(out, site, "hfd_low", criterion, named, hfd.low);
     appendHazardCircle(out, site, "hfd_high", criterion, named, hfd.high);
+    appendRiskRings(out, description, tally, k);
+    appendExposures(out, description, tally, k);
   }
   const FieldTable<RingRow>& fields = ringsFileFields(description);
   CellShapes shapes(description);

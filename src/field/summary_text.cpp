@@ -3,8 +3,11 @@
 // converted to US customary units.
 #include "field/summary_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "field/exposure_risk.h"
 #include "records/command_errors.h"
 #include "base/number_text.h"
 #include "base/units.h"
@@ -58,12 +61,62 @@ std::string criterionLines(const SummarySource& source, const CriterionFigures& 
   return lines + "  " + counted(c.tally.hazardous, "hazardous fragment", "hazardous fragments") + " placed\n";
 }
 
+std::string percent(double p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2g %%", 100 * p);
+  return text;
+}
+
+// "  a standing person's chance of being struck falls below 1 % beyond 40 m, …"
+std::string riskLine(const SummarySource& source, const CriterionFigures& c, Units units) {
+  std::string line = "  a standing person's chance of being struck falls below";
+  const char* separator = " ";
+  for (const RiskRing& ring : riskRings(source.description, source.tally, c.index)) {
+    double worst = 0;
+    for (const double d : ring.distance) worst = std::max(worst, d);
+    line += separator + percent(ring.level) + " beyond " + lengthText(worst, units);
+    separator = ", ";
+  }
+  return line + " (the worst sector)\n";
+}
+
+// The place where one person is likeliest struck, and those the rings do not reach.
+std::string worstPlaceLines(const SummarySource& source, const CriterionFigures& c, Units units) {
+  const FieldDescription& d = source.description;
+  PoissonCache cache;
+  const Exposure* worst = nullptr;
+  PlaceRisk worstRisk;
+  std::size_t beyond = 0;
+  for (const Exposure& place : d.exposures) {
+    const PlaceRisk risk = placeRisk(d, source.tally, c.index, place, cache);
+    if (!risk.inRings) ++beyond;
+    else if (!worst || risk.p > worstRisk.p) worst = &place, worstRisk = risk;
+  }
+  std::string lines;
+  if (worst) {
+    char people[64];
+    std::snprintf(people, sizeof people, "%.2g", worstRisk.expected);
+    lines += "  worst place: " + terminalText(worst->name) + ", " + lengthText(worst->distance, units) + " at " +
+             shortestText(std::round(worst->bearingDeg * 10) / 10) + "°: a person there struck with " +
+             percent(worstRisk.p) + " (95 % " + percent(worstRisk.pLow) + " to " + percent(worstRisk.pHigh) + "), " +
+             people + " of " + shortestText(worst->people) + " expected struck\n";
+  }
+  if (beyond > 0)
+    lines += "  " + counted(beyond, "place lies", "places lie") + " beyond the rings (" + lengthText(d.rings.to, units) +
+             "): no figure for " + (beyond == 1 ? "it" : "them") + "\n";
+  return lines;
+}
+
 }  // namespace
 
 std::string summaryText(const SummarySource& source, Units units) {
   std::string text = fragmentsLine(source.tally.counts);
   if (source.description.gurney) text += gurneyLine(*source.description.gurney, units);
-  for (const CriterionFigures& criterion : source.criteria) text += criterionLines(source, criterion, units);
+  for (const CriterionFigures& criterion : source.criteria) {
+    text += criterionLines(source, criterion, units);
+    if (!source.description.exposures.empty())
+      text += riskLine(source, criterion, units) + worstPlaceLines(source, criterion, units);
+  }
   if (source.tally.hasMaxDistance)
     text += "farthest placed fragment: " + lengthTenths(source.tally.maxDistance, units) + "\n";
   for (const std::string& warning : summaryWarnings(source)) text += "warning: " + terminalText(warning) + "\n";

@@ -179,7 +179,10 @@ class Field(InFolder):
                 before.pop("description_hash")
             # Members added since say nothing for a description without their keys.
             for member in set(summary) - set(before):
-                self.assertIn(summary.pop(member), (None, []), member)
+                if member != "risk_rings":  # worked out from the same cells
+                    self.assertIn(summary.pop(member), (None, []), member)
+                else:
+                    summary.pop(member)
             self.assertEqual(list(summary.items()), list(before.items()))
 
     def test_merge_names_a_missing_repeated_or_foreign_shard(self):

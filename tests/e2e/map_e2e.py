@@ -33,6 +33,10 @@ FIELD = {
     "fragments_real": 4000000, "fragments_flown": 120, "seed": 3,
     "rings": {"width": 25, "to": 1600}, "sectors": 8,
     "site": {"latitude": 52.1, "longitude": 13.6},
+    # A place given in metres, one on the map, one beyond the rings.
+    "exposures": [{"name": "gate", "east": 120, "north": -40, "people": 4},
+                  {"name": "farm", "latitude": 52.102, "longitude": 13.601, "area": 2},
+                  {"name": "town", "east": 0, "north": 5000}],
 }
 
 HAZARDS = [{"name": "people"}, {"name": "vehicles", "energy": 500, "area": 10}]
@@ -68,6 +72,8 @@ def check_rfc7946(test, collection):
         test.assertEqual(set(geometry), {"type", "coordinates"})
         if geometry["type"] == "Point":
             rings = [[geometry["coordinates"]] * 4]
+        elif geometry["type"] == "LineString":
+            rings = [geometry["coordinates"]]
         else:
             test.assertEqual(geometry["type"], "Polygon")
             rings = geometry["coordinates"]
@@ -234,6 +240,43 @@ class Map(unittest.TestCase):
                     [ring] = circle["geometry"]["coordinates"]
                     self.assertLess(max(abs(d - radius) for d in distances_from(site, ring)), 1e-3)
 
+    def test_places_and_risk_lines_are_the_summarys_where_they_stand(self):
+        for name in self.runs:
+            summary = json.loads(self.read(name, "summary.json"))
+            criteria = summary.get("hazards", [dict(summary, name=None)])
+            site, turn = self.site(name), self.grid_convergence(name)
+            points = self.features(name, "exposure")
+            lines = self.features(name, "risk")
+            self.assertEqual(len(points), 3 * len(criteria))
+            self.assertEqual(len(lines), 3 * len(criteria))
+            for criterion in criteria:
+                ours = [p for p in points if p["properties"].get("hazard") == criterion["name"]]
+                for point, place in zip(ours, criterion["exposures"]):
+                    properties = {k: v for k, v in point["properties"].items() if k not in ("kind", "hazard")}
+                    self.assertEqual(properties, place)
+                    azimuth, _, distance = GEOD.inv(*site, *point["geometry"]["coordinates"])
+                    self.assertAlmostEqual(distance, place["distance"], delta=1e-3)
+                    self.assertAlmostEqual(azimuth_after(azimuth, place["bearing"] + turn), 0, delta=1e-6)
+                for line, level in zip([l for l in lines if l["properties"].get("hazard") == criterion["name"]],
+                                       criterion["risk_rings"]["levels"]):
+                    self.assertEqual(line["properties"]["p_struck"], level["p_struck"])
+                    self.assertEqual(line["properties"]["distance"], level["distance"])
+                    if level["distance"] == 0:
+                        self.assertIsNone(line["geometry"])
+                        continue
+                    # Every vertex lies on one of the sectors' distances (the site for a sector with none).
+                    radii = {s["distance"] for s in level["by_sector"]}
+                    for d in distances_from(site, line["geometry"]["coordinates"]):
+                        self.assertLess(min(abs(d - r) for r in radii), 1e-3)
+            if shutil.which("ogrinfo"):
+                result = subprocess.run(["ogrinfo", "-ro", "-al", "-where", "kind IN ('exposure', 'risk')",
+                                         os.path.join(self.runs[name][1], "rings.geojson")],
+                                        capture_output=True, text=True, timeout=120)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.count("  POINT ("), len(points))
+                self.assertEqual(result.stdout.count("  LINESTRING ("),
+                                 len([l for l in lines if l["geometry"] is not None]))
+
     def test_impact_points_lie_at_their_distance_and_bearing(self):
         path, out, _ = self.runs["grid"]
         impacts, points = os.path.join(self.dir, "impacts.csv"), os.path.join(self.dir, "impacts.geojson")
@@ -260,7 +303,7 @@ class Map(unittest.TestCase):
             self.assertAlmostEqual(azimuth_after(azimuth, p["bearing"] + turn), 0, delta=1e-6)
         plain = os.path.join(self.dir, "plain.json")
         with open(plain, "w") as f:
-            json.dump({k: v for k, v in FIELD.items() if k != "site"}, f)
+            json.dump({k: v for k, v in FIELD.items() if k not in ("site", "exposures")}, f)
         result = run("field", plain, "--impact-map", points)
         self.assertEqual(result.returncode, 2)
         self.assertEqual(result.stderr.decode(),
@@ -286,7 +329,7 @@ class Map(unittest.TestCase):
         shutil.copytree(out, folder)
         plain = os.path.join(self.dir, "plain.json")
         with open(plain, "w") as f:
-            json.dump({k: v for k, v in description.items() if k != "site"}, f)
+            json.dump({k: v for k, v in description.items() if k not in ("site", "exposures")}, f)
         result = run("field", plain, "--out", folder, "--quiet")
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertEqual(sorted(os.listdir(folder)), ["rings.csv", "summary.json"])
