@@ -9,7 +9,7 @@ from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
                        QgsProcessingParameterEnum, QgsProcessingParameterFeatureSink,
                        QgsProcessingParameterFile, QgsProcessingParameterFolderDestination,
                        QgsProcessingParameterNumber, QgsProcessingParameterString,
-                       QgsProcessing)
+                       QgsProcessing, QgsWkbTypes)
 
 from . import description as descriptions
 from . import labels, layers, program, styles
@@ -22,10 +22,18 @@ _MOST_SHARDS = 20
 # The bar's share for flying, the rest for the layers.
 _FLYING = 90
 
-_OUTPUTS = (("CELLS", "Cells by hazardous fragments per m²", layers.CELLS,
-             QgsProcessing.TypeVectorPolygon),
-            ("HFD", "HFD and its 95 % interval", layers.HFD_CIRCLES, QgsProcessing.TypeVectorPolygon),
-            ("SITE", "Site", layers.SITE, QgsProcessing.TypeVectorPoint))
+# The layers, each of some kinds of the map's features: (output, name, kinds,
+# what Processing offers for it, geometry).
+_OUTPUTS = (
+    ("CELLS", "Cells by hazardous fragments per m²", layers.CELLS,
+     QgsProcessing.TypeVectorPolygon, QgsWkbTypes.Polygon),
+    ("HFD", "HFD and its 95 % interval", layers.HFD_CIRCLES, QgsProcessing.TypeVectorPolygon,
+     QgsWkbTypes.Polygon),
+    ("RISK", "Risk rings for a standing person", layers.RISK_RINGS,
+     QgsProcessing.TypeVectorLine, QgsWkbTypes.LineString),
+    ("EXPOSURES", "Exposed places", layers.EXPOSURES, QgsProcessing.TypeVectorPoint,
+     QgsWkbTypes.Point),
+    ("SITE", "Site", layers.SITE, QgsProcessing.TypeVectorPoint, QgsWkbTypes.Point))
 
 
 class FieldAtSite(FragtrajAlgorithm):
@@ -35,9 +43,10 @@ class FieldAtSite(FragtrajAlgorithm):
             "clicked point or the one point of a layer, in any CRS. Its outputs (summary.json, "
             "rings.csv, rings.geojson and the description flown, description.json) go into the "
             "outputs folder; the map's ring-and-sector cells, the hazardous fragment distance "
-            "(HFD) with its 95 % interval, and the site come as layers, the cells graduated by "
-            "hazardous density on the field map's colour scale, those at or over the limit "
-            "outlined. Without a site given, the description's own is used.")
+            "(HFD) with its 95 % interval, the risk rings, the exposed places and the site come "
+            "as layers, the cells graduated by hazardous density on the field map's colour "
+            "scale, those at or over the limit outlined. Without a site given, the "
+            "description's own is used.")
 
     def initAlgorithm(self, config=None):
         self.addParameter(QgsProcessingParameterFile(
@@ -54,8 +63,8 @@ class FieldAtSite(FragtrajAlgorithm):
             "CRITERION", "Criterion drawn, of a list of them (empty: the first)", optional=True))
         self.add_units()
         self.addParameter(QgsProcessingParameterFolderDestination("OUT_FOLDER", "Outputs folder"))
-        for name, text, _, kind in _OUTPUTS:
-            self.addParameter(QgsProcessingParameterFeatureSink(name, text, kind))
+        for name, text, _, offered, _ in _OUTPUTS:
+            self.addParameter(QgsProcessingParameterFeatureSink(name, text, offered))
         self.addOutput(QgsProcessingOutputNumber("HFD_DISTANCE", "HFD, m"))
         self.addOutput(QgsProcessingOutputNumber("HFD_LOW", "HFD's 95 % interval from, m"))
         self.addOutput(QgsProcessingOutputNumber("HFD_HIGH", "HFD's 95 % interval to, m"))
@@ -83,11 +92,12 @@ class FieldAtSite(FragtrajAlgorithm):
         results = {"OUT_FOLDER": folder, **hfd}
         features = layers.read_map(os.path.join(folder, "rings.geojson"))
         share = (100 - _FLYING) / len(_OUTPUTS)
-        for name, text, kinds, _ in _OUTPUTS:
+        for name, text, kinds, _, geometry in _OUTPUTS:
             chosen = layers.of_kinds(features, kinds)
+            layers.check_geometries(chosen, geometry)
             fields = layers.fields_of(chosen)
             sink, destination = self.parameterAsSink(parameters, name, context, fields,
-                                                     layers.geometry_type(chosen), WGS84)
+                                                     geometry, WGS84)
             if sink is None:
                 raise QgsProcessingException(self.invalidSinkError(parameters, name))
             layers.write(sink, chosen, fields, feedback, share)
@@ -135,6 +145,10 @@ class FieldAtSite(FragtrajAlgorithm):
             return lambda layer: styles.style_cells(layer, area, criterion, units)
         if name == "HFD":
             return lambda layer: styles.style_circles(layer, criterion, units)
+        if name == "RISK":
+            return lambda layer: styles.style_risk_rings(layer, criterion)
+        if name == "EXPOSURES":
+            return lambda layer: styles.style_exposures(layer, criterion)
         return styles.style_site
 
 

@@ -10,6 +10,8 @@ from qgis.PyQt.QtCore import QVariant
 # The map's kinds of feature, by the layer they go to.
 CELLS = ("cell",)
 HFD_CIRCLES = ("hfd", "hfd_low", "hfd_high")
+RISK_RINGS = ("risk",)
+EXPOSURES = ("exposure",)
 SITE = ("site",)
 
 
@@ -64,14 +66,17 @@ def _type_of(value):
     return QVariant.String
 
 
-def geometry_type(features):
-    """The WKB type of FEATURES' geometries (all of one type), Unknown for none."""
-    types = {f["geometry"]["type"] for f in features if f.get("geometry")}
-    if len(types) > 1:
-        raise QgsProcessingException("features of one kind with several geometry types: "
-                                     + ", ".join(sorted(types)))
-    return {"Point": QgsWkbTypes.Point, "LineString": QgsWkbTypes.LineString,
-            "Polygon": QgsWkbTypes.Polygon}.get(next(iter(types), None), QgsWkbTypes.NoGeometry)
+_GEOMETRIES = {QgsWkbTypes.Point: "Point", QgsWkbTypes.LineString: "LineString",
+               QgsWkbTypes.Polygon: "Polygon"}
+
+
+def check_geometries(features, expected):
+    """Refuses FEATURES unless each has no geometry or one of the type EXPECTED."""
+    other = {f["geometry"]["type"] for f in features if f.get("geometry")} - {_GEOMETRIES[expected]}
+    if other:
+        kinds = ", ".join(sorted({f["properties"]["kind"] for f in features}))
+        raise QgsProcessingException(f"the map's {kinds} features hold a {sorted(other)[0]}, "
+                                     f"where a {_GEOMETRIES[expected]} is expected")
 
 
 def feature(source, fields):

@@ -62,8 +62,12 @@ def run(args, feedback, cwd=None):
     program's last line; a cancel stops the program at once (terminated,
     then killed if it lingers) and raises Cancelled."""
     feedback.pushCommandInfo(" ".join(_shown(a) for a in args))
-    process = subprocess.Popen(args, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True, errors="replace")
+    try:
+        process = subprocess.Popen(args, cwd=cwd, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                   errors="replace")
+    except OSError as error:  # gone, or not to be run, since it was found
+        raise QgsProcessingException(f"{args[0]}: {error.strerror}") from None
     try:
         said = _wait(process, feedback)
     finally:

@@ -6,10 +6,11 @@ cross, the envelope's rings by height."""
 
 import math
 
-from qgis.core import (QgsFillSymbol, QgsGradientColorRamp, QgsGraduatedSymbolRenderer,
-                       QgsMarkerSymbol, QgsPalLayerSettings, QgsProperty, QgsRendererRange,
-                       QgsRuleBasedRenderer, QgsStyle, QgsTextBufferSettings, QgsTextFormat,
-                       QgsVectorLayerSimpleLabeling, QgsClassificationPrettyBreaks)
+from qgis.core import (QgsClassificationPrettyBreaks, QgsFillSymbol, QgsGradientColorRamp,
+                       QgsGraduatedSymbolRenderer, QgsLineSymbol, QgsMarkerSymbol,
+                       QgsPalLayerSettings, QgsProperty, QgsRendererRange, QgsRuleBasedRenderer,
+                       QgsStyle, QgsTextBufferSettings, QgsTextFormat,
+                       QgsVectorLayerSimpleLabeling)
 from qgis.PyQt.QtGui import QColor
 
 from . import labels
@@ -129,17 +130,69 @@ def style_circles(layer, criterion=None, units="si"):
                                                    text))
     layer.setRenderer(QgsRuleBasedRenderer(root))
     radius = labels.length_expression("radius", units)
-    settings = QgsPalLayerSettings()
-    settings.isExpression = True
-    settings.fieldName = (f"CASE WHEN \"kind\" = 'hfd' THEN 'HFD ' || {radius} "
-                          f"WHEN \"kind\" = 'hfd_low' THEN '95 % from ' || {radius} "
-                          f"ELSE '95 % to ' || {radius} END")
-    if where:
-        settings.fieldName = f"CASE WHEN {where} THEN {settings.fieldName} END"
-    settings.placement = QgsPalLayerSettings.Line
-    settings.setFormat(_text_format(HFD_COLOUR))
+    text = (f"CASE WHEN \"kind\" = 'hfd' THEN 'HFD ' || {radius} "
+            f"WHEN \"kind\" = 'hfd_low' THEN '95 % from ' || {radius} "
+            f"ELSE '95 % to ' || {radius} END")
+    _label(layer, f"CASE WHEN {where} THEN {text} END" if where else text, HFD_COLOUR,
+           QgsPalLayerSettings.Line)
+    settings = layer.labeling().settings()
     settings.dataDefinedProperties().setProperty(
         QgsPalLayerSettings.Bold, QgsProperty.fromExpression("\"kind\" = 'hfd'"))
+    layer.setLabeling(QgsVectorLayerSimpleLabeling(settings))
+
+
+# A risk ring's line by its chance: the 1 % ring, about the criterion's
+# limit for a standing person, the boldest.
+_RISK_LINES = ((0.01, "0.8", "solid"), (0.001, "0.5", "dash"), (0.0001, "0.35", "dot"))
+RISK_COLOUR = "#CC79A7"  # Okabe & Ito's reddish purple, apart from the HFD's vermilion
+
+
+def style_risk_rings(layer, criterion=None):
+    """Each risk ring by its chance, labelled with it."""
+    where, _ = criterion_filter(layer, criterion)
+    root = QgsRuleBasedRenderer.Rule(None)
+    for chance, width, pen in _RISK_LINES:
+        symbol = QgsLineSymbol.createSimple({"line_color": RISK_COLOUR, "line_width": width,
+                                             "line_width_unit": "MM", "line_style": pen})
+        test = f"\"p_struck\" = {chance!r}"
+        root.appendChild(QgsRuleBasedRenderer.Rule(
+            symbol, 0, 0, f"{test} AND {where}" if where else test,
+            f"under {_percent(chance)} beyond"))
+    layer.setRenderer(QgsRuleBasedRenderer(root))
+    text = "format_number(\"p_struck\" * 100, 2) || ' %'"
+    _label(layer, f"CASE WHEN {where} THEN {text} END" if where else text, RISK_COLOUR,
+           QgsPalLayerSettings.Line)
+
+
+def style_exposures(layer, criterion=None):
+    """Each place by its chance against the 1 % of the criterion's limit,
+    labelled with its name and chance; a place beyond the rings grey."""
+    where, _ = criterion_filter(layer, criterion)
+    root = QgsRuleBasedRenderer.Rule(None)
+    for test, colour, text in (("\"p_struck\" >= 0.01", HFD_COLOUR, "struck with 1 % or more"),
+                               ("\"p_struck\" < 0.01", "#0072B2", "struck with less than 1 %"),
+                               ("\"p_struck\" IS NULL", OUTLINE, "beyond the rings: no figure")):
+        symbol = QgsMarkerSymbol.createSimple({"name": "circle", "color": colour, "size": "3.2",
+                                               "outline_color": "white", "outline_width": "0.4",
+                                               "size_unit": "MM"})
+        root.appendChild(QgsRuleBasedRenderer.Rule(
+            symbol, 0, 0, f"{test} AND {where}" if where else test, text))
+    layer.setRenderer(QgsRuleBasedRenderer(root))
+    text = ("\"name\" || coalesce(' ' || format_number(\"p_struck\" * 100, 3) || ' %', '')")
+    _label(layer, f"CASE WHEN {where} THEN {text} END" if where else text, "black",
+           QgsPalLayerSettings.OrderedPositionsAroundPoint)
+
+
+def _percent(chance):
+    return f"{chance * 100:g} %"
+
+
+def _label(layer, expression, colour, placement):
+    settings = QgsPalLayerSettings()
+    settings.isExpression = True
+    settings.fieldName = expression
+    settings.placement = placement
+    settings.setFormat(_text_format(colour))
     layer.setLabeling(QgsVectorLayerSimpleLabeling(settings))
     layer.setLabelsEnabled(True)
     layer.triggerRepaint()

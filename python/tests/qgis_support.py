@@ -27,12 +27,22 @@ def plugins():
     return os.path.join(build, "qgis")
 
 
+# One QGIS for the process, however many test files ask for it.
+_STARTED = {}
+
+
 @pytest.fixture(scope="session")
 def qgis(executable, plugins):
     """A headless QGIS with Processing, and fragtraj's plugin found and
     started as QGIS and qgis_process start a plugin with a provider."""
+    if not _STARTED:
+        _STARTED["processing"] = _start(executable, plugins)
+    return _STARTED["processing"]
+
+
+def _start(executable, plugins):
     os.environ["FRAGTRAJ_EXECUTABLE"] = executable
-    app = qgis_core.QgsApplication([], False)
+    _STARTED["app"] = app = qgis_core.QgsApplication([], False)
     app.initQgis()
     sys.path[:0] = [plugins, QGIS_PLUGINS]
     from qgis import utils
@@ -48,8 +58,7 @@ def qgis(executable, plugins):
     import fragtraj
     assert metadata["version"] == fragtraj.__version__
     assert utils.loadPlugin("fragtraj_qgis") and utils.startProcessingPlugin("fragtraj_qgis")
-    yield processing
-    utils.unloadPlugin("fragtraj_qgis")
+    return processing
 
 
 def small_site_description(tmp_path, **changes):
@@ -62,8 +71,8 @@ def small_site_description(tmp_path, **changes):
 
 
 def field_parameters(description, out, **more):
-    return {"DESCRIPTION": description, "OUT_FOLDER": str(out), "CELLS": "TEMPORARY_OUTPUT",
-            "HFD": "TEMPORARY_OUTPUT", "SITE": "TEMPORARY_OUTPUT", **more}
+    layers = dict.fromkeys(("CELLS", "HFD", "RISK", "EXPOSURES", "SITE"), "TEMPORARY_OUTPUT")
+    return {"DESCRIPTION": description, "OUT_FOLDER": str(out), **layers, **more}
 
 
 def as_json_feature(feature):
@@ -72,11 +81,14 @@ def as_json_feature(feature):
     geometry = None
     if feature.hasGeometry():
         shape = feature.geometry()
-        if shape.type() == qgis_core.QgsWkbTypes.PointGeometry:
+        kind = shape.type()
+        if kind == qgis_core.QgsWkbTypes.PointGeometry:
             geometry = {"type": "Point", "coordinates": [shape.asPoint().x(), shape.asPoint().y()]}
+        elif kind == qgis_core.QgsWkbTypes.LineGeometry:
+            geometry = {"type": "LineString",
+                        "coordinates": [[p.x(), p.y()] for p in shape.asPolyline()]}
         else:
             geometry = {"type": "Polygon", "coordinates": [[[p.x(), p.y()] for p in ring]
                                                            for ring in shape.asPolygon()]}
-    return {"properties": dict(zip(feature.fields().names(), [
-                None if isinstance(v, type(qgis_core.NULL)) or v == qgis_core.NULL else v
-                for v in feature.attributes()])), "geometry": geometry}
+    values = [None if v == qgis_core.NULL else v for v in feature.attributes()]
+    return {"properties": dict(zip(feature.fields().names(), values)), "geometry": geometry}

@@ -187,6 +187,9 @@ def test_layers_loaded_into_a_project_come_styled(qgis, tmp_path):
              if layer.isSpatial()}
     assert drawn == {"Cells by hazardous fragments per m²": "QgsGraduatedSymbolRenderer",
                      "HFD and its 95 % interval": "QgsRuleBasedRenderer",
+                     "Risk rings for a standing person":
+                         "QgsRuleBasedRenderer",
+                     "Exposed places": "QgsRuleBasedRenderer",
                      "Site": "QgsSingleSymbolRenderer",
                      "Safety envelope around the site": "QgsGraduatedSymbolRenderer"}
     project.clear()

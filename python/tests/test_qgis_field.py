@@ -27,7 +27,7 @@ def test_field_layers_equal_the_programs_map(qgis, executable, tmp_path):
     assert (result["HFD_DISTANCE"], result["HFD_LOW"], result["HFD_HIGH"]) == \
         (hfd["distance"], hfd["low"], hfd["high"])
     for name, kinds in (("CELLS", {"cell"}), ("HFD", {"hfd", "hfd_low", "hfd_high"}),
-                        ("SITE", {"site"})):
+                        ("RISK", {"risk"}), ("EXPOSURES", {"exposure"}), ("SITE", {"site"})):
         layer = result[name]
         assert layer.isValid() and layer.crs().authid() == "EPSG:4326"
         expected = [{"properties": f["properties"], "geometry": f["geometry"]}
@@ -220,3 +220,53 @@ def limit_of(cells):
     """The lower end of the class that starts at the limit."""
     (start,) = [r.lowerValue() for r in cells.renderer().ranges() if "the limit" in r.label()]
     return start
+
+
+# A map's risk rings and exposed places as the field writes them: a ring with
+# its line and one no sector reaches, a place inside the rings and one beyond.
+RISK_AND_PLACES = [
+    {"type": "Feature", "properties": {"kind": "risk", "p_struck": 0.01, "area_m2": 0.58,
+                                       "distance": 30}, "geometry": {
+        "type": "LineString", "coordinates": [[16.9, 50.2003], [16.9004, 50.2], [16.9, 50.2003]]}},
+    {"type": "Feature", "properties": {"kind": "risk", "p_struck": 0.0001, "area_m2": 0.58,
+                                       "distance": 0}, "geometry": None},
+    {"type": "Feature", "properties": {"kind": "exposure", "name": "gate", "latitude": None,
+                                       "east": 0, "north": 45, "p_struck": 0.0208,
+                                       "in_rings": True}, "geometry": {
+        "type": "Point", "coordinates": [16.9, 50.2004]}},
+    {"type": "Feature", "properties": {"kind": "exposure", "name": "town", "latitude": None,
+                                       "east": 4000, "north": 0, "p_struck": None,
+                                       "in_rings": False}, "geometry": {
+        "type": "Point", "coordinates": [16.956, 50.2]}},
+]
+
+
+def test_risk_rings_and_exposed_places_become_styled_layers(qgis):
+    from fragtraj_qgis import layers, styles
+
+    for kinds, shape, style, colours in (
+            (layers.RISK_RINGS, "LineString", styles.style_risk_rings, [styles.RISK_COLOUR] * 2),
+            (layers.EXPOSURES, "Point", styles.style_exposures,
+             [styles.HFD_COLOUR, styles.OUTLINE])):
+        chosen = layers.of_kinds(RISK_AND_PLACES, kinds)
+        fields = layers.fields_of(chosen)
+        layer = qgis_core.QgsVectorLayer(f"{shape}?crs=EPSG:4326", shape, "memory")
+        layer.dataProvider().addAttributes(fields.toList())
+        layer.updateFields()
+        layer.dataProvider().addFeatures([layers.feature(f, fields) for f in chosen])
+        # A true or false is kept as its JSON text.
+        assert [as_json_feature(f) for f in layer.getFeatures()] == [
+            {"properties": {k: json.dumps(v) if isinstance(v, bool) else v
+                            for k, v in f["properties"].items()}, "geometry": f["geometry"]}
+            for f in chosen]
+        style(layer)
+        renderer, context = layer.renderer().clone(), qgis_core.QgsRenderContext()
+        renderer.startRender(context, layer.fields())
+        drawn = [[s.color().name().upper() for s in renderer.symbolsForFeature(f, context)]
+                 for f in layer.getFeatures()]
+        renderer.stopRender(context)
+        assert drawn == [[c.upper()] for c in colours]
+    with pytest.raises(qgis_core.QgsProcessingException, match="exposure features hold a Polygon"):
+        layers.check_geometries([{"properties": {"kind": "exposure"},
+                                  "geometry": {"type": "Polygon", "coordinates": []}}],
+                                qgis_core.QgsWkbTypes.Point)
