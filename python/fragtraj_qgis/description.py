@@ -66,8 +66,12 @@ def placed(description, site, north):
     return changed
 
 
-def with_changes(description, flight=None, fragments=None):
+def with_changes(description, flight=None, fragments=None, places=None):
+    """DESCRIPTION with the FLIGHT, the FRAGMENTS flown and the exposed
+    PLACES given in place of its own."""
     changed = dict(description)
+    if places is not None:
+        changed["exposures"] = places
     if flight:
         changed["flight"] = flight
     if fragments:

@@ -5,11 +5,12 @@ import json
 import os
 import tempfile
 
-from qgis.core import (QgsProcessingException, QgsProcessingOutputNumber,
+from qgis.core import (NULL, QgsCoordinateTransform, QgsPointXY, QgsProcessing,
+                       QgsProcessingException, QgsProcessingOutputNumber,
                        QgsProcessingParameterEnum, QgsProcessingParameterFeatureSink,
+                       QgsProcessingParameterFeatureSource, QgsProcessingParameterField,
                        QgsProcessingParameterFile, QgsProcessingParameterFolderDestination,
-                       QgsProcessingParameterNumber, QgsProcessingParameterString,
-                       QgsProcessing, QgsWkbTypes)
+                       QgsProcessingParameterNumber, QgsProcessingParameterString, QgsWkbTypes)
 
 from . import description as descriptions
 from . import labels, layers, program, styles
@@ -55,6 +56,16 @@ class FieldAtSite(FragtrajAlgorithm):
         self.addParameter(QgsProcessingParameterEnum(
             "NORTH", "Bearings measured from", options=list(descriptions.NORTHS), defaultValue=0))
         self.add_flight()
+        self.addParameter(QgsProcessingParameterFeatureSource(
+            "PLACES", "Exposed places, a point layer (optional: else the description's)",
+            [QgsProcessing.TypeVectorPoint], optional=True))
+        self.addParameter(QgsProcessingParameterField(
+            "PLACE_NAME", "Their names (empty: place 1, place 2, …)",
+            parentLayerParameterName="PLACES", optional=True))
+        self.addParameter(QgsProcessingParameterField(
+            "PLACE_PEOPLE", "How many people stand at each (empty: one)",
+            parentLayerParameterName="PLACES", type=QgsProcessingParameterField.Numeric,
+            optional=True))
         fragments = QgsProcessingParameterNumber(
             "FRAGMENTS", "Fragments flown (empty: as the description says)",
             QgsProcessingParameterNumber.Integer, optional=True, minValue=1)
@@ -79,7 +90,7 @@ class FieldAtSite(FragtrajAlgorithm):
         flown = descriptions.with_changes(
             descriptions.placed(descriptions.read(given), self.site(parameters, context),
                                 self.parameterAsEnum(parameters, "NORTH", context)),
-            self.flight(parameters, context), fragments)
+            self.flight(parameters, context), fragments, self._places(parameters, context))
         _check_criterion(flown, criterion)
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, "description.json")
@@ -108,6 +119,26 @@ class FieldAtSite(FragtrajAlgorithm):
                 text = f"Cells by hazardous fragments per {labels.area_unit(units)}"
             self.style_on_load(context, destination, self._style(name, criterion, area, units), text)
         return results
+
+    def _places(self, parameters, context):
+        """The exposed places of the PLACES layer, each on WGS 84, or None."""
+        source = self.parameterAsSource(parameters, "PLACES", context)
+        if source is None:
+            return None
+        name = self.parameterAsString(parameters, "PLACE_NAME", context)
+        people = self.parameterAsString(parameters, "PLACE_PEOPLE", context)
+        to_earth = QgsCoordinateTransform(source.sourceCrs(), WGS84, context.transformContext())
+        places = []
+        for number, feature in enumerate(source.getFeatures(), 1):
+            if not feature.hasGeometry():
+                continue
+            point = to_earth.transform(QgsPointXY(feature.geometry().vertexAt(0)))
+            place = {"name": str(feature[name]) if name and feature[name] != NULL
+                     else f"place {number}", "latitude": point.y(), "longitude": point.x()}
+            if people and feature[people] != NULL:
+                place["people"] = feature[people]
+            places.append(place)
+        return places
 
     def _fly(self, fragtraj, path, folder, fragments, said_in, feedback):
         """Flies the description at PATH into FOLDER; what the run said, with

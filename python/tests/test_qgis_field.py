@@ -270,3 +270,30 @@ def test_risk_rings_and_exposed_places_become_styled_layers(qgis):
         layers.check_geometries([{"properties": {"kind": "exposure"},
                                   "geometry": {"type": "Polygon", "coordinates": []}}],
                                 qgis_core.QgsWkbTypes.Point)
+
+
+
+def test_exposed_places_from_a_point_layer(qgis, tmp_path):
+    from pyproj import Transformer
+
+    to_grid = Transformer.from_crs("EPSG:4326", "EPSG:32633", always_xy=True)
+    layer = qgis_core.QgsVectorLayer("Point?crs=EPSG:32633&field=label:string&field=staff:integer",
+                                     "places", "memory")
+    features = []
+    for label, staff, (lon, lat) in (("gate", 3, (16.9, 50.2004)), (None, None, (16.9006, 50.2))):
+        feature = qgis_core.QgsFeature(layer.fields())
+        feature.setAttributes([label, staff])
+        feature.setGeometry(qgis_core.QgsGeometry.fromPointXY(
+            qgis_core.QgsPointXY(*to_grid.transform(lon, lat))))
+        features.append(feature)
+    layer.dataProvider().addFeatures(features)
+    description = small_site_description(tmp_path, fragments_flown=500)
+    result = qgis.run("fragtraj:fieldatsite", field_parameters(
+        description, tmp_path / "out", PLACES=layer, PLACE_NAME="label", PLACE_PEOPLE="staff"))
+    places = {f["name"]: f for f in result["EXPOSURES"].getFeatures()}
+    assert sorted(places) == ["gate", "place 2"]
+    assert places["gate"]["people"] == 3 and places["place 2"]["people"] == 1
+    for name, (lon, lat) in (("gate", (16.9, 50.2004)), ("place 2", (16.9006, 50.2))):
+        point = places[name].geometry().asPoint()
+        assert (point.x(), point.y()) == pytest.approx((lon, lat), abs=1e-9)
+        assert 0 <= places[name]["p_struck"] < 1
