@@ -75,15 +75,15 @@ std::filesystem::path outputFolder(const std::string& dir) {
 void writeFieldOutputs(const std::filesystem::path& folder, const field::SummarySource& source, bool quiet,
                        Units units) {
   const field::FieldDescription& description = source.description;
-  const std::string rings = field::ringsCsv(description, source.tally);
-  const std::string summary = field::summaryJson(source);
+  const auto rings = [&](std::ostream& out) { field::writeRingsCsv(out, description, source.tally); };
+  const auto summary = [&](std::ostream& out) { out << field::summaryJson(source); };
   if (!description.site) {
-    const NamedText pair[] = {{ringsFileName, rings}, {summaryFileName, summary}};
+    const NamedOutput pair[] = {{ringsFileName, rings}, {summaryFileName, summary}};
     const std::string map[] = {ringsMapFileName};
     writeFilesTogether(folder, pair, map);
   } else {
-    const std::string map = field::ringsGeoJson(description, source.tally);
-    const NamedText set[] = {{ringsFileName, rings}, {summaryFileName, summary}, {ringsMapFileName, map}};
+    const auto map = [&](std::ostream& out) { field::writeRingsGeoJson(out, description, source.tally); };
+    const NamedOutput set[] = {{ringsFileName, rings}, {summaryFileName, summary}, {ringsMapFileName, map}};
     writeFilesTogether(folder, set);
   }
   if (!quiet) std::cerr << field::summaryText(source, units) << std::flush;

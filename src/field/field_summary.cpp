@@ -9,6 +9,7 @@
 #include <map>
 #include <numbers>
 #include <numeric>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -332,15 +333,22 @@ void forEachRingRow(const FieldDescription& description, const FieldTally& tally
   }
 }
 
-std::string ringsCsv(const FieldDescription& description, const FieldTally& tally) {
+void writeRingsCsv(std::ostream& out, const FieldDescription& description, const FieldTally& tally) {
   const FieldTable<RingRow>& fields = ringsFileFields(description);
-  std::string out = csvHeader(RecordFormat::csv, fields);
-  forEachRingRow(description, tally, [&out, &fields](const RingRow& row) {
-    RecordLine line(RecordFormat::csv, out);
+  BlockWriter writer(out);
+  writer.text() = csvHeader(RecordFormat::csv, fields);
+  forEachRingRow(description, tally, [&writer, &fields](const RingRow& row) {
+    RecordLine line(RecordFormat::csv, writer.text());
     line.putAll(fields, row);
     line.end();
+    writer.done();
   });
-  return out;
+}
+
+std::string ringsCsv(const FieldDescription& description, const FieldTally& tally) {
+  std::ostringstream out;
+  writeRingsCsv(out, description, tally);
+  return std::move(out).str();
 }
 
 }  // namespace fragtraj::field

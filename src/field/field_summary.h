@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,33 @@ std::string summaryJson(const FieldDescription& description, const FieldTally& t
 std::vector<std::string> summaryWarnings(const SummarySource& source);
 
 // rings.csv: a row per cell, or with a "hazards" list, a row per criterion
-// and cell, the criterion's name first.
+// and cell, the criterion's name first; written to OUT as it is made, so a
+// field of many cells never holds its whole file.
+void writeRingsCsv(std::ostream& out, const FieldDescription& description, const FieldTally& tally);
 std::string ringsCsv(const FieldDescription& description, const FieldTally& tally);
+
+// Text made in pieces and handed to a stream a block at a time.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::ostream& out) : out_(out) {}
+  ~BlockWriter() { flush(); }
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+  // The text to append to; call done() after each piece.
+  std::string& text() { return text_; }
+  void done() {
+    if (text_.size() >= blockBytes) flush();
+  }
+  void flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+ private:
+  static constexpr std::size_t blockBytes = 1 << 16;
+  std::ostream& out_;
+  std::string text_;
+};
 
 // One row of rings.csv: a cell of ring and sector, its counts and its density.
 struct RingRow {

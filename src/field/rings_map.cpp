@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,9 +235,11 @@ void appendRiskRings(std::string& out, const FieldDescription& description, cons
 
 }  // namespace
 
-std::string ringsGeoJson(const FieldDescription& description, const FieldTally& tally) {
+void writeRingsGeoJson(std::ostream& stream, const FieldDescription& description, const FieldTally& tally) {
   const Site& site = *description.site;
-  std::string out = R"({"type":"FeatureCollection","features":[)";
+  BlockWriter writer(stream);
+  std::string& out = writer.text();
+  out = R"({"type":"FeatureCollection","features":[)";
   appendSite(out, site);
   // Each criterion's circles; a "hazards" list names them as rings.csv does.
   for (std::size_t k = 0; k < description.hazards.size(); ++k) {
@@ -248,13 +251,15 @@ std::string ringsGeoJson(const FieldDescription& description, const FieldTally& 
     appendHazardCircle(out, site, "hfd_high", criterion, named, hfd.high);
     appendRiskRings(out, description, tally, k);
     appendExposures(out, description, tally, k);
+    writer.done();
   }
   const FieldTable<RingRow>& fields = ringsFileFields(description);
   CellShapes shapes(description);
+  std::string properties;
   forEachRingRow(description, tally, [&](const RingRow& row) {
     beginFeature(out, "cell");
     // The row's fields as rings.csv names them, through the one record writer.
-    std::string properties;
+    properties.clear();
     RecordLine line(RecordFormat::jsonl, properties, "");
     line.putAll(fields, row);
     line.end();  // "}\n": the line end is not wanted here
@@ -263,9 +268,15 @@ std::string ringsGeoJson(const FieldDescription& description, const FieldTally& 
     out += R"(,"geometry":)";
     shapes.appendCell(out, row);
     out += '}';
+    writer.done();
   });
   out += "\n]}\n";
-  return out;
+}
+
+std::string ringsGeoJson(const FieldDescription& description, const FieldTally& tally) {
+  std::ostringstream out;
+  writeRingsGeoJson(out, description, tally);
+  return std::move(out).str();
 }
 
 namespace {

@@ -13,7 +13,8 @@
 
 namespace fragtraj::field {
 
-// The whole file for a description with a site.
+// The whole file for a description with a site, written to OUT as it is made.
+void writeRingsGeoJson(std::ostream& out, const FieldDescription& description, const FieldTally& tally);
 std::string ringsGeoJson(const FieldDescription& description, const FieldTally& tally);
 
 // The impact point of every placed fragment as a GeoJSON Point, with the

@@ -171,12 +171,16 @@ class FolderLock {
 
 }  // namespace
 
-void writeFilesTogether(const std::filesystem::path& folder, std::span<const NamedText> files,
+void writeFilesTogether(const std::filesystem::path& folder, std::span<const NamedOutput> files,
                         std::span<const std::string> stale) {
   std::vector<std::unique_ptr<OutputFile>> written;
-  for (const NamedText& file : files) {
+  for (const NamedOutput& file : files) {
     written.push_back(std::make_unique<OutputFile>(folder / file.name));
-    written.back()->write(file.text);
+    OutputFileBuffer buffer(*written.back());
+    std::ostream stream(&buffer);
+    stream.exceptions(std::ios::badbit);  // the OutputError of a failed write is passed on
+    file.write(stream);
+    buffer.flushBuffer();
     written.back()->finishWriting();
   }
   const FolderLock lock(folder);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <span>
 #include <streambuf>
 #include <string>
@@ -58,9 +60,9 @@ class OutputFile {
 // TEXT as the whole of TARGET, replaced as OutputFile does.
 void writeWholeFile(const std::filesystem::path& target, std::string_view text);
 
-struct NamedText {
-  std::string name;  // a file name inside the folder
-  std::string_view text;
+struct NamedOutput {
+  std::string name;                          // a file name inside the folder
+  std::function<void(std::ostream&)> write;  // writes the whole file as it makes it
 };
 // FILES into FOLDER as one set: each written whole first, then all renamed
 // while the folder's lock is held (flock, exclusive), so two runs into one
@@ -68,7 +70,7 @@ struct NamedText {
 // the folder's lock shared reads one set. The files named in STALE, members
 // of other sets that this one has not, are removed under the same lock.
 // Throws OutputError.
-void writeFilesTogether(const std::filesystem::path& folder, std::span<const NamedText> files,
+void writeFilesTogether(const std::filesystem::path& folder, std::span<const NamedOutput> files,
                         std::span<const std::string> stale = {});
 
 // A stream buffer over an OutputFile, for writers that take a std::ostream:
