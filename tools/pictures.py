@@ -41,6 +41,7 @@ PICTURES = {
     "plot-range-table.png": ["range_table", "--case", CASE, "--grid", "speed=200:1200:6",
                              "--grid", "mass=.001:.1:7:log"],
     "plot-rings-map.png": ["rings_map", "--map", os.path.join(SITE_DIR, "rings.geojson")],
+    "plot-hazard-density.png": ["hazard_density", "--field", FIELD_DIR],
 }
 
 

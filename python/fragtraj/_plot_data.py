@@ -208,11 +208,12 @@ def grid_axes(source):
     return names
 
 
-def field_of(summary, rings, hazard=None):
+def field_of(summary, rings, hazard=None, more=()):
     """(summary dict, rings columns) from a FieldResult, or a summary (dict,
     JSON text or path) and rings (columns, CSV text or path). Of a field with
     a list of hazard criteria, those of the criterion named HAZARD (by default
-    the first), its summary members in place of the list's."""
+    the first), its summary members in place of the list's. The rings' columns
+    are those the maps need, and MORE."""
     if rings is None and hasattr(summary, "summary") and hasattr(summary, "rings_csv"):
         summary, rings = summary.summary, summary.rings_csv
     if isinstance(summary, str):
@@ -235,7 +236,7 @@ def field_of(summary, rings, hazard=None):
         raise PlotInputError(f"hazard {hazard!r}: the field has one criterion, not a list")
     if not isinstance(summary, Mapping) or "hfd" not in summary:
         raise PlotInputError("not a field summary: no 'hfd'")
-    needed = ("inner", "outer", "bearing_from", "bearing_to", "hazardous_density")
+    needed = ("inner", "outer", "bearing_from", "bearing_to", "hazardous_density", *more)
     if isinstance(rings, str):
         text = io.StringIO(rings) if "\n" in rings else rings  # else a path
         rings = read_csv_columns(text, needed, "a rings file")
@@ -262,6 +263,7 @@ def _one_criterion(summary, name):
     chosen = criteria[names.index(name)]
     others = [f"{other}:" for other in names if other != name]
     warnings = [w for w in summary.get("warnings", []) if not w.startswith(tuple(others))]
-    members = {key: chosen[key] for key in ("hazard", "hfd", "hfd_whole_rings") if key in chosen}
+    members = {key: chosen[key] for key in ("hazard", "hfd", "hfd_whole_rings", "exposures", "risk_rings")
+               if key in chosen}
     return {**summary, **members, "warnings": warnings, "criterion": name,
             "counts": {**summary.get("counts", {}), **chosen.get("counts", {})}}

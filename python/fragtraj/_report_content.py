@@ -44,10 +44,11 @@ class Table:
 
 @dataclass
 class MapOf:
-    """A map of a criterion: the field map around the source, or with a site
-    the map layer of rings.geojson."""
+    """A picture of a criterion: the field map around the source, with a site
+    the map layer of rings.geojson, or the hazardous density against distance."""
     criterion: object
     site: bool = False
+    density: bool = False
 
 
 @dataclass
@@ -254,6 +255,47 @@ def _answer(summary, all_criteria, sectors):
     header = (["criterion"] if named else []) + ["HFD", "m", "95 % interval, m", "set by"]
     table = Table(header, rows, numeric={1 + named, 2 + named})
     return Section("Answer", [*leads, *(_criterion_words(summary, c) for c in all_criteria), table])
+
+
+# --- exposed places -------------------------------------------------------------
+
+def percent_text(value):
+    """A chance as a percentage, two significant digits."""
+    return f"{100 * float(value):.2g} %"
+
+
+def _exposures(summary, criterion):
+    """The places' chances of a person being struck, and the risk rings;
+    None for a field with no places."""
+    places = criterion.member(summary, "exposures")
+    if not places:
+        return None
+    rows = []
+    for k, place in enumerate(places):
+        at = f"exposures/{k}/"
+        where = [criterion.figure(summary, at + "distance"), " m at ",
+                 criterion.figure(summary, at + "bearing", lambda v: f"{float(v):.1f}"), "°"]
+        row = [str(place.get("name")), where, criterion.figure(summary, at + "people", plain_text)]
+        if place.get("in_rings"):
+            row += [criterion.figure(summary, at + "p_struck", percent_text),
+                    [criterion.figure(summary, at + "p_struck_low", percent_text), " – ",
+                     criterion.figure(summary, at + "p_struck_high", percent_text)],
+                    criterion.figure(summary, at + "expected_struck", lambda v: f"{float(v):.2g}")]
+        else:
+            row += ["beyond the rings", "—", "—"]
+        rows.append(row)
+    table = Table(["place", "where", "people", "a person struck", "95 % interval", "people struck"],
+                  rows, numeric={2, 3, 5})
+    levels = criterion.member(summary, "risk_rings/levels") or []
+    risk = [[criterion.figure(summary, f"risk_rings/levels/{k}/p_struck", percent_text),
+             criterion.figure(summary, f"risk_rings/levels/{k}/distance")] for k in range(len(levels))]
+    return Section(criterion.heading("Exposed places"), [
+        ["The chance that one person at each place is struck by a hazardous fragment, "
+         "P = 1 − e^(−q·A), q the hazardous density of the place's cell and A the area a person "
+         "there presents (0.58 m² standing); its 95 % interval from the cell's flown count."],
+        table,
+        ["Beyond these distances a standing person's chance stays below each level, in every sector:"],
+        Table(["chance", "beyond, m"], risk, numeric={1})])
 
 
 # --- the rings ----------------------------------------------------------------
@@ -501,6 +543,9 @@ def build(folder, command_line=None, made=None):
                   for section in (Section(c.heading("Field map"), [MapOf(c)]),
                                   *([Section(c.heading("Site map"), [MapOf(c, site=True)])]
                                     if os.path.isfile(os.path.join(folder, SITE_MAP)) else []),
+                                  *filter(None, [_exposures(summary, c)]),
+                                  Section(c.heading("Hazardous density against distance"),
+                                          [MapOf(c, density=True)]),
                                   Section(c.heading("Rings"), [table]))),
                 _percentiles(summary),
                 _counts(summary),

@@ -16,8 +16,9 @@ from . import _plot_data as data
 from ._api import ENTRY_NAMES, table
 from ._plot_data import PlotInputError
 from ._worstcase import MaxRangeResult, maxrange
+from ._density_plot import hazard_density  # noqa: F401  (one of the pictures)
 
-__all__ = ["PlotInputError", "envelope", "field_map", "range_table", "range_vs_angle",
+__all__ = ["PlotInputError", "envelope", "field_map", "hazard_density", "range_table", "range_vs_angle",
            "trajectory"]
 
 # Okabe & Ito's colours, distinguishable with every common colour-vision deficiency.
@@ -520,6 +521,8 @@ def field_map(summary, rings=None, *, extent=None, hazard=None, title=None, ax=N
     norm = _density_norm(cells["hazardous_density"], limit)
     _draw_density(ax, cells, norm)
     _draw_hfd(ax, hfd)
+    _draw_places(ax, [(p["east"], p["north"], p["name"]) for p in summary.get("exposures") or []
+                      if math.hypot(p["east"], p["north"]) <= radius])
     _draw_farthest(ax, summary.get("max_distance"), radius)
     _frame_map(ax, radius)
     _density_bar(figure, ax, norm, limit, area)
@@ -614,6 +617,22 @@ def _draw_density(ax, cells, norm):
     ax.add_collection(PolyCollection(polygons, array=density[shown], cmap=_DENSITY_COLOURS,
                                      norm=norm, linewidths=0, edgecolors="none",
                                      antialiased=False, gid="density", zorder=1))
+
+
+_PLACE_COLOUR = COLOURS[6]
+
+
+def _draw_places(ax, places):
+    """The exposed places (x, y, name) as marked points with their names."""
+    if not places:
+        return
+    x, y, names = zip(*places)
+    ax.scatter(x, y, marker="D", s=28, color=_PLACE_COLOUR, edgecolors="white", linewidths=0.8,
+               zorder=7, label="exposed place", gid="places")
+    for px, py, name in places:
+        ax.annotate(str(name), (px, py), xytext=(5, 4), textcoords="offset points", fontsize=8,
+                    color=_PLACE_COLOUR, zorder=7, clip_on=True,
+                    bbox={"boxstyle": "round,pad=0.15", "fc": (1, 1, 1, 0.7), "ec": "none"})
 
 
 def _draw_hfd(ax, hfd):
@@ -850,6 +869,8 @@ def rings_map(rings_geojson, *, hazard=None, extent=None, title=None, ax=None):
                          layer.limit)
     _draw_layer_cells(ax, layer.cells, norm)
     _draw_layer_circles(ax, layer.circles)
+    _draw_places(ax, [(*p["geometry"]["coordinates"], p["properties"]["name"]) for p in layer.places
+                      if p.get("geometry")])
     _frame_layer(ax, layer, times)
     _density_bar(figure, ax, norm, layer.limit, 1 / layer.limit)
     _legend_below(ax, ncols=_KEY_COLUMNS, handlelength=2.2, columnspacing=1.2)
@@ -862,8 +883,9 @@ def rings_map(rings_geojson, *, hazard=None, extent=None, title=None, ax=None):
 class _MapLayer:
     """The site, one criterion's cells and HFD circles of a rings.geojson."""
 
-    def __init__(self, site, cells, circles, limit):
+    def __init__(self, site, cells, circles, limit, places=()):
         self.site, self.cells, self.circles, self.limit = site, cells, circles, limit
+        self.places = list(places)
 
     @classmethod
     def read(cls, source, hazard):
@@ -887,7 +909,8 @@ class _MapLayer:
         circles = {kind: next(filter(own, by_kind.get(kind, [])), None)
                    for kind in ("hfd", "hfd_low", "hfd_high")}
         area = (circles["hfd"] or {}).get("properties", {}).get("area_m2", 55.7)
-        return cls(by_kind["site"][0], [c for c in by_kind["cell"] if own(c)], circles, 1 / area)
+        return cls(by_kind["site"][0], [c for c in by_kind["cell"] if own(c)], circles, 1 / area,
+                   [p for p in by_kind.get("exposure", []) if own(p)])
 
     def radius(self, kind):
         circle = self.circles.get(kind)

@@ -11,6 +11,8 @@ Kinds and their inputs:
                   of maxrange --grid records with --x and --y
   rings_map       --map FILE (a field's rings.geojson); --extent N times the HFD's
                   upper end shown, --hazard NAME a criterion of a list
+  hazard_density  --field DIR, or --summary and --rings; --sectors all|worst the
+                  lines drawn, --hazard NAME the criterion drawn
 Exit status: 0 written; 2 a usage error or an input the picture cannot be drawn from.
 """
 
@@ -21,7 +23,8 @@ import sys
 
 from ._output_files import OutputClosed, output_file, remove_temporaries_on_signals
 
-KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table", "rings_map")
+KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table", "rings_map",
+         "hazard_density")
 FORMATS = (".svg", ".png", ".pdf")
 DOTS_PER_INCH = 100
 
@@ -54,8 +57,11 @@ def add_arguments(parser):
     parser.add_argument("--extent", type=float, metavar="M",
                         help="field_map: the radius shown, m (default: four times the HFD's "
                              "upper end); rings_map: that multiple of the HFD's upper end")
+    parser.add_argument("--sectors", choices=("all", "worst"), default="all",
+                        help="hazard_density: every sector's line with the worst one's stressed "
+                             "(all, the default), or the worst sector's alone")
     parser.add_argument("--hazard", metavar="NAME",
-                        help="field_map, rings_map: of a field with a list of hazard criteria, "
+                        help="field_map, rings_map, hazard_density: of a field with a list of hazard criteria, "
                              "the one drawn (default: the first)")
     parser.add_argument("--map", metavar="FILE", help="rings_map: a field's rings.geojson")
     parser.add_argument("--second", choices=("time_of_flight", "impact_energy", "terminal_speed"),
@@ -118,14 +124,17 @@ def draw(args):
         return plot.range_vs_angle(source, second=args.second, title=args.title)
     if kind == "envelope":
         return plot.envelope(_one_case(args, kind), vacuum=args.vacuum, title=args.title)
-    if kind == "field_map":
+    if kind in ("field_map", "hazard_density"):
         if args.field:
             summary = os.path.join(args.field, "summary.json")
             rings = os.path.join(args.field, "rings.csv")
         elif args.summary and args.rings:
             summary, rings = args.summary, args.rings
         else:
-            raise UsageError("field_map needs --field DIR, or --summary and --rings")
+            raise UsageError(f"{kind} needs --field DIR, or --summary and --rings")
+        if kind == "hazard_density":
+            return plot.hazard_density(summary, rings, sectors=args.sectors, hazard=args.hazard,
+                                       title=args.title)
         return plot.field_map(summary, rings, extent=args.extent, hazard=args.hazard,
                               title=args.title)
     if kind == "range_table":

@@ -246,6 +246,34 @@ def test_field_map_draws_the_hfd_and_the_farthest_fragment(field_outputs):
     assert [line.get_ydata()[0] for line in colour_bar.lines] == [1 / 55.7]
 
 
+def test_hazard_density_draws_each_rings_density_the_limit_and_the_hfd(field_outputs):
+    summary = json.loads((field_outputs / "summary.json").read_text())
+    with open(field_outputs / "rings.csv", newline="") as f:
+        rows = list(csv.DictReader(f))
+    worst = summary["hfd"]["set_by"]["sector"]
+    for sectors, lines in (("all", 8), ("worst", 1)):
+        ax = plot.hazard_density(str(field_outputs / "summary.json"), str(field_outputs / "rings.csv"),
+                                 sectors=sectors).axes[0]
+        steps = [line for line in ax.lines if line.get_drawstyle() == "steps-post"]
+        assert len(steps) == lines
+        # The stressed line is the worst sector's, ring by ring; an empty ring is a gap.
+        (bold,) = [line for line in steps if line.get_label().startswith("worst: ")]
+        own = [r for r in rows if int(r["sector"]) == worst]
+        density = [float(r["hazardous_density"]) for r in own]
+        shown = bold.get_ydata()[:-1]
+        assert np.array_equal(np.isnan(shown), np.array(density) == 0)
+        assert np.array_equal(shown[~np.isnan(shown)], [d for d in density if d > 0])
+        assert list(bold.get_xdata()[1:]) == [float(r["outer"]) for r in own]
+        (limit,) = [line for line in ax.lines if line.get_label().startswith("limit")]
+        assert list(limit.get_ydata()) == [1 / 55.7] * 2
+        (hfd,) = [line for line in ax.lines if line.get_label().startswith("HFD")]
+        assert list(hfd.get_xdata()) == [summary["hfd"]["distance"]] * 2
+        assert ax.get_xscale() == ax.get_yscale() == "log"
+    with pytest.raises(plot.PlotInputError, match="sectors 'best': one of 'all', 'worst'"):
+        plot.hazard_density(str(field_outputs / "summary.json"), str(field_outputs / "rings.csv"),
+                            sectors="best")
+
+
 @pytest.fixture(scope="module")
 def two_criteria_field(executable, field_outputs, tmp_path_factory):
     folder = tmp_path_factory.mktemp("criteria")
@@ -405,6 +433,7 @@ def pictures_of_each_kind(two_case_curve, field_outputs):
         "range table": plot.range_table(fragtraj.maxrange_grid(
             {"speed": (200, 1200, 3), "mass": (0.001, 0.1, 3, "log")}, **case())),
         "field map": plot.field_map(*field),
+        "hazard density": plot.hazard_density(*field),
     }
     for extent in (100, 700, 2000, 5000):
         figures[f"field map of {extent} m"] = plot.field_map(*field, extent=extent)
@@ -476,6 +505,16 @@ def test_each_output_form_writes_that_kind(tmp_path, kind, inputs):
             assert struct.unpack(">II", content[16:24]) == (640, 400)
         else:
             assert content.startswith(b"%PDF")
+
+
+def test_hazard_density_from_the_command_line(field_outputs, tmp_path):
+    path = tmp_path / "density.png"
+    result = command("hazard_density", "--field", str(field_outputs), "--sectors", "worst", "-o", str(path))
+    assert result.returncode == 0, result.stderr
+    assert path.read_bytes().startswith(b"\x89PNG")
+    result = command("hazard_density", "-o", str(path))
+    assert (result.returncode, result.stderr) == (
+        2, "python3 -m fragtraj plot: hazard_density needs --field DIR, or --summary and --rings\n")
 
 
 @pytest.mark.parametrize("extra", [[], ["--extent", "300"]])

@@ -19,6 +19,10 @@ from fragtraj import _description_keys
 TITLE = "Test range <bay 4> & $2 a $day"  # markup and mathtext are text here
 CRITERIA = [{"name": "personnel", "energy": 79, "area": 55.7},
             {"name": "public", "energy": 20, "area": 18.6}]
+# Near the source, further out, and beyond any rings.
+PLACES = [{"name": "gate", "east": 20, "north": 15, "people": 3},
+          {"name": "road", "east": -200, "north": 40},
+          {"name": "town", "east": 0, "north": 100000}]
 
 
 def _fly(executable, folder, description):
@@ -42,8 +46,8 @@ def one_field(executable, tmp_path_factory):
 def field(request, executable, one_field, tmp_path_factory):
     if request.param == "one criterion":
         return one_field
-    more = {"hazards": CRITERIA} if request.param == "two criteria" else \
-        {"site": {"latitude": 52.5, "longitude": 13.25}}
+    more = {"hazards": CRITERIA, "exposures": PLACES} if request.param == "two criteria" else \
+        {"site": {"latitude": 52.5, "longitude": 13.25}, "exposures": PLACES}
     return _fly(executable, tmp_path_factory.mktemp("field"),
                 {**FIELD_DESCRIPTION, "title": TITLE, **more})
 
@@ -115,8 +119,11 @@ _POWERS = str.maketrans("⁻⁰¹²³⁴⁵⁶⁷⁸⁹", "-0123456789")
 
 
 def _shown_number(text):
-    """The number a figure shows ("1 909.4", "8.15×10⁻⁴"), and its significant digits."""
+    """The number a figure shows ("1 909.4", "8.15×10⁻⁴", "0.31 %"), and its significant digits."""
     text = text.replace("\u202f", "")
+    if text.endswith(" %"):
+        shown, digits = _shown_number(text[:-2])
+        return shown / 100, digits
     mantissa, _, power = text.partition("×10")
     digits = len(re.sub(r"^0+", "", mantissa.replace(".", "").replace("-", "")))
     return float(mantissa) * 10 ** int(power.translate(_POWERS) or 0), max(digits, 1)
@@ -133,7 +140,7 @@ def test_every_figure_of_the_html_is_the_outputs_own(field, html_report):
             continue
         assert json.loads(value) == pytest.approx(expected, rel=1e-15), key
         shown, digits = _shown_number(text)
-        assert shown == float(f"{expected:.{digits}g}"), (key, text, expected)
+        assert shown == pytest.approx(float(f"{expected:.{digits}g}"), rel=1e-12), (key, text, expected)
     keys = {key for key, _, _ in page.figures}
     criteria = [f"hazards/{k}/" for k in range(len(summary["hazards"]))] \
         if "hazards" in summary else [""]
@@ -146,6 +153,14 @@ def test_every_figure_of_the_html_is_the_outputs_own(field, html_report):
         "hfd/distance", "hfd/low", "hfd/high", "hfd/set_by/ring_inner", "hfd/set_by/ring_outer",
         "hfd/set_by/sector", "hfd/set_by/hazardous_flown", "hfd_whole_rings/distance",
         "hazard/energy_J", "hazard/area_m2")}
+    if "exposures" in summary.get("description", {}):
+        # The places' table: every place in the rings with its chance, interval and people struck.
+        wanted |= {f"summary:{criterion}exposures/{k}/{member}" for criterion in criteria
+                   for k in (0, 1) for member in ("distance", "bearing", "people", "p_struck",
+                                                  "p_struck_low", "p_struck_high", "expected_struck")}
+        wanted |= {f"summary:{criterion}risk_rings/levels/{k}/{member}" for criterion in criteria
+                   for k in range(3) for member in ("p_struck", "distance")}
+        assert not any("exposures/2/p_struck" in key for key in keys), "beyond the rings: no chance"
     assert wanted <= keys, wanted - keys
     # Each criterion's ring table holds its own rows of rings.csv.
     for key in keys:
