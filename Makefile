@@ -27,17 +27,17 @@ TEST_PACKAGES = $(PYTHON_PACKAGES) $(DOCS_PACKAGES) libgtest-dev libbenchmark-de
   deps-qgis deps-test unit sanitize fuzz bench clean
 
 # Only the program and its window module, quietly: the build's talk goes to
-# a log that is shown when the build fails.
+# a log that is shown when the build fails, and only its progress is shown.
 run: deps-run
 	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD)/run.log 2>&1 || { cat $(BUILD)/run.log; exit 1; }
-	@cmake --build $(BUILD) -j$(JOBS) --target fragtraj fragtraj_window >> $(BUILD)/run.log 2>&1 || { cat $(BUILD)/run.log; exit 1; }
+	@tools/build_progress.sh $(BUILD)/run.log cmake --build $(BUILD) -j$(JOBS) --target fragtraj fragtraj_window
 	@"$(abspath $(BUILD))/fragtraj"
 
 # The Python package in $(BUILD)/python, for PYTHONPATH=$(BUILD)/python
 # /usr/bin/python3: the compiled core, the program and its window module.
 python: deps-python
 	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > $(BUILD)/python.log 2>&1 || { cat $(BUILD)/python.log; exit 1; }
-	@cmake --build $(BUILD) -j$(JOBS) --target fragtraj fragtraj_window fragtraj_python_core >> $(BUILD)/python.log 2>&1 || { cat $(BUILD)/python.log; exit 1; }
+	@tools/build_progress.sh $(BUILD)/python.log cmake --build $(BUILD) -j$(JOBS) --target fragtraj fragtraj_window fragtraj_python_core
 	@echo "fragtraj for Python: PYTHONPATH=$(BUILD)/python /usr/bin/python3"
 
 # The README's and the guide's pictures drawn again into docs/, the field

@@ -194,3 +194,17 @@ def test_a_frame_shows_the_numbers_the_records_print():
     for value, text in [(np.float32(625.27), "625.27"), (np.float32(44), "44"), (0.07, "0.07"),
                         (np.float32(1e-45), "1e-45"), (float("nan"), "nan"), (-0.0, "-0")]:
         assert shortest_text(value) == text
+
+
+def test_the_guides_sweep_picks_its_worst_angle_among_ok_runs_only():
+    # An ordinary fragment at a coarse step: its steepest runs never come back
+    # down, and np.nanargmax over every range picked one of them (42350416 m at 89.25°).
+    odd = {**case(), "speed": "524.4728", "form_coefficient": "1.5077825", "mass": ".0022934732",
+           "step": "10"}
+    out = fragtraj.batch({**odd, "angle": np.arange(0, 90.25, 0.25)})
+    assert out["check"][np.nanargmax(out["range"])] != "ok"
+    ranges = np.where(out["check"] == "ok", out["range"], np.nan)  # the guide's recipe
+    best = np.nanargmax(ranges)
+    assert out["check"][best] == "ok"
+    worst = fragtraj.maxrange(**odd)
+    assert worst.max_range - 10 <= out["range"][best] <= worst.max_range
