@@ -21,6 +21,7 @@ import os
 import re
 import sys
 
+from . import _suggest
 from ._output_files import OutputClosed, output_file, remove_temporaries_on_signals
 
 KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table", "rings_map",
@@ -33,9 +34,11 @@ class UsageError(Exception):
     """One line for standard error; exit status 2."""
 
 
-def add_arguments(parser):
+def add_arguments(parser, name="python3 -m fragtraj plot"):
     parser.formatter_class = argparse.RawDescriptionHelpFormatter
-    parser.error = lambda message: sys.exit(_refuse(message))  # one line, not the usage
+    # One line, not the usage.
+    parser.error = lambda message: sys.exit(_refuse(_suggest.parse_error(parser, message), name))
+    parser.set_defaults(command_name=name)
     parser.add_argument("kind", metavar="KIND", help=", ".join(KINDS))
     parser.add_argument("-o", "--output", required=True, metavar="FILE",
                         help="the picture: .svg, .png or .pdf (- for standard output, with "
@@ -151,7 +154,8 @@ def draw(args):
         if not args.map:
             raise UsageError("rings_map needs --map FILE (a field's rings.geojson)")
         return plot.rings_map(args.map, hazard=args.hazard, extent=args.extent, title=args.title)
-    raise UsageError(f"unknown kind {args.kind!r}: one of {', '.join(KINDS)}")
+    raise UsageError(f"unknown kind {args.kind!r}: one of {', '.join(KINDS)}"
+                     + _suggest.meant(args.kind, KINDS))
 
 
 def main(args):
@@ -171,11 +175,13 @@ def main(args):
         with output_file(args.output, "wb") as file:
             figure.savefig(file, dpi=dpi, format=extension[1:])
     except UsageError as error:
-        return _refuse(str(error))
+        return _refuse(str(error), args.command_name)
     except (ValueError, TypeError) as error:  # PlotInputError, refused entries, bad grids
-        return _refuse(str(error).splitlines()[0] if str(error) else type(error).__name__)
+        return _refuse(str(error).splitlines()[0] if str(error) else type(error).__name__,
+                       args.command_name)
     except OSError as error:
-        return _refuse(f"cannot write {error.filename or args.output}: {error.strerror}")
+        return _refuse(f"cannot write {error.filename or args.output}: {error.strerror}",
+                       args.command_name)
     except OutputClosed:
         pass  # the reader has all it wanted
     return 0
@@ -194,7 +200,15 @@ def fit(figure, width=None, height=None):
     return dpi
 
 
-def _refuse(message):
+def run(argv, name, typed=None):
+    """The command NAME ("fragtraj plot") with the arguments ARGV: how the
+    program hands its plot command over."""
+    parser = argparse.ArgumentParser(prog=name, description=__doc__)
+    add_arguments(parser, name)
+    return main(parser.parse_args(argv))
+
+
+def _refuse(message, name="python3 -m fragtraj plot"):
     printable = "".join(c if c.isprintable() else "?" for c in message)
-    print(f"python3 -m fragtraj plot: {printable}", file=sys.stderr)
+    print(f"{name}: {printable}", file=sys.stderr)
     return 2

@@ -18,6 +18,7 @@ import os
 import shlex
 import sys
 
+from . import _suggest
 from ._output_files import OutputClosed, output_file, remove_temporaries_on_signals
 
 FORMATS = {".html": "html", ".htm": "html", ".pdf": "pdf"}
@@ -29,7 +30,8 @@ class UsageError(Exception):
 
 def add_arguments(parser, name="python3 -m fragtraj report"):
     parser.formatter_class = argparse.RawDescriptionHelpFormatter
-    parser.error = lambda message: sys.exit(_refuse(name, message))  # one line, not the usage
+    # One line, not the usage.
+    parser.error = lambda message: sys.exit(_refuse(name, _suggest.parse_error(parser, message)))
     parser.add_argument("folder", metavar="OUT_DIR", help="a field's output folder")
     parser.add_argument("-o", "--output", required=True, metavar="FILE",
                         help="the report: .html or .pdf (- for standard output, with --format)")
@@ -100,12 +102,13 @@ def main(args, name="python3 -m fragtraj report", argv=None):
     return 0
 
 
-def run(argv, name):
+def run(argv, name, typed=None):
     """The command NAME ("fragtraj report") with the arguments ARGV: how the
-    program hands its report command over."""
+    program hands its report command over. TYPED: the arguments as the user
+    typed them, for the provenance (default ARGV)."""
     parser = argparse.ArgumentParser(prog=name, description=__doc__)
     add_arguments(parser, name)
-    return main(parser.parse_args(argv), name, argv)
+    return main(parser.parse_args(argv), name, argv if typed is None else typed)
 
 
 def _refuse(name, message):

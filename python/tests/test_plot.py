@@ -18,7 +18,7 @@ import pytest
 matplotlib.use("Agg")
 
 import fragtraj  # noqa: E402
-from fragtraj import plot  # noqa: E402
+from fragtraj import plot, plot_command  # noqa: E402
 from conftest import case  # noqa: E402
 
 CASE_LINE = "0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"
@@ -522,6 +522,24 @@ def test_field_map_from_the_command_line(field_outputs, tmp_path, extra):
     result = command("field_map", "--field", str(field_outputs), "-o", str(tmp_path / "m.png"),
                      *extra)
     assert result.returncode == 0, result.stderr
+
+
+def test_the_program_draws_as_the_package_does(executable, tmp_path):
+    # fragtraj plot did not exist, though fragtraj report does and the manual is fragtraj-plot(1).
+    args = ["envelope", "--case", CASE_LINE, "--format", "png", "-o"]
+    drawn = subprocess.run([executable, "plot", *args, str(tmp_path / "a")], capture_output=True,
+                           text=True)
+    assert drawn.returncode == 0, drawn.stderr
+    assert command(*args, str(tmp_path / "b")).returncode == 0
+    assert (tmp_path / "a").read_bytes() == (tmp_path / "b").read_bytes()
+    helped = subprocess.run([executable, "plot", "--help"], capture_output=True, text=True)
+    assert helped.returncode == 0 and helped.stdout.startswith("usage: fragtraj plot ")
+    for typo, line in [(["envelop", *args[1:], "x"], "fragtraj plot: unknown kind 'envelop': one of "
+                        + ", ".join(plot_command.KINDS) + "; did you mean envelope?"),
+                       (["envelope", "--cse", CASE_LINE, "-o", "x.svg"],
+                        f"fragtraj plot: unrecognized arguments: --cse {CASE_LINE}; did you mean --case?")]:
+        refused = subprocess.run([executable, "plot", *typo], capture_output=True, text=True, cwd=tmp_path)
+        assert (refused.returncode, refused.stderr) == (2, line + "\n")
 
 
 @pytest.mark.parametrize("line", [CASE_LINE.replace(" ", "\t"),

@@ -7,6 +7,7 @@ import html.parser
 import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 
@@ -310,6 +311,19 @@ def test_names_that_start_with_a_dash_stay_names(executable, one_field, tmp_path
                           cwd=tmp_path, capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     assert _Page((tmp_path / "-report.html").read_text()).headings[0] == TITLE
+
+
+def test_the_provenance_holds_the_command_line_as_typed(executable, one_field, tmp_path):
+    # It once held the program's own form, --output=report.html for -o report.html.
+    field = one_field[0]
+    for typed in (["-o", "r.html", str(field)], ["--format", "html", str(field), "--output", "r"]):
+        done = subprocess.run([executable, "report", *typed], cwd=tmp_path, capture_output=True,
+                              text=True, timeout=120)
+        assert done.returncode == 0, done.stderr
+        written = (tmp_path / typed[typed.index("-o" if "-o" in typed else "--output") + 1]).read_text()
+        line = html.escape(shlex.join(["fragtraj", "report", *typed]))
+        assert line in written
+        assert "--output=" not in written
 
 
 def test_the_guide_describes_the_keys_the_report_words():

@@ -96,6 +96,7 @@ int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
       ->envname("FRAGTRAJ_DISPLAY");
 
   CommandSet commands(app);
+  commands.setTyped(argc, argv);
   registerBatchCommand(commands);
   registerTableCommand(commands);
   registerFieldCommand(commands);
@@ -103,6 +104,7 @@ int runCommandLine(int argc, char** argv, StartInteractive startInteractive) {
   registerMaxrangeCommand(commands);
   registerSolveCommand(commands);
   registerReportCommand(commands);
+  registerPlotCommand(commands);
 
   // Every way a command gives up, caught here: one line, status 2.
   const auto refuse = [&app](const std::string& message) {

@@ -30,6 +30,11 @@ class CommandSet {
   // Runs the command that was given, if one was; false otherwise.
   bool runGiven(int& status) const;
 
+  // The command line as typed, for a command that records it (the report's
+  // provenance): ARGV's arguments after the program's name.
+  void setTyped(int argc, char** argv) { typed_.assign(argv + (argc > 0 ? 1 : 0), argv + argc); }
+  const std::vector<std::string>& typed() const { return typed_; }
+
  private:
   struct Command {
     CLI::App* app;
@@ -38,6 +43,7 @@ class CommandSet {
   };
   CLI::App& app_;
   std::vector<Command> commands_;
+  std::vector<std::string> typed_;
 };
 
 void registerBatchCommand(CommandSet& commands);
@@ -47,5 +53,6 @@ void registerFieldMergeCommand(CommandSet& commands);
 void registerMaxrangeCommand(CommandSet& commands);
 void registerSolveCommand(CommandSet& commands);
 void registerReportCommand(CommandSet& commands);
+void registerPlotCommand(CommandSet& commands);
 
 }  // namespace fragtraj
