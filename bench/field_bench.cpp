@@ -1,6 +1,6 @@
-// The field's speed: one fragment at a time without the pipeline (the
-// single-run rate), and the whole pipeline on one and on every core; and
-// what drawing the worked example's rings on a map costs.
+// The field's speed by each flight: one fragment at a time without the
+// pipeline (the single-run rate), and the whole pipeline on one and on every
+// core; and what drawing the worked example's rings on a map costs.
 #include <benchmark/benchmark.h>
 
 #include <oneapi/tbb/info.h>
@@ -14,15 +14,21 @@
 namespace fragtraj::field {
 namespace {
 
-// The README's worked example (step 1), read from the source tree; or the
-// same field at a site on a grid.
-FieldDescription exampleDescription(const char* file = "shell_field.json") {
+// The README's worked example (step 1), read from the source tree, flown
+// by FLIGHT; or the same field at a site on a grid.
+FieldDescription exampleDescription(const char* file = "shell_field.json", Flight flight = Flight::accurate) {
   std::ifstream in(std::string(FRAGTRAJ_EXAMPLES) + "/" + file);
-  return parseFieldDescription(nlohmann::json::parse(in));
+  nlohmann::json given = nlohmann::json::parse(in);
+  given["flight"] = std::string(flightName(flight));
+  return parseFieldDescription(given);
 }
 
-// Enough fragments that the slowest few do not leave cores idle at the end.
-constexpr std::uint64_t fragmentsPerIteration = 20000;
+// The flight of a benchmark's first argument: 0 accurate, 1 the calculator.
+Flight flightOf(const benchmark::State& state) { return state.range(0) == 0 ? Flight::accurate : Flight::calculator; }
+
+// Enough fragments that the slowest few do not leave cores idle at the end;
+// the accurate flight takes about a hundredth of the calculator's time.
+std::uint64_t fragmentsPerIteration(Flight flight) { return flight == Flight::accurate ? 1'000'000 : 20000; }
 
 void countFragments(benchmark::State& state, std::uint64_t fragments) {
   state.counters["fragments/s"] = benchmark::Counter(
@@ -30,25 +36,33 @@ void countFragments(benchmark::State& state, std::uint64_t fragments) {
       benchmark::Counter::kIsRate);
 }
 
+// The same fragments (the first of the field) by each flight, one core.
 void BM_FragmentsOneByOne(benchmark::State& state) {
-  const FieldDescription description = exampleDescription();
+  const Flight flight = flightOf(state);
+  const FieldDescription description = exampleDescription("shell_field.json", flight);
+  const std::uint64_t fragments = fragmentsPerIteration(flight) / 10;
   for (auto _ : state) {
-    for (std::uint64_t i = 0; i < fragmentsPerIteration / 10; ++i)
-      benchmark::DoNotOptimize(flyFragment(description, i));
+    for (std::uint64_t i = 0; i < fragments; ++i) benchmark::DoNotOptimize(flyFragment(description, i));
   }
-  countFragments(state, fragmentsPerIteration / 10);
+  countFragments(state, fragments);
+  state.SetLabel(std::string(flightName(flight)));
 }
-BENCHMARK(BM_FragmentsOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FragmentsOneByOne)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Field(benchmark::State& state) {
-  const FieldDescription description = exampleDescription();
-  const auto threads = static_cast<unsigned>(state.range(0));
-  const std::uint64_t fragments = threads == 1 ? fragmentsPerIteration / 10 : fragmentsPerIteration;
+  const Flight flight = flightOf(state);
+  const FieldDescription description = exampleDescription("shell_field.json", flight);
+  const auto threads = static_cast<unsigned>(state.range(1));
+  const std::uint64_t fragments = fragmentsPerIteration(flight) / (threads == 1 ? 10 : 1);
   for (auto _ : state)
     benchmark::DoNotOptimize(simulateField(description, {0, fragments}, {threads, nullptr, {}}));
   countFragments(state, fragments);
+  state.SetLabel(std::string(flightName(flight)));
 }
-BENCHMARK(BM_Field)->Arg(1)->Arg(4)->Arg(8)->Arg(tbb::info::default_concurrency())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Field)
+    ->ArgsProduct({{0, 1}, {1, 4, 8, tbb::info::default_concurrency()}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // rings.geojson of 1600 cells to 2 km: the geodesics and the text, not the flight.
 void BM_RingsMap(benchmark::State& state) {

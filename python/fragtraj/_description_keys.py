@@ -7,6 +7,7 @@ entry table (``fragtraj.record_fields``); they are not repeated here."""
 KEYS = {
     "title": ("title of the study", ""),
     "note": ("note", ""),
+    "flight": ("how every fragment is flown (accurate, or the calculator's run)", ""),
     "site.latitude": ("latitude of the source (WGS 84)", "degrees"),
     "site.longitude": ("longitude of the source (WGS 84)", "degrees"),
     "site.north": ("north the bearings are reckoned from (true or grid)", ""),
@@ -43,7 +44,7 @@ KEYS = {
 DISTRIBUTED = {"mass", "speed", "elevation", "azimuth", "form_coefficient"}
 
 # The keys a description may leave out for a default of the program's.
-DEFAULTED = {"azimuth", "form_coefficient", "wind.speed", "sectors", "range_bin",
+DEFAULTED = {"flight", "azimuth", "form_coefficient", "wind.speed", "sectors", "range_bin",
              "hazard.energy", "hazard.area"}
 
 # The entries the distributions and the wind set for each fragment: never shared.

@@ -65,8 +65,8 @@ void registerFieldMergeCommand(CommandSet& commands) {
   merge->add_flag("--quiet", options->quiet, "No summary on standard error");
   merge->footer(
       "Writes what an unsplit fragtraj field run writes, and ends with its summary on\n"
-      "standard error (not with --quiet). Parts flown with other hazard criteria, another\n"
-      "description or another version are refused.\n"
+      "standard error (not with --quiet). Parts flown by another flight, with other hazard\n"
+      "criteria, from another description or by another version are refused.\n"
       "Example: fragtraj field-merge out/part-*-of-4.json --out out");
 }
 

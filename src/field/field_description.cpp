@@ -355,9 +355,15 @@ json readDescription(const std::string& text) {
 FieldDescription parseFieldDescription(const json& given) {
   requireObject(given, "");
   onlyKeys(given, "",
-           {"title", "note", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
+           {"title", "note", "flight", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
             "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards", "site", "exposures"});
   FieldDescription description;
+  if (given.contains("flight")) {
+    const json& flight = given["flight"];
+    const std::optional<Flight> chosen = flight.is_string() ? parseFlight(flight.get<std::string>()) : std::nullopt;
+    if (!chosen) fail("flight", "must be \"accurate\" or \"calculator\"");
+    description.flight = *chosen;
+  }
   readEntries(given.contains("entries") ? given["entries"] : json::object(), description);
   for (const char* text : {"title", "note"}) {
     if (given.contains(text) && !given[text].is_string()) fail(text, "must be a string");

@@ -15,6 +15,7 @@
 #include "field/distributions.h"
 #include "field/exposures.h"
 #include "field/gurney.h"
+#include "flight/flight_choice.h"
 #include "geo/geodesy.h"
 #include "model/entries.h"
 
@@ -66,6 +67,9 @@ struct FieldDescription {
   // The typed entries shared by all fragments, as singles; the angle, speed,
   // mass, form coefficient and both winds are replaced per fragment.
   EntryValues entries{};
+  // How each fragment is flown: accurately unless the description asks for
+  // the calculator's run, which is kept for comparisons with earlier fields.
+  Flight flight = Flight::accurate;
   Distribution mass, speed, elevation, azimuth, formCoefficient;
   std::optional<GurneySpeed> gurney;  // given: SPEED is the speed it gave (with its spread)
   double windSpeed = 0;          // m/s

@@ -7,18 +7,21 @@
 #include <map>
 
 #include "base/json_check.h"
+#include "base/message_text.h"
 #include "base/number_text.h"
 
 namespace fragtraj::field {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr int partialFormat = 1;
+// 2: the fragments may be flown accurately, and the partial says by which flight.
+constexpr int partialFormat = 2;
 
 struct Partial {
   std::string name;
   std::string version;
   std::string hash;
+  std::string flight;  // as the partial says; its description's, or it is refused
   ShardId id;
   IndexRange range;
   FieldDescription description;  // parsed once, here, for the checks and the merge
@@ -185,6 +188,7 @@ Partial readPartial(const PartialText& part) {
   try {
     p.version = text(member(j, "", "program_version"), "program_version");
     p.hash = text(member(j, "", "description_hash"), "description_hash");
+    p.flight = text(member(j, "", "flight"), "flight");
     p.id = {count(member(j, "", "shard"), "shard"), count(member(j, "", "shards"), "shards")};
     p.range = {count(member(j, "", "first"), "first"), count(member(j, "", "last"), "last")};
   } catch (const FieldDescriptionError& error) {
@@ -197,6 +201,9 @@ Partial readPartial(const PartialText& part) {
   }
   const FieldDescription& description = p.description;
   if (description.hash != p.hash) refuse(part.name, "its description does not match its hash");
+  if (p.flight != flightName(description.flight))
+    refuse(part.name, "flight: \"" + printableText(p.flight) + "\" is not its description's flight (" +
+                          std::string(flightName(description.flight)) + ")");
   if (p.id.shards == 0 || p.id.shard == 0 || p.id.shard > p.id.shards)
     refuse(part.name, "no shard " + std::to_string(p.id.shard) + " of " + std::to_string(p.id.shards));
   const IndexRange expected = shardRange(description.fragmentsFlown, p.id.shard, p.id.shards);
@@ -214,6 +221,10 @@ Partial readPartial(const PartialText& part) {
   checkTally(p.tally, description, part.name);
   checkMaxDistance(p);
   return p;
+}
+
+std::string flightWords(Flight flight) {
+  return flight == Flight::accurate ? "the accurate flight" : "the calculator";
 }
 
 std::string shardList(const std::vector<std::uint64_t>& shards) {
@@ -244,6 +255,7 @@ std::string partialJson(const FieldDescription& description, const FieldTally& t
   Json j{{"fragtraj_field_partial", partialFormat},
          {"program_version", programVersion},
          {"description_hash", description.hash},
+         {"flight", flightName(description.flight)},
          {"shard", id.shard},
          {"shards", id.shards},
          {"first", range.first},
@@ -268,6 +280,9 @@ MergedField mergePartials(const std::vector<PartialText>& parts) {
   const Partial& first = read.front();
   std::map<std::uint64_t, const Partial*> byShard;
   for (const Partial& p : read) {
+    if (p.description.flight != first.description.flight)
+      refuse(p.name, "flown by " + flightWords(p.description.flight) + ", " + first.name + " by " +
+                         flightWords(first.description.flight));
     if (p.hash != first.hash && p.description.hazards != first.description.hazards)
       refuse(p.name, "flown with other hazard criteria than " + first.name);
     if (p.hash != first.hash)

@@ -19,15 +19,15 @@ IndexRange shardRange(std::uint64_t fragments, std::uint64_t shard, std::uint64_
   return {edge(shard - 1), edge(shard)};
 }
 
+namespace {
+
 // A run the check does not find ok (a steep descent the step cannot follow,
 // say) is flown again at half the step, again while it fails, down to the
 // least step a finer run is worth. The step flown stays in the entries, so
 // the impacts row reruns the fragment bit for bit.
-FlownFragment flyFragment(const FieldDescription& description, std::uint64_t index) {
+Impact flyByCalculator(FragmentDraw& draw) {
   static const std::size_t stepEntry = *entryIndex("step");
-  FlownFragment flown;
-  flown.draw = drawFragment(description, index);
-  EntryValues& entries = flown.draw.entries;
+  EntryValues& entries = draw.entries;
   RunOutcome outcome = runCase(entries, FaultPolicy::continueRun);
   CheckStatus check = checkRun(entries, outcome).status;
   std::uint32_t refined = 0;
@@ -37,16 +37,27 @@ FlownFragment flyFragment(const FieldDescription& description, std::uint64_t ind
     outcome = runCase(entries, FaultPolicy::continueRun);
     check = checkRun(entries, outcome).status;
   }
-  flown.impact = impactOf(flown.draw, outcome, check);
-  flown.impact.refined = refined;
+  Impact impact = impactOf(draw, outcome, check);
+  impact.refined = refined;
+  return impact;
+}
+
+}  // namespace
+
+FlownFragment flyFragment(const FieldDescription& description, std::uint64_t index) {
+  FlownFragment flown;
+  flown.draw = drawFragment(description, index);
+  flown.impact = description.flight == Flight::accurate ? impactOf(flown.draw, flight::flyAccurate(flown.draw.entries))
+                                                        : flyByCalculator(flown.draw);
   return flown;
 }
 
 namespace {
 
-// Fragments take about a millisecond each: a chunk of 4 keeps the pipeline's
-// overhead small and the cores evenly loaded.
-constexpr std::uint64_t chunkSize = 4;
+// A chunk keeps the pipeline's overhead small and the cores evenly loaded:
+// the calculator takes about a millisecond a fragment, the accurate flight
+// about a hundredth of that.
+std::uint64_t chunkSize(const FieldDescription& description) { return description.flight == Flight::accurate ? 64 : 4; }
 
 using Chunk = std::vector<FlownFragment>;
 
@@ -54,12 +65,13 @@ using Chunk = std::vector<FlownFragment>;
 
 FieldTally simulateField(const FieldDescription& description, IndexRange range, const FieldRunOptions& options) {
   FieldTally tally(description);
+  const std::uint64_t fragmentsPerChunk = chunkSize(description);
   std::uint64_t next = range.first;
   std::uint64_t done = 0;
   OrderedStages<Chunk> stages;
   stages.read = [&]() -> std::optional<Chunk> {
     if (next >= range.last) return std::nullopt;
-    const std::uint64_t end = std::min(range.last, next + std::min(chunkSize, range.last - next));
+    const std::uint64_t end = std::min(range.last, next + std::min(fragmentsPerChunk, range.last - next));
     Chunk chunk;
     for (std::uint64_t i = next; i < end; ++i) chunk.push_back(FlownFragment{{i, {}, 0}, {}});
     next = end;

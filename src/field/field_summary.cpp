@@ -164,7 +164,9 @@ std::vector<std::string> summaryWarnings(const SummarySource& s) {
                        "and are in no ring: the rings within 10 m count too few");
   if (const std::uint64_t others = counts.unresolved - counts.cameDownShort; others > 0)
     warnings.push_back(std::to_string(others) +
-                       " fragments failed the run's check down to the least step and are in no ring");
+                       (s.description.flight == Flight::accurate
+                            ? " fragments the accurate flight could not land to its tolerance are in no ring"
+                            : " fragments failed the run's check down to the least step and are in no ring"));
   return warnings;
 }
 
@@ -196,6 +198,8 @@ const std::vector<SummaryMember>& summaryMembers() {
        [](S s, C) { return Json(s.programVersion); }},
       {{"description_hash", text, "a hash of the description, so outputs of others are not merged"},
        [](S s, C) { return Json(s.description.hash); }},
+      {{"flight", text, "the flight every fragment was flown by: accurate or calculator"},
+       [](S s, C) { return Json(flightName(s.description.flight)); }},
       {{"fragments_real", whole, "the fragments the real event makes"},
        [](S s, C) { return Json(s.description.fragmentsReal); }},
       {{"fragments_flown", whole, "the fragments flown"}, [](S s, C) { return Json(s.description.fragmentsFlown); }},

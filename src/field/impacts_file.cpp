@@ -21,6 +21,16 @@ FieldValue landedValue(const ImpactRow& r) {
   return i.*member;
 }
 
+// The calculator's report values keep their texts (its singles as singles),
+// whatever its run ended with; the accurate flight has them where it landed.
+template <auto member, bool single = true>
+FieldValue reportValue(const ImpactRow& r) {
+  const Impact& i = impactOf(r);
+  if (i.flight == Flight::calculator) return single ? FieldValue(static_cast<float>(i.*member)) : FieldValue(i.*member);
+  if (i.status != RunStatus::landed) return absent;
+  return i.*member;
+}
+
 }  // namespace
 
 const FieldTable<ImpactRow>& impactRowFields() {
@@ -31,33 +41,36 @@ const FieldTable<ImpactRow>& impactRowFields() {
                               }}}};
     appendPart(t, entryFields(), [](const ImpactRow& r) -> const EntryTexts& { return r.entries; });
     const std::vector<Field<ImpactRow>> rest{
+        {{"flight", text, "the flight that flew it: accurate or calculator"},
+         [](const ImpactRow& r) -> FieldValue { return flightName(impactOf(r).flight); }},
         {{"azimuth", double_, "bearing of the line of fire, degrees"},
          [](const ImpactRow& r) -> FieldValue { return r.fragment->draw.azimuthDeg; }},
         {{"outcome", text, "landed, ended or stopped"},
          [](const ImpactRow& r) -> FieldValue { return statusName(impactOf(r).status); }},
-        {{"faulted", whole, "1 when the run met a fault (answered Yes), else 0"},
+        {{"faulted", whole, "1 when the calculator's run met a fault (answered Yes), else 0"},
          [](const ImpactRow& r) -> FieldValue { return impactOf(r).faulted ? 1L : 0L; }},
-        {{"result_range", single, "the report's range, m"},
-         [](const ImpactRow& r) -> FieldValue { return impactOf(r).range; }},
-        {{"result_deflection", double_, "the report's cross-wind deflection, m"},
-         [](const ImpactRow& r) -> FieldValue { return impactOf(r).deflection; }},
-        {{"result_terminal_speed", single, "the report's terminal speed, m/s"},
-         [](const ImpactRow& r) -> FieldValue { return impactOf(r).terminalSpeed; }},
+        {{"result_range", double_, "the flight's range along the line of fire, m (the calculator's: its report's single)"},
+         reportValue<&Impact::range>},
+        {{"result_deflection", double_, "the flight's cross-wind deflection, m"}, reportValue<&Impact::deflection, false>},
+        {{"result_terminal_speed", double_, "the flight's terminal speed along its air-relative path, m/s (the calculator's: its report's single)"},
+         reportValue<&Impact::terminalSpeed>},
+        {{"impact_speed", double_, "the speed it hits the ground at, relative to the ground, m/s: the energy's (the calculator's: its terminal speed) (landed only)"},
+         landedValue<&Impact::impactSpeed>},
         {{"east", double_, "the impact point east of the source, m (landed only)"}, landedValue<&Impact::east>},
         {{"north", double_, "the impact point north of the source, m (landed only)"}, landedValue<&Impact::north>},
         {{"distance", double_, "the impact point's distance from the source, m (landed only)"},
          landedValue<&Impact::distance>},
         {{"bearing", double_, "the impact point's bearing, degrees in [0, 360) (landed only)"},
          landedValue<&Impact::bearingDeg>},
-        {{"energy", double_, "kinetic energy at the terminal speed, J (landed only)"},
+        {{"energy", double_, "kinetic energy at the impact speed, J (landed only)"},
          landedValue<&Impact::energyJ>},
         {{"hazardous", whole,
           "1 when it landed with at least the hazardous energy, else 0; with a hazards list, the names of "
           "the criteria it meets, ;-separated"},
          [](const ImpactRow& r) -> FieldValue { return std::string_view(r.hazardous); }},
-        {{"result_check", text, "the run's check at the step flown: ok, or implausible (unresolved)"},
+        {{"result_check", text, "the flight's check (the calculator's at the step flown): ok, implausible or unconverged (unresolved: in no ring)"},
          [](const ImpactRow& r) -> FieldValue { return checkStatusName(impactOf(r).check); }},
-        {{"refined", whole, "times the step was halved because the run's check failed"},
+        {{"refined", whole, "times the calculator's step was halved because its check failed (0 for the accurate flight)"},
          [](const ImpactRow& r) -> FieldValue { return static_cast<long>(impactOf(r).refined); }},
     };
     t.fields.insert(t.fields.end(), rest.begin(), rest.end());

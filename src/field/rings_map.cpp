@@ -120,9 +120,11 @@ void beginFeature(std::string& out, std::string_view kind) {
   appendJsonString(out, kind);
 }
 
-void appendSite(std::string& out, const Site& site) {
+void appendSite(std::string& out, const Site& site, Flight flight) {
   out += '\n';
-  out += R"({"type":"Feature","properties":{"kind":"site","latitude":)";
+  out += R"({"type":"Feature","properties":{"kind":"site","flight":)";
+  appendJsonString(out, flightName(flight));
+  out += R"(,"latitude":)";
   appendNumber(out, site.position.latitude);
   out += R"(,"longitude":)";
   appendNumber(out, site.position.longitude);
@@ -240,7 +242,7 @@ void writeRingsGeoJson(std::ostream& stream, const FieldDescription& description
   BlockWriter writer(stream);
   std::string& out = writer.text();
   out = R"({"type":"FeatureCollection","features":[)";
-  appendSite(out, site);
+  appendSite(out, site, description.flight);
   // Each criterion's circles; a "hazards" list names them as rings.csv does.
   for (std::size_t k = 0; k < description.hazards.size(); ++k) {
     const HazardDistance hfd = hazardDistance(description, tally, k, false);

@@ -19,8 +19,9 @@ std::string counted(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
-std::string fragmentsLine(const FieldCounts& counts) {
-  std::string line = counted(counts.flown, "fragment", "fragments") + " flown, " +
+std::string fragmentsLine(const FieldCounts& counts, Flight flight) {
+  std::string line = counted(counts.flown, "fragment", "fragments") + " flown by " +
+                     (flight == Flight::accurate ? "the accurate flight, " : "the calculator, ") +
                      std::to_string(counts.landed - counts.notPlaced) + " placed";
   if (counts.unresolved > 0) line += ", " + std::to_string(counts.unresolved) + " unresolved";
   return line + "\n";
@@ -110,7 +111,7 @@ std::string worstPlaceLines(const SummarySource& source, const CriterionFigures&
 }  // namespace
 
 std::string summaryText(const SummarySource& source, Units units) {
-  std::string text = fragmentsLine(source.tally.counts);
+  std::string text = fragmentsLine(source.tally.counts, source.description.flight);
   if (source.description.gurney) text += gurneyLine(*source.description.gurney, units);
   for (const CriterionFigures& criterion : source.criteria) {
     text += criterionLines(source, criterion, units);

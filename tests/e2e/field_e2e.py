@@ -99,7 +99,8 @@ class Field(InFolder):
 
     def test_impacts_rerun_by_batch_bit_for_bit(self):
         impacts = self.path("impacts.csv")
-        self.field("--out", self.path("out"), "--impacts", impacts)
+        self.field("--out", self.path("out"), "--impacts", impacts,
+                   description=self.write("calculator.json", json.dumps(dict(FIELD, flight="calculator"))))
         rows = list(csv.DictReader(io.StringIO(self.read("impacts.csv").decode())))
         self.assertEqual([int(r["fragment"]) for r in rows], list(range(503)))
         batch = run("batch", impacts, "--quiet")
@@ -140,6 +141,7 @@ class Field(InFolder):
             (changed(hazards=[{"name": "a", "energy": 79, "area_ft2": 600}]),
              "hazards[0]: mixes SI keys (\"energy\", \"area\") with US ones (\"energy_ftlbf\", \"area_ft2\"):"
              " use one kind"),
+            (changed(flight="exact"), "flight: must be \"accurate\" or \"calculator\""),
         ]
         for text, error in cases:
             description = self.write("bad.json", text)
@@ -153,30 +155,39 @@ class Field(InFolder):
         result = run("field", self.field_file, "--shard", "0/4")
         self.assertEqual(result.returncode, 2)
 
-    def test_without_criteria_or_with_the_defaults_the_outputs_are_those_before_criteria(self):
+    def test_flown_by_the_calculator_the_outputs_are_those_before_criteria_and_flights(self):
         # Written by the program before a description could name its criteria
-        # (the summary without the members that change with the version).
+        # or its flight (the summary without the members that change with
+        # the version or the description's text; the impacts without the
+        # columns added since).
         def expected(name):
             with open(os.path.join(EXPECTED, f"small_field_{name}"), "rb") as f:
                 return f.read()
 
+        def rows(text, without=()):
+            return [{k: v for k, v in row.items() if k not in without}
+                    for row in csv.DictReader(io.StringIO(text.decode()))]
+
         with open(os.path.join(EXPECTED, "small_field.json")) as f:
-            plain = json.load(f)
+            plain = dict(json.load(f), flight="calculator")
         named = dict(plain, hazard={"energy": 79, "area": 55.7})
         for description in (plain, named):
             folder = self.path("out", str(len(description)))
             self.field("--out", folder, "--impacts", self.path("impacts.csv"),
                        description=self.write("small.json", json.dumps(description)))
             self.assertEqual(self.read(folder, "rings.csv"), expected("rings.csv"))
-            self.assertEqual(self.read("impacts.csv"), expected("impacts.csv"))
+            impacts = rows(self.read("impacts.csv"))
+            self.assertEqual({row.pop("flight") for row in impacts}, {"calculator"})
+            for row in impacts:
+                self.assertEqual(row.pop("impact_speed"),
+                                 row["result_terminal_speed"] if row["outcome"] == "landed" else "")
+            self.assertEqual(impacts, rows(expected("impacts.csv")))
             summary = json.loads(self.read(folder, "summary.json"))
-            for member in ("program_version", "description"):
+            self.assertEqual(summary.pop("flight"), "calculator")
+            for member in ("program_version", "description", "description_hash"):
                 summary.pop(member)
-            if description is named:
-                summary.pop("description_hash")
             before = json.loads(expected("summary.json"))
-            if description is named:
-                before.pop("description_hash")
+            before.pop("description_hash")
             # Members added since say nothing for a description without their keys.
             for member in set(summary) - set(before):
                 if member != "risk_rings":  # worked out from the same cells
@@ -192,6 +203,8 @@ class Field(InFolder):
         other["seed"] = 8
         self.field("--out", self.path("other"), "--shard", "2/3",
                    description=self.write("other.json", json.dumps(other)))
+        self.field("--out", self.path("calculator"), "--shard", "2/3",
+                   description=self.write("calculator.json", json.dumps(dict(FIELD, flight="calculator"))))
         part = lambda folder, i: self.path(folder, f"part-{i}-of-3.json")
         cases = [
             ([part("parts", 1), part("parts", 3)], "shard 2 of 3 missing"),
@@ -199,6 +212,8 @@ class Field(InFolder):
              f"{part('parts', 2)}: shard 2 of 3 given twice (also {part('parts', 2)})"),
             ([part("parts", 1), part("other", 2), part("parts", 3)],
              f"{part('other', 2)}: from another field"),
+            ([part("parts", 1), part("calculator", 2), part("parts", 3)],
+             f"{part('calculator', 2)}: flown by the calculator, {part('parts', 1)} by the accurate flight\n"),
             ([self.field_file], f"{self.field_file}: not a partial field result"),
         ]
         for parts, error in cases:
@@ -215,7 +230,7 @@ class SummaryOnScreen(InFolder):
 
     def small_field(self, **keys):
         with open(os.path.join(EXPECTED, "small_field.json")) as f:
-            return dict(json.load(f), **keys)
+            return dict(json.load(f), flight="calculator", **keys)
 
     def told(self, command, *args):
         result = run(command, *args, "--out", self.path(command))
@@ -234,7 +249,7 @@ class SummaryOnScreen(InFolder):
             placed = counts["landed"] - counts["not_placed"]
             unresolved = f", {counts['unresolved']} unresolved" if counts["unresolved"] else ""
             return "".join([
-                f"{counts['flown']} fragments flown, {placed} placed{unresolved}\n",
+                f"{counts['flown']} fragments flown by the accurate flight, {placed} placed{unresolved}\n",
                 f"HFD {hfd['distance']:g} m, 95 % interval {hfd['low']:g} to {hfd['high']:g} m"
                 " (≥ 79 J, one per 55.7 m²)\n",
                 f"  set by ring {at['ring_inner']:g} to {at['ring_outer']:g} m, sector {at['sector']}"
@@ -246,7 +261,7 @@ class SummaryOnScreen(InFolder):
             ])
 
         warned = (
-            "60 fragments flown, 60 placed\n"
+            "60 fragments flown by the calculator, 60 placed\n"
             "HFD 850 m, 95 % interval 0 to 1000 m (≥ 79 J, one per 55.7 m²)\n"
             "  set by ring 800 to 850 m, sector 1 (90 to 180°): 1 hazardous fragment flown there\n"
             "  21 hazardous fragments placed\n"
@@ -256,7 +271,7 @@ class SummaryOnScreen(InFolder):
         # A name is the description's text, its UTF-8 kept (control characters are refused).
         walker = "Fu\u00dfg\u00e4nger"
         named = (
-            "60 fragments flown, 60 placed\n"
+            "60 fragments flown by the calculator, 60 placed\n"
             "HFD Fußgänger: 700 m, 95 % interval 0 to 1000 m (≥ 79 J, one per 20 m²)\n"
             "  set by ring 650 to 700 m, sector 0 (0 to 90°): 2 hazardous fragments flown there\n"
             "  21 hazardous fragments placed\n"

@@ -164,8 +164,9 @@ class EveryCommandEveryFormat(unittest.TestCase):
 
 
 class FieldImpacts(unittest.TestCase):
-    """Fragments flown through air of no pressure never land: their results are
-    nan and where they came down is not there."""
+    """Fragments flown through air of no pressure never land: the calculator's
+    results are nan, the accurate flight has none, and where they came down
+    is not there."""
 
     def test_fragments_that_never_land(self):
         description = {
@@ -177,21 +178,22 @@ class FieldImpacts(unittest.TestCase):
             "fragments_real": 4, "fragments_flown": 4, "seed": 1,
             "rings": {"width": 10, "to": 100}, "sectors": 4,
         }
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "field.json")
-            with open(path, "w", encoding="utf-8") as f:
-                json.dump(description, f)
-            impacts = os.path.join(folder, "impacts.csv")
-            result = run("field", path, "--out", folder, "--impacts", impacts, "--quiet")
-            self.assertEqual(result.returncode, 0, result.stderr)
-            with open(impacts, encoding="utf-8") as f:
-                rows = csv_records(f.read())
-        self.assertEqual(len(rows), 4)
-        for row in rows:
-            self.assertEqual(row["outcome"], "ended")
-            self.assertEqual(row["result_range"], "nan")
-            for name in ("east", "north", "distance", "bearing", "energy"):
-                self.assertEqual(row[name], "", name)
+        for flight, result in (("calculator", "nan"), ("accurate", "")):
+            with tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, "field.json")
+                with open(path, "w", encoding="utf-8") as f:
+                    json.dump(dict(description, flight=flight), f)
+                impacts = os.path.join(folder, "impacts.csv")
+                done = run("field", path, "--out", folder, "--impacts", impacts, "--quiet")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(impacts, encoding="utf-8") as f:
+                    rows = csv_records(f.read())
+            self.assertEqual(len(rows), 4)
+            for row in rows:
+                self.assertEqual((row["flight"], row["outcome"]), (flight, "ended"))
+                self.assertEqual(row["result_range"], result, flight)
+                for name in ("east", "north", "distance", "bearing", "energy", "impact_speed"):
+                    self.assertEqual(row[name], "", name)
 
 
 if __name__ == "__main__":

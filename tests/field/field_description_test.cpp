@@ -49,6 +49,10 @@ TEST(FieldDescription, GoodDescriptionTakesEntriesThroughTheFormsCheckerAndDefau
   EXPECT_EQ(description.weight(), 30.0);
   EXPECT_EQ(std::get<Fixed>(description.formCoefficient).value, 1.0);
   EXPECT_EQ(description.hash.size(), 16u);
+  EXPECT_EQ(description.flight, Flight::accurate);
+  json calculator = goodDescription();
+  calculator["flight"] = "calculator";
+  EXPECT_EQ(parseFieldDescription(calculator).flight, Flight::calculator);
 }
 
 TEST(FieldDescription, HashIgnoresLayoutAndKeyOrderButNotValues) {
@@ -137,6 +141,9 @@ TEST(FieldDescription, EveryBadDescriptionNamesItsKeyPath) {
 
       {"/title", "3", "title: must be a string"},
       {"/note", "[\"a\"]", "note: must be a string"},
+      {"/flight", "\"exact\"", "flight: must be \"accurate\" or \"calculator\""},
+      {"/flight", "\"Accurate\"", "flight: must be \"accurate\" or \"calculator\""},
+      {"/flight", "1", "flight: must be \"accurate\" or \"calculator\""},
   };
   for (const Case& c : cases) {
     json d = goodDescription();

@@ -26,48 +26,63 @@ using nlohmann::json;
 
 FieldDescription descriptionFrom(const char* text) { return parseFieldDescription(json::parse(text)); }
 
+// TEXT flown by FLIGHT.
+FieldDescription descriptionFrom(const char* text, Flight flight) {
+  json given = json::parse(text);
+  given["flight"] = std::string(flightName(flight));
+  return parseFieldDescription(given);
+}
+
+constexpr Flight bothFlights[] = {Flight::accurate, Flight::calculator};
+
 // In vacuum a fragment launched at θ with speed v from the ground lands at
 // R = (v²/g)·sin 2θ. Isotropic over the upper hemisphere, sin θ is uniform,
 // and R ≤ r for θ ≤ θ₁ or θ ≥ 90° − θ₁, θ₁ = ½·asin(r·g/v²):
-// P(R ≤ r) = sin θ₁ + 1 − cos θ₁.
+// P(R ≤ r) = sin θ₁ + 1 − cos θ₁. The accurate flight lands every fragment;
+// the calculator's stop rule lands none within 10 m.
 TEST(FieldRun, VacuumRingCountsFollowTheClosedForm) {
-  const FieldDescription description = descriptionFrom(R"({
-    "entries": {"launch_y": "0", "step": "5"},
-    "mass": {"fixed": 0.01}, "speed": {"fixed": 100},
-    "elevation": {"isotropic": {"from": 0, "to": 90}}, "form_coefficient": {"fixed": 0},
-    "fragments_real": 4000, "fragments_flown": 4000, "seed": 11,
-    "rings": {"width": 50, "to": 1100}})");
-  const FieldTally tally = simulateField(description, {0, description.fragmentsFlown});
-  // Those flat enough to come down within 10 m are not landed but counted as such.
-  ASSERT_EQ(tally.counts.landed + tally.counts.cameDownShort, 4000u);
-  EXPECT_EQ(tally.counts.unresolved, tally.counts.cameDownShort);
-  const double g = 9.80665, v = 100, reach = v * v / g;
-  const auto below = [&](double r) {
-    if (r >= reach) return 1.0;
-    const double theta1 = 0.5 * std::asin(r * g / (v * v));
-    return std::sin(theta1) + 1 - std::cos(theta1);
-  };
-  const double shortOf = 10;  // the stop rule's least x
-  double chi2 = 0;
-  int used = 0;
-  const auto addCell = [&](double expected, double observed) {
-    chi2 += (observed - expected) * (observed - expected) / expected;
-    ++used;
-  };
-  addCell(4000 * below(shortOf), static_cast<double>(tally.counts.cameDownShort));
-  for (std::size_t ring = 0; ring < description.rings.count; ++ring) {
-    const double inner = ring == 0 ? shortOf : ring * 50.0;
-    const double expected = 4000 * (below((ring + 1) * 50.0) - below(inner));
-    const double observed = static_cast<double>(tally.cellFlown[ring]);
-    if (expected == 0) {
-      EXPECT_EQ(observed, 0) << "ring " << ring << " lies beyond v²/g";
-      continue;
+  for (const Flight flight : bothFlights) {
+    SCOPED_TRACE(flightName(flight));
+    const FieldDescription description = descriptionFrom(R"({
+      "entries": {"launch_y": "0", "step": "5"},
+      "mass": {"fixed": 0.01}, "speed": {"fixed": 100},
+      "elevation": {"isotropic": {"from": 0, "to": 90}}, "form_coefficient": {"fixed": 0},
+      "fragments_real": 4000, "fragments_flown": 4000, "seed": 11,
+      "rings": {"width": 50, "to": 1100}})", flight);
+    const FieldTally tally = simulateField(description, {0, description.fragmentsFlown});
+    ASSERT_EQ(tally.counts.landed + tally.counts.cameDownShort, 4000u);
+    EXPECT_EQ(tally.counts.unresolved, tally.counts.cameDownShort);
+    const double shortOf = flight == Flight::accurate ? 0 : 10;
+    if (flight == Flight::accurate) {
+      EXPECT_EQ(tally.counts.cameDownShort, 0u);
     }
-    addCell(expected, observed);
+    const double g = 9.80665, v = 100, reach = v * v / g;
+    const auto below = [&](double r) {
+      if (r >= reach) return 1.0;
+      const double theta1 = 0.5 * std::asin(r * g / (v * v));
+      return std::sin(theta1) + 1 - std::cos(theta1);
+    };
+    double chi2 = 0;
+    int used = 0;
+    const auto addCell = [&](double expected, double observed) {
+      chi2 += (observed - expected) * (observed - expected) / expected;
+      ++used;
+    };
+    if (shortOf > 0) addCell(4000 * below(shortOf), static_cast<double>(tally.counts.cameDownShort));
+    for (std::size_t ring = 0; ring < description.rings.count; ++ring) {
+      const double inner = ring == 0 ? shortOf : ring * 50.0;
+      const double expected = 4000 * (below((ring + 1) * 50.0) - below(inner));
+      const double observed = static_cast<double>(tally.cellFlown[ring]);
+      if (expected == 0) {
+        EXPECT_EQ(observed, 0) << "ring " << ring << " lies beyond v²/g";
+        continue;
+      }
+      addCell(expected, observed);
+    }
+    EXPECT_LT(chi2, chiSquareQuantile(0.999, used - 1)) << used << " rings";
+    EXPECT_LE(tally.maxDistance, reach + 1);
+    EXPECT_GT(tally.maxDistance, reach - 1);
   }
-  EXPECT_LT(chi2, chiSquareQuantile(0.999, used - 1)) << used << " rings";
-  EXPECT_LE(tally.maxDistance, reach + 1);
-  EXPECT_GT(tally.maxDistance, reach - 1);
 }
 
 // A field with drag, wind and every drawn kind, small enough to fly often.
@@ -93,13 +108,15 @@ Outputs fly(const FieldDescription& description, unsigned threads) {
 }
 
 TEST(FieldRun, SameBytesForOneAndEightThreads) {
-  const FieldDescription description = descriptionFrom(windyField);
-  const Outputs one = fly(description, 1);
-  const Outputs eight = fly(description, 8);
-  EXPECT_EQ(one.summary, eight.summary);
-  EXPECT_EQ(one.rings, eight.rings);
-  EXPECT_EQ(one.impacts, eight.impacts);
-  EXPECT_NE(one.summary.find("\"flown\": 301"), std::string::npos) << one.summary;
+  for (const Flight flight : bothFlights) {
+    const FieldDescription description = descriptionFrom(windyField, flight);
+    const Outputs one = fly(description, 1);
+    const Outputs eight = fly(description, 8);
+    EXPECT_EQ(one.summary, eight.summary) << flightName(flight);
+    EXPECT_EQ(one.rings, eight.rings) << flightName(flight);
+    EXPECT_EQ(one.impacts, eight.impacts) << flightName(flight);
+    EXPECT_NE(one.summary.find("\"flown\": 301"), std::string::npos) << one.summary;
+  }
 }
 
 std::vector<PartialText> shardsOf(const FieldDescription& description, std::uint64_t shards, const std::string& version = "test") {
@@ -112,13 +129,15 @@ std::vector<PartialText> shardsOf(const FieldDescription& description, std::uint
 }
 
 TEST(FieldRun, FourShardsMergedInAnyOrderGiveTheUnsplitBytes) {
-  const FieldDescription description = descriptionFrom(windyField);
-  const Outputs whole = fly(description, 4);
-  std::vector<PartialText> parts = shardsOf(description, 4);
-  std::swap(parts[0], parts[3]);
-  const MergedField merged = mergePartials(parts);
-  EXPECT_EQ(summaryJson(merged.description, merged.tally, merged.programVersion), whole.summary);
-  EXPECT_EQ(ringsCsv(merged.description, merged.tally), whole.rings);
+  for (const Flight flight : bothFlights) {
+    const FieldDescription description = descriptionFrom(windyField, flight);
+    const Outputs whole = fly(description, 4);
+    std::vector<PartialText> parts = shardsOf(description, 4);
+    std::swap(parts[0], parts[3]);
+    const MergedField merged = mergePartials(parts);
+    EXPECT_EQ(summaryJson(merged.description, merged.tally, merged.programVersion), whole.summary);
+    EXPECT_EQ(ringsCsv(merged.description, merged.tally), whole.rings);
+  }
 }
 
 TEST(FieldMerge, NamesLostRepeatedAndForeignShards) {
@@ -129,8 +148,9 @@ TEST(FieldMerge, NamesLostRepeatedAndForeignShards) {
   const std::vector<PartialText> foreign = shardsOf(parseFieldDescription(otherSeed), 4);
   const std::vector<PartialText> halves = shardsOf(description, 2);
   const std::vector<PartialText> newer = shardsOf(description, 4, "other");
+  const std::vector<PartialText> byCalculator = shardsOf(descriptionFrom(windyField, Flight::calculator), 4);
   PartialText damaged = parts[1];
-  damaged.text.resize(damaged.text.size() / 2);
+  damaged.text.resize(damaged.text.find("\"cells\":[") + 9);  // cut short between two values
 
   struct Case {
     std::vector<PartialText> given;
@@ -145,6 +165,8 @@ TEST(FieldMerge, NamesLostRepeatedAndForeignShards) {
        "part-2-of-4.json: from another field (description " + foreign[1].text.substr(0, 0) +
            parseFieldDescription(otherSeed).hash + ", not " + description.hash + " as part-1-of-4.json)"},
       {{parts[0], halves[1]}, "part-2-of-2.json: shard 2 of 2, not of 4 as part-1-of-4.json"},
+      {{parts[0], byCalculator[1], parts[2], parts[3]},
+       "part-2-of-4.json: flown by the calculator, part-1-of-4.json by the accurate flight"},
       {{parts[0], newer[1], parts[2], parts[3]},
        "part-2-of-4.json: written by fragtraj other, part-1-of-4.json by test"},
       {{parts[0], damaged},
@@ -222,7 +244,10 @@ TEST(FieldMerge, RefusesEachTamperedPartialNamingTheRuleItBreaks) {
       {"a negative max_distance", [](json& j) { j["max_distance"] = -1; },
        "max_distance: must be null or a distance (not negative)"},
       {"no max_distance", [](json& j) { j["max_distance"] = nullptr; }, "max_distance: null with fragments placed"},
-      {"another format", [](json& j) { j["fragtraj_field_partial"] = 2; }, "a partial of another format"},
+      {"another format", [](json& j) { j["fragtraj_field_partial"] = 1; }, "a partial of another format"},
+      {"another flight", [](json& j) { j["flight"] = "calculator"; },
+       "flight: \"calculator\" is not its description's flight (accurate)"},
+      {"no flight", [](json& j) { j.erase("flight"); }, "flight: missing"},
       {"a version not a text", [](json& j) { j["program_version"] = 1; }, "program_version: must be a string"},
       {"a negative shard", [](json& j) { j["shard"] = -2; }, "shard: must not be negative"},
       {"its fragments moved", [](json& j) { j["first"] = j["first"].get<int>() + 1; },
@@ -326,6 +351,7 @@ TEST(FieldCriteria, TwoInOneRunAreTwoRunsOfOneEach) {
 // each rerun of its entries (the step it was flown at) gives it back bit for bit.
 TEST(FieldRun, FragmentsTheCheckRefusesAreFlownAgainAtHalfTheStep) {
   const FieldDescription description = descriptionFrom(R"({
+    "flight": "calculator",
     "entries": {"launch_y": "1", "air_temperature": "15", "pressure": "760", "humidity": ".5",
                 "density": "7800", "step": "1"},
     "mass": {"mott": {"mu": 0.002, "from": 0.001}},
@@ -347,8 +373,8 @@ TEST(FieldRun, FragmentsTheCheckRefusesAreFlownAgainAtHalfTheStep) {
   for (const FlownFragment& f : flown) {
     const Impact& impact = f.impact;
     const RunOutcome rerun = runCase(f.draw.entries);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(rerun.values.terminalSpeed),
-              std::bit_cast<std::uint32_t>(impact.terminalSpeed)) << f.draw.index;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(rerun.values.terminalSpeed)),
+              std::bit_cast<std::uint64_t>(impact.terminalSpeed)) << f.draw.index;
     const float step = f.draw.entries[stepEntry];
     EXPECT_EQ(step, std::ldexp(1.0f, -static_cast<int>(impact.refined))) << f.draw.index;
     if (impact.cameDownShort) {
@@ -378,36 +404,49 @@ TEST(FieldRun, FragmentsTheCheckRefusesAreFlownAgainAtHalfTheStep) {
   EXPECT_EQ(tally.counts.cameDownShort, cameDownShort);
 }
 
-// Reads the impacts file's entry texts back as the batch command would.
+// Reads the impacts file's entry texts back as the batch command would, and
+// flies each row again by its flight.
 TEST(Impacts, EveryRowRerunsToTheSameResultsBitForBit) {
-  const FieldDescription description = descriptionFrom(windyField);
-  const std::string impacts = fly(description, 4).impacts;
-  std::istringstream rows(impacts);
-  std::string line;
-  std::getline(rows, line);  // header
-  std::size_t checked = 0;
-  while (std::getline(rows, line)) {
-    std::vector<std::string> cells;
-    std::stringstream split(line);
-    for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
-    EntryValues entries{};
-    for (std::size_t e = 0; e < entryCount; ++e) {
-      const EntryCheck check = checkEntry(cells[1 + e]);
-      ASSERT_TRUE(check.accepted) << cells[1 + e];
-      entries[e] = check.value;
+  for (const Flight flight : bothFlights) {
+    SCOPED_TRACE(flightName(flight));
+    const FieldDescription description = descriptionFrom(windyField, flight);
+    const std::string impacts = fly(description, 4).impacts;
+    std::istringstream rows(impacts);
+    std::string line;
+    std::getline(rows, line);  // header
+    std::size_t checked = 0;
+    while (std::getline(rows, line)) {
+      std::vector<std::string> cells;
+      std::stringstream split(line);
+      for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+      EntryValues entries{};
+      for (std::size_t e = 0; e < entryCount; ++e) {
+        const EntryCheck check = checkEntry(cells[1 + e]);
+        ASSERT_TRUE(check.accepted) << cells[1 + e];
+        entries[e] = check.value;
+      }
+      const FlownFragment again = flyFragment(description, std::stoull(cells[0]));
+      for (std::size_t e = 0; e < entryCount; ++e)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(entries[e]), std::bit_cast<std::uint32_t>(again.draw.entries[e]))
+            << "fragment " << cells[0] << " entry " << entryNames[e] << ": " << cells[1 + e];
+      ASSERT_EQ(cells[1 + entryCount], flightName(flight));
+      const std::size_t results = 1 + entryCount + 4;  // after the flight, azimuth, outcome and faulted
+      if (flight == Flight::calculator) {
+        const RunOutcome rerun = runCase(entries);
+        EXPECT_EQ(shortestText(rerun.values.range), cells[results]);
+        EXPECT_EQ(shortestText(rerun.values.deflection), cells[results + 1]);
+        EXPECT_EQ(shortestText(rerun.values.terminalSpeed), cells[results + 2]);
+      } else {
+        const flight::AccurateResults rerun = flight::flyAccurate(entries).values;
+        EXPECT_EQ(shortestText(rerun.range), cells[results]);
+        EXPECT_EQ(shortestText(rerun.deflection), cells[results + 1]);
+        EXPECT_EQ(shortestText(rerun.terminalSpeed), cells[results + 2]);
+        EXPECT_EQ(shortestText(rerun.impactSpeed), cells[results + 3]);
+      }
+      ++checked;
     }
-    const FlownFragment again = flyFragment(description, std::stoull(cells[0]));
-    for (std::size_t e = 0; e < entryCount; ++e)
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(entries[e]), std::bit_cast<std::uint32_t>(again.draw.entries[e]))
-          << "fragment " << cells[0] << " entry " << entryNames[e] << ": " << cells[1 + e];
-    const RunOutcome rerun = runCase(entries);
-    const std::size_t results = 1 + entryCount + 3;
-    EXPECT_EQ(shortestText(rerun.values.range), cells[results]);
-    EXPECT_EQ(shortestText(rerun.values.deflection), cells[results + 1]);
-    EXPECT_EQ(shortestText(rerun.values.terminalSpeed), cells[results + 2]);
-    ++checked;
+    EXPECT_EQ(checked, description.fragmentsFlown);
   }
-  EXPECT_EQ(checked, description.fragmentsFlown);
 }
 
 }  // namespace
