@@ -130,11 +130,13 @@ class FieldResult:
     summary: dict[str, Any]
     summary_text: str | None
     rings_geojson: str | None
+    flight: Literal["accurate", "calculator"]
     def __init__(self, summary_json: str, rings_csv: str, summary_text: str | None = None,
                  rings_geojson: str | None = None) -> None: ...
     def rings(self) -> Any: ...  # a pandas DataFrame
     def write(self, folder: str | os.PathLike[str]) -> None: ...
 
 def field(description: dict[str, Any] | str | os.PathLike[str], client: Any | None = None,
-          shards: int | None = None, *, threads_per_shard: int = 1,
+          shards: int | None = None, *,
+          flight: Literal["accurate", "calculator"] | None = None, threads_per_shard: int = 1,
           executable: str | None = None, progress: bool = False) -> FieldResult: ...

@@ -44,6 +44,8 @@ class FieldResult:
         them on the terminal itself (an unsplit run with ``progress``).
     rings_geojson : str or None
         ``rings.geojson``, the map, when the description has a ``site``.
+    flight : {"accurate", "calculator"}
+        The flight every fragment was flown by (``summary["flight"]``).
     """
 
     def __init__(self, summary_json, rings_csv, summary_text=None, rings_geojson=None):
@@ -52,6 +54,7 @@ class FieldResult:
         self.summary_text = summary_text
         self.rings_geojson = rings_geojson
         self.summary = json.loads(summary_json)
+        self.flight = self.summary["flight"]
 
     def rings(self):
         """``rings.csv`` as a pandas DataFrame (pandas is needed only here)."""
@@ -80,7 +83,8 @@ class FieldResult:
         hfds = ", ".join(
             (f"{c['name']}: " if "name" in c else "")
             + f"{c['hfd']['distance']} m [{c['hfd']['low']}, {c['hfd']['high']}]" for c in criteria)
-        return f"FieldResult(hfd={hfds}, flown={self.summary['counts']['flown']})"
+        return (f"FieldResult(hfd={hfds}, flown={self.summary['counts']['flown']}, "
+                f"flight={self.flight})")
 
 
 def find_executable(executable=None):
@@ -90,6 +94,30 @@ def find_executable(executable=None):
         return find_program(executable)
     except ProgramNotFound as error:
         raise FieldError(str(error)) from None
+
+
+FLIGHTS = ("accurate", "calculator")
+
+
+def _flight_checked(flight):
+    if flight is not None and (not isinstance(flight, str) or flight not in FLIGHTS):
+        raise ValueError(f"flight must be 'accurate' or 'calculator', not {flight!r}")
+    return flight
+
+
+def _with_flight(text, flight):
+    """The description text TEXT flown by FLIGHT (None: as it says). A text
+    that is no JSON object is left as it is, for the program to refuse."""
+    if flight is None:
+        return text
+    try:
+        given = json.loads(text)
+    except ValueError:
+        return text
+    if not isinstance(given, dict):
+        return text
+    given["flight"] = flight
+    return json.dumps(given)
 
 
 def _description_text(description):
@@ -250,8 +278,8 @@ def _gathered(client, futures, bar):
     return [done[future.key] for future in futures]
 
 
-def field(description, client=None, shards=None, *, threads_per_shard=1, executable=None,
-          progress=False):
+def field(description, client=None, shards=None, *, flight=None, threads_per_shard=1,
+          executable=None, progress=False):
     """Fly a fragment field; with a Dask client, over its workers.
 
     Parameters
@@ -267,6 +295,12 @@ def field(description, client=None, shards=None, *, threads_per_shard=1, executa
     shards : int, optional
         How many contiguous shards to split the fragments into. Default with a
         client: four per worker thread, so that slow shards even out.
+    flight : {"accurate", "calculator"}, optional
+        How every fragment is flown, in place of the description's
+        ``"flight"`` (which is ``"accurate"`` when it says nothing): the
+        accurate flight lands each fragment where its path meets the ground;
+        ``"calculator"`` flies each by the calculator's run, as fields were
+        flown before the accurate flight.
     threads_per_shard : int
         ``--threads`` of each shard's run (default 1: one per Dask thread).
     executable : str, optional
@@ -297,15 +331,18 @@ def field(description, client=None, shards=None, *, threads_per_shard=1, executa
         For a bad description (its key path), an unreadable file, a merge
         that was refused, no program, or a worker without the package (one
         line naming the worker).
+    ValueError
+        ``flight`` is neither choice.
     """
-    result = _field(description, client, shards, threads_per_shard, executable, progress)
+    _flight_checked(flight)
+    result = _field(description, client, shards, flight, threads_per_shard, executable, progress)
     _warned.warn(result.summary.get("warnings", []))
     return result
 
 
-def _field(description, client, shards, threads_per_shard, executable, progress):
+def _field(description, client, shards, flight, threads_per_shard, executable, progress):
     program = find_executable(executable)
-    text = _description_text(description)
+    text = _with_flight(_description_text(description), flight)
     if client is None and shards is None:
         with _flown(program, text, [], "fragtraj-field-", shown=progress, told=True) as (folder, said):
             return _read_outputs(folder, said)

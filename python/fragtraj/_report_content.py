@@ -254,7 +254,25 @@ def _answer(summary, all_criteria, sectors):
     named = bool(all_criteria[0].name)
     header = (["criterion"] if named else []) + ["HFD", "m", "95 % interval, m", "set by"]
     table = Table(header, rows, numeric={1 + named, 2 + named})
-    return Section("Answer", [*leads, *(_criterion_words(summary, c) for c in all_criteria), table])
+    return Section("Answer", [*leads, *(_criterion_words(summary, c) for c in all_criteria),
+                              _flight_words(summary), table])
+
+
+FLIGHT_WORDS = {
+    "accurate": " flight: the calculator's forces solved over time to a tolerance, each "
+                "fragment placed where its path meets the ground.",
+    "calculator": "'s run: fixed steps over the horizontal distance, which land no fragment "
+                  "within 10 m of the source.",
+}
+
+
+def _flight_words(summary):
+    flight = summary.get("flight")
+    if flight is None:
+        return ["The summary does not say which flight flew the fragments: written before the "
+                "accurate flight, by the calculator's run."]
+    return ["Every fragment was flown by the ", _summary_figure(summary, "flight", str),
+            FLIGHT_WORDS.get(flight, ".")]
 
 
 # --- exposed places -------------------------------------------------------------
@@ -366,15 +384,15 @@ def _percentiles(summary):
 COUNT_WORDS = {
     "flown": "fragments flown",
     "placed": "placed: landed at a finite point (in a ring or beyond them)",
-    "landed": "landed, by a run checked ok",
+    "landed": "landed, by a flight checked ok",
     "hazardous": "hazardous: landed with at least the criterion's energy",
     "faulted": "met a fault of the run (answered Yes, as the calculator does)",
     "ended_without_landing": "ended without landing",
     "not_placed": "landed at no finite point",
     "beyond_rings": "landed beyond the last ring",
     "hazardous_beyond_rings": "hazardous, beyond the last ring",
-    "refined": "flown again at a finer step",
-    "unresolved": "refused by the run's check down to the least step (in no ring)",
+    "refined": "flown again by the calculator at a finer step",
+    "unresolved": "refused by the flight's check (the calculator's: down to the least step); in no ring",
     "came_down_short": "of those, came down within 10 m of the source, where the model lands none",
     "drawn_again": "values drawn again (a normal at or below zero)",
 }
@@ -496,6 +514,7 @@ def _assumptions(summary):
 def _provenance(summary, folder, command_line, made):
     from ._build_info import fragtraj_version
     rows = [["program that flew the field", ["fragtraj ", _summary_figure(summary, "program_version", str)]],
+            ["flight", _summary_figure(summary, "flight", str)],
             ["description hash (FNV-1a 64)", _summary_figure(summary, "description_hash", str)],
             ["seed", _summary_figure(summary, "seed", plain_text)],
             ["fragments flown", _summary_figure(summary, "fragments_flown", whole_text)],

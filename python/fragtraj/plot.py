@@ -471,10 +471,13 @@ def _field_figures(summary):
     whole = summary.get("hfd_whole_rings", {}).get("distance")
     if whole is not None:
         lines.append(f"HFD over whole rings {_metres(whole)} m")
-    percentiles = summary.get("distance_percentiles") or {}
+    # A field that placed no fragment has its percentiles null.
+    percentiles = {p: b for p, b in (summary.get("distance_percentiles") or {}).items() if b}
     if percentiles:
         lines.append("all fragments within " + ", ".join(
             f"{_metres(b['to'])} m ({p} %)" for p, b in percentiles.items()))
+    elif counts.get("flown"):
+        lines.append("no fragment placed")
     lines += [f"warning: {w}" for w in summary.get("warnings", [])]
     return lines
 

@@ -176,6 +176,24 @@ def test_a_bad_description_is_one_line_naming_its_key(executable):
         fragtraj.field(DESCRIPTION, shards=0, executable=executable)
 
 
+def test_flight_overrides_the_descriptions_own(executable, unsplit, tmp_path):
+    # Said or not, the accurate flight flies the same fragments to the same rings.
+    told = fragtraj.field({**DESCRIPTION, "flight": "calculator"}, flight="accurate", shards=2,
+                          executable=executable)
+    assert (told.flight, told.rings_csv) == ("accurate", unsplit[1])
+    assert told.summary["description"]["flight"] == "accurate"
+    path = tmp_path / "field.json"
+    path.write_text(json.dumps({**DESCRIPTION, "flight": "calculator"}))
+    subprocess.run([executable, "field", str(path), "--quiet", "--out", str(tmp_path)], check=True)
+    calculator = fragtraj.field(DESCRIPTION, flight="calculator", executable=executable)
+    assert calculator.flight == "calculator"
+    assert calculator.rings_csv == (tmp_path / "rings.csv").read_text() != unsplit[1]
+    assert repr(calculator).endswith("flown=401, flight=calculator)")
+    for bad in ("exact", 1, "Accurate"):
+        with pytest.raises(ValueError, match="flight must be 'accurate' or 'calculator'"):
+            fragtraj.field(DESCRIPTION, flight=bad, executable=executable)
+
+
 def test_write_replaces_the_pair_and_never_follows_a_planted_link(unsplit, tmp_path):
     victim = tmp_path / "victim"
     victim.write_text("victim\n")

@@ -274,6 +274,29 @@ def test_the_pdf_is_a4_pages_whose_text_holds_the_hfd(executable, field, tmp_pat
     assert TITLE in text and f"page {len(sizes)} of {len(sizes)}" in text
 
 
+SPRAY = {"entries": {"launch_y": "1"}, "mass": {"fixed": 0.004}, "speed": {"fixed": 1100},
+         "elevation": {"uniform": {"from": -80, "to": -10}}, "fragments_real": 600,
+         "fragments_flown": 300, "seed": 3, "rings": {"width": 1, "to": 20}, "sectors": 4}
+
+
+@pytest.mark.parametrize("flight", ["accurate", "calculator"])
+def test_a_spray_thrown_down_has_its_report(executable, tmp_path, flight):
+    # The calculator places none of it, the accurate flight all of it near the
+    # source: a report is made of either, the answer as the summary's.
+    folder, summary, _ = _fly(executable, tmp_path, {**SPRAY, "flight": flight})
+    placed = summary["counts"]["landed"] - summary["counts"]["not_placed"]
+    assert placed == (300 if flight == "accurate" else 0)
+    for name in ("report.html", "report.pdf"):
+        done = report(executable, folder, "-o", tmp_path / name)
+        assert done.returncode == 0, done.stderr
+    text = " ".join(subprocess.run(["pdftotext", str(tmp_path / "report.pdf"), "-"], capture_output=True,
+                                   text=True, check=True).stdout.split())
+    hfd = summary["hfd"]
+    assert f"(HFD) is {hfd['distance']:g} m" in text
+    assert ("flown by the accurate flight" if flight == "accurate" else "flown by the calculator's run") in text
+    assert (0 < hfd["distance"] <= 6) == (flight == "accurate")
+
+
 @pytest.mark.parametrize("arguments, message", [
     (("{tmp}/none", "-o", "{tmp}/r.html"), "{tmp}/none: not a folder"),
     (("{tmp}", "-o", "{tmp}/r.html"), "{tmp}: not a field's output folder (no summary.json)"),
