@@ -1,0 +1,51 @@
+// The points are checked once, where the table is made: a flight only looks
+// factors up.
+#include "flight/mach_drag_table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/number_text.h"
+
+namespace fragtraj::flight {
+namespace {
+
+std::string at(const char* column, std::size_t i) { return std::string(column) + "[" + std::to_string(i) + "]"; }
+
+std::string number(double x) { return shortestText(x); }
+
+}  // namespace
+
+MachDragTable::MachDragTable(std::vector<double> mach, std::vector<double> factor)
+    : mach_(std::move(mach)), factor_(std::move(factor)) {
+  if (mach_.size() != factor_.size())
+    throw MachDragError("mach and factor differ in length (" + std::to_string(mach_.size()) + " and " +
+                        std::to_string(factor_.size()) + " points)");
+  if (mach_.size() < 2) throw MachDragError("needs two points at least, has " + std::to_string(mach_.size()));
+  if (mach_.size() > maxMachDragPoints)
+    throw MachDragError("more than " + std::to_string(maxMachDragPoints) + " points");
+  for (std::size_t i = 0; i < mach_.size(); ++i) {
+    if (!std::isfinite(mach_[i]) || mach_[i] < 0)
+      throw MachDragError(at("mach", i) + ": must be a finite Mach number, not negative");
+    if (i > 0 && mach_[i] == mach_[i - 1])
+      throw MachDragError(at("mach", i) + ": " + number(mach_[i]) + " repeated (also " + at("mach", i - 1) + ")");
+    if (i > 0 && mach_[i] < mach_[i - 1])
+      throw MachDragError(at("mach", i) + ": " + number(mach_[i]) + " is below " + at("mach", i - 1) + ", " +
+                          number(mach_[i - 1]) + ": the Mach numbers must rise");
+    if (!(std::isfinite(factor_[i]) && factor_[i] > 0))
+      throw MachDragError(at("factor", i) + ": must be positive and finite");
+  }
+}
+
+double MachDragTable::factor(double mach) const {
+  if (!(mach > mach_.front())) return factor_.front();  // a NaN Mach too: no extrapolation
+  if (mach >= mach_.back()) return factor_.back();
+  const auto above = std::upper_bound(mach_.begin(), mach_.end(), mach);
+  const std::size_t i = static_cast<std::size_t>(above - mach_.begin());
+  const double share = (mach - mach_[i - 1]) / (mach_[i] - mach_[i - 1]);
+  // Equal factors give that factor exactly, whatever the share.
+  if (factor_[i] == factor_[i - 1]) return factor_[i];
+  return factor_[i - 1] + share * (factor_[i] - factor_[i - 1]);
+}
+
+}  // namespace fragtraj::flight

@@ -1,0 +1,39 @@
+// A drag factor by Mach number as a table: published drag curves (a drag
+// coefficient against Mach number) divided by the drag law's own value give
+// the factor that multiplies the model's drag at each Mach number.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "flight/forces.h"
+
+namespace fragtraj::flight {
+
+// A table that cannot serve; WHAT() names the point ("mach[2]: …") in one line.
+class MachDragError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A table holds at most this many points.
+inline constexpr std::size_t maxMachDragPoints = 10000;
+
+class MachDragTable final : public MachDrag {
+ public:
+  // At least two points; Mach numbers finite, not negative and rising (none
+  // repeated); factors positive and finite. Throws MachDragError.
+  MachDragTable(std::vector<double> mach, std::vector<double> factor);
+
+  // Linear between the points, the end's factor beyond either end.
+  double factor(double mach) const override;
+
+  const std::vector<double>& machs() const { return mach_; }
+  const std::vector<double>& factors() const { return factor_; }
+
+ private:
+  std::vector<double> mach_, factor_;
+};
+
+}  // namespace fragtraj::flight
