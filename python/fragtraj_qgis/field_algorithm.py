@@ -100,9 +100,18 @@ class FieldAtSite(FragtrajAlgorithm):
         for line in said.strip().splitlines():
             (feedback.pushWarning if line.startswith("warning:") else feedback.pushInfo)(line)
         hfd, area = self._hfd(folder, criterion)
-        results = {"OUT_FOLDER": folder, **hfd}
+        layers_made = self._layers(parameters, context, folder, feedback,
+                                   lambda name: self._style(name, criterion, area, units),
+                                   {"CELLS": f"Cells by hazardous fragments per "
+                                             f"{labels.area_unit(units)}"})
+        return {"OUT_FOLDER": folder, **hfd, **layers_made}
+
+    def _layers(self, parameters, context, folder, feedback, style_of, names):
+        """The map in FOLDER as the output layers, each styled by STYLE_OF(its
+        output) once loaded, named by NAMES or its output's name."""
         features = layers.read_map(os.path.join(folder, "rings.geojson"))
         share = (100 - _FLYING) / len(_OUTPUTS)
+        made = {}
         for name, text, kinds, _, geometry in _OUTPUTS:
             chosen = layers.of_kinds(features, kinds)
             layers.check_geometries(chosen, geometry)
@@ -114,11 +123,9 @@ class FieldAtSite(FragtrajAlgorithm):
             layers.write(sink, chosen, fields, feedback, share)
             if feedback.isCanceled():
                 raise program.Cancelled("cancelled while the layers were written")
-            results[name] = destination
-            if name == "CELLS":
-                text = f"Cells by hazardous fragments per {labels.area_unit(units)}"
-            self.style_on_load(context, destination, self._style(name, criterion, area, units), text)
-        return results
+            made[name] = destination
+            self.style_on_load(context, destination, style_of(name), names.get(name, text))
+        return made
 
     def _places(self, parameters, context):
         """The exposed places of the PLACES layer, each on WGS 84, or None."""
