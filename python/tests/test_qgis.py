@@ -193,3 +193,23 @@ def test_layers_loaded_into_a_project_come_styled(qgis, tmp_path):
                      "Site": "QgsSingleSymbolRenderer",
                      "Safety envelope around the site": "QgsGraduatedSymbolRenderer"}
     project.clear()
+
+
+def test_the_plugin_zip_holds_the_plugin_folder(plugins, tmp_path):
+    """`make qgis-plugin`'s zip unpacks, as QGIS's Install from ZIP does, into
+    a plugin QGIS finds: the folder's files and nothing else."""
+    import zipfile
+    from qgis import utils
+
+    build = os.environ["FRAGTRAJ_BUILD_DIR"]
+    subprocess.run(["cmake", "--build", build, "--target", "qgis_plugin"], check=True,
+                   capture_output=True)
+    (archive,) = [os.path.join(build, n) for n in os.listdir(build)
+                  if n.startswith("fragtraj_qgis-") and n.endswith(".zip")]
+    with zipfile.ZipFile(archive) as z:
+        names = sorted(z.namelist())
+        z.extractall(tmp_path)
+    folder = os.path.join(plugins, "fragtraj_qgis")
+    assert names == sorted(f"fragtraj_qgis/{n}" for n in os.listdir(folder) if n != "__pycache__")
+    assert [name for name, parser in utils.findPlugins(str(tmp_path))
+            if parser.getboolean("general", "hasProcessingProvider")] == ["fragtraj_qgis"]
