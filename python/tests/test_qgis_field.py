@@ -297,3 +297,13 @@ def test_exposed_places_from_a_point_layer(qgis, tmp_path):
         point = places[name].geometry().asPoint()
         assert (point.x(), point.y()) == pytest.approx((lon, lat), abs=1e-9)
         assert 0 <= places[name]["p_struck"] < 1
+
+
+@pytest.mark.parametrize("choice, flight", [(1, "accurate"), (2, "calculator")])
+def test_the_flight_chosen_flies_the_field(qgis, tmp_path, choice, flight):
+    description = small_site_description(tmp_path, fragments_flown=300)
+    result = qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out",
+                                                               FLIGHT=choice))
+    with open(tmp_path / "out" / "summary.json", encoding="utf-8") as f:
+        assert json.load(f)["flight"] == flight
+    assert next(result["SITE"].getFeatures())["flight"] == flight
