@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "commands/command_set.h"
+#include "commands/field_estimate.h"
 #include "commands/field_files.h"
 #include "commands/option_checks.h"
 #include "commands/progress_line.h"
@@ -140,6 +141,16 @@ std::string shardNote(field::ShardId shard, field::IndexRange range, std::uint64
          std::to_string(shard.shards) + " parts gives the HFD\n";
 }
 
+void announceLargeRun(const FieldOptions& options, const field::FieldDescription& description,
+                      field::IndexRange range, bool pair) {
+  const std::uint64_t total = range.last - range.first;
+  const double bytes =
+      estimatedOutputBytes(description, total, {pair, !options.impacts.empty(), !options.impactMap.empty()});
+  const auto seconds = estimatedSeconds(description, range, options.threads);
+  if (const auto note = largeRunNote(total, options.threads, seconds, bytes))
+    std::cerr << "fragtraj field: " << *note << '\n' << std::flush;
+}
+
 int runField(const FieldOptions& options) {
   const auto shard = options.shard.empty() ? std::nullopt : parseShard(options.shard);
   refuseSharedFiles(options, shard);
@@ -149,7 +160,8 @@ int runField(const FieldOptions& options) {
   const field::IndexRange range = field::shardRange(description.fragmentsFlown, piece.shard, piece.shards);
 
   FragmentOutputs fragments(options, description);
-  ProgressLine progress(!options.quiet && standardErrorIsTerminal(), "field");
+  if (!options.quiet) announceLargeRun(options, description, range, !shard);
+  ProgressLine progress(!options.quiet && standardErrorIsTerminal(), "field", "fragments");
   const std::uint64_t total = range.last - range.first;
   // The callbacks come in order, all before simulateField returns.
   const field::FieldTally tally = field::simulateField(

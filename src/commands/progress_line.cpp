@@ -22,19 +22,19 @@ std::string clockText(double seconds) {
 
 bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-ProgressLine::ProgressLine(bool enabled, std::string command)
-    : enabled_(enabled), command_(std::move(command)), start_(Clock::now()), lastShown_(start_) {}
+ProgressLine::ProgressLine(bool enabled, std::string command, std::string units)
+    : enabled_(enabled), command_(std::move(command)), units_(std::move(units)), start_(Clock::now()), lastShown_(start_) {}
 
 ProgressLine::~ProgressLine() { clear(); }
 
-void ProgressLine::update(long cases, std::uint64_t doneBytes, std::uint64_t totalBytes) {
+void ProgressLine::update(long done, std::uint64_t doneBytes, std::uint64_t totalBytes) {
   if (!enabled_) return;
   const Clock::time_point now = Clock::now();
   if (now - start_ < firstShown || (shown_ && now - lastShown_ < redrawEvery)) return;
   lastShown_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
-  std::string line = "fragtraj " + command_ + ": " + std::to_string(cases) + " cases, " +
-                     std::to_string(static_cast<long>(cases / seconds)) + " cases/s";
+  std::string line = "fragtraj " + command_ + ": " + std::to_string(done) + " " + units_ + ", " +
+                     std::to_string(static_cast<long>(static_cast<double>(done) / seconds)) + " " + units_ + "/s";
   if (totalBytes > 0 && doneBytes > 0) {
     const double part = static_cast<double>(doneBytes) / static_cast<double>(totalBytes);
     line += ", " + clockText(seconds * (1 - part) / part) + " left";

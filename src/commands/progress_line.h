@@ -1,4 +1,4 @@
-// The progress line on standard error: cases done, rate and time left, shown
+// The progress line on standard error: cases (or fragments) done, rate and time left, shown
 // only on a terminal and only once the work has taken more than a second.
 #pragma once
 
@@ -10,11 +10,12 @@ namespace fragtraj {
 
 class ProgressLine {
  public:
-  // ENABLED false: never shows anything (not a terminal, or --quiet).
-  ProgressLine(bool enabled, std::string command);
+  // ENABLED false: never shows anything (not a terminal, or --quiet). UNITS
+  // names what is counted ("cases", "fragments").
+  ProgressLine(bool enabled, std::string command, std::string units = "cases");
   ~ProgressLine();
   // After each case; DONE/TOTAL bytes of the input when its size is known.
-  void update(long cases, std::uint64_t doneBytes, std::uint64_t totalBytes);
+  void update(long done, std::uint64_t doneBytes, std::uint64_t totalBytes);
   // Takes the line away before another message is written to standard error.
   void clear();
 
@@ -22,6 +23,7 @@ class ProgressLine {
   using Clock = std::chrono::steady_clock;
   bool enabled_;
   std::string command_;
+  std::string units_;
   Clock::time_point start_;
   Clock::time_point lastShown_;
   bool shown_ = false;

@@ -387,15 +387,16 @@ class ExitStatuses(unittest.TestCase):
         self.assertEqual(process.stderr.read(), b"")
 
 
-def run_on_terminal(*args, stdout_too=False):
+def run_on_terminal(*args, stdout_too=False, until=None):
     """Runs with standard error (and standard output) on a pseudo-terminal;
-    returns the exit status and what the terminal got."""
+    returns the exit status and what the terminal got. With UNTIL, the run is
+    stopped once the terminal got that text."""
     main, side = pty.openpty()
     process = subprocess.Popen([PROGRAM, *args], stdout=side if stdout_too else subprocess.DEVNULL,
                                stderr=side, env=without_display())
     os.close(side)
     shown = b""
-    while True:
+    while until is None or until.encode() not in shown:
         try:
             data = os.read(main, 4096)
         except OSError:
@@ -403,6 +404,8 @@ def run_on_terminal(*args, stdout_too=False):
         if not data:
             break
         shown += data
+    if until is not None:
+        process.kill()
     os.close(main)
     return process.wait(), shown.decode()
 
@@ -429,6 +432,19 @@ class OnATerminal(unittest.TestCase):
 
     def test_progress_line_on_a_terminal_after_a_second(self):
         self.assertIn("cases/s", self.run_on_terminal("batch", *self.SLOW))
+
+    def test_a_fields_progress_line_counts_fragments(self):
+        field = {"mass": {"fixed": 0.01}, "speed": {"fixed": 800},
+                 "elevation": {"uniform": {"from": 0, "to": 60}}, "fragments_real": 100,
+                 "fragments_flown": 10**9, "seed": 1, "rings": {"width": 10, "to": 3000}}
+        with tempfile.TemporaryDirectory() as folder:
+            description = os.path.join(folder, "field.json")
+            with open(description, "w") as f:
+                json.dump(field, f)
+            _, shown = run_on_terminal("field", description, "--threads", "1", "--out", folder,
+                                       until=" fragments/s")
+        self.assertRegex(shown, r"\rfragtraj field: \d+ fragments, \d+ fragments/s")
+        self.assertNotIn("cases", shown)
 
     def test_quiet_or_not_a_terminal_shows_none(self):
         self.assertEqual(self.run_on_terminal("batch", "--quiet", *self.SLOW), "")

@@ -344,6 +344,32 @@ class SummaryOnScreen(InFolder):
         self.assertEqual(self.told("field-merge", *parts, "--units", "us"), us)
 
 
+class LargeRuns(InFolder):
+    """A run of years or of gigabytes says so on standard error before it
+    starts; the test stops it once that line is there."""
+
+    def first_line_of(self, description):
+        path = self.write("field.json", json.dumps(description))
+        process = subprocess.Popen([PROGRAM, "field", path, "--out", self.path("out")],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            return process.stderr.readline().decode()
+        finally:
+            process.kill()
+            process.wait()
+            process.stderr.close()
+
+    def test_a_long_or_large_run_is_estimated_before_it_starts(self):
+        years = {**FIELD, "fragments_flown": 10**12}
+        self.assertRegex(self.first_line_of(years),
+                         r"^fragtraj field: 1000000000000 fragments: about \d+ (years|d \d+ h) on \d+ threads,"
+                         r" and about [0-9.]+ kB of outputs\n$")
+        # 2500 rings × 3600 sectors on a map: some 5 GB, whatever the time.
+        wide = {**FIELD, "fragments_flown": 10, "rings": {"width": 1, "to": 2500}, "sectors": 3600,
+                "site": {"latitude": 52.1, "longitude": 13.6}}
+        self.assertRegex(self.first_line_of(wide), r"^fragtraj field: 10 fragments: about [45]\.\d GB of outputs\n$")
+
+
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     unittest.main()
