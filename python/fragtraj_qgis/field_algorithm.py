@@ -17,9 +17,11 @@ from . import labels, layers, program, styles
 from .algorithm import WGS84, FragtrajAlgorithm
 
 # A field is flown in shards one after another, each on every core, so that
-# the progress bar moves; merged, they are the unsplit run's very bytes.
-_FRAGMENTS_PER_SHARD = 2000
-_MOST_SHARDS = 20
+# the progress bar moves; merged, they are the unsplit run's very bytes. A
+# shard costs a start of the program (about 0.1 s on a busy machine): each
+# holds enough fragments that this stays small beside its flight.
+_FRAGMENTS_PER_SHARD = 10000
+_MOST_SHARDS = 50
 # The bar's share for flying, the rest for the layers.
 _FLYING = 90
 

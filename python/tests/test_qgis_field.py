@@ -5,6 +5,7 @@ refusals in one line, the styles' colour scale and units."""
 
 import json
 import math
+import os
 import subprocess
 
 import pytest
@@ -13,8 +14,14 @@ from qgis_support import (SITE_EXAMPLE, as_json_feature, field_parameters, plugi
                           qgis, qgis_core, small_site_description)
 
 def test_field_layers_equal_the_programs_map(qgis, executable, tmp_path):
-    description = small_site_description(tmp_path)
-    result = qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out"))
+    # Flown in two shards and merged, against one unsplit run.
+    description = small_site_description(tmp_path, fragments_flown=20000)
+    log = Log()
+    result = qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out"),
+                      feedback=log)
+    commands = [c.split() for c in log.commands]
+    assert [c[1] for c in commands] == ["field", "field", "field-merge"]
+    assert [c[c.index("--shard") + 1] for c in commands[:2]] == ["1/2", "2/2"]
     # The same description flown by the program itself, unsplit.
     subprocess.run([executable, "field", description, "--quiet", "--out", str(tmp_path / "own")],
                    check=True)
@@ -116,13 +123,16 @@ class Log(qgis_core.QgsProcessingFeedback):
 
     def __init__(self):
         super().__init__()
-        self.lines = []
+        self.lines, self.commands = [], []
 
     def pushInfo(self, info):
         self.lines.append(info)
 
     def pushWarning(self, warning):
         self.lines.append(warning)
+
+    def pushCommandInfo(self, command):
+        self.commands.append(command)
 
 
 def test_us_customary_units_label_the_layers_in_feet(qgis, tmp_path):
