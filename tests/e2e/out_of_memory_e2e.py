@@ -202,6 +202,37 @@ class AddressSpaceLimit(unittest.TestCase):
                 critical += 1
         self.assertGreater(critical, 0, "no limit was too small for the program's threads")
 
+    def test_a_field_whose_thread_pool_cannot_start_says_out_of_memory(self):
+        if SANITIZED:
+            self.skipTest("the sanitizer reserves terabytes of shadow memory: no such limit can hold")
+        with tempfile.TemporaryDirectory() as folder:
+            description = os.path.join(folder, "field.json")
+            with open(description, "w") as f:
+                f.write('{"mass": {"fixed": 0.01}, "speed": {"fixed": 800}, "elevation": {"fixed": 30},'
+                        ' "fragments_real": 100, "fragments_flown": 200, "seed": 1,'
+                        ' "rings": {"width": 10, "to": 1000}}')
+
+            def one(limit):
+                result = subprocess.run(["sh", "-c", f'ulimit -v {limit}; exec "$0" field "$1" --quiet --out "$2"',
+                                         PROGRAM, description, os.path.join(folder, f"out-{limit}")],
+                                        capture_output=True, timeout=60, env=environment())
+                return limit, result.returncode, result.stderr.decode()
+
+            # From too little for the libraries to load to enough for every thread.
+            with ThreadPoolExecutor(PARALLEL) as pool:
+                ends = list(pool.map(one, range(40 * 1024, 400 * 1024, 8 * 1024)))
+        short = 0
+        for limit, status, errors in ends:
+            with self.subTest(limit=limit):
+                if status == 127 and "error while loading shared libraries" in errors:
+                    continue
+                if status == 0:
+                    self.assertEqual(errors, "")
+                    continue
+                self.assertEqual((status, errors), (1, OUT_OF_MEMORY))
+                short += 1
+        self.assertGreater(short, 0, "no limit was too small for the field's threads")
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))

@@ -2,7 +2,9 @@
 // that fits; with arguments the command line (options, headless commands).
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -34,6 +36,12 @@ void writeFailureLine(const char* what) noexcept {
 // critical fault's status, never an abort (the terminal display puts its own
 // handler in front of this one to give the terminal back first).
 [[noreturn]] void onTerminate() noexcept {
+  // Threads that fail together (a pool none of whose threads could start)
+  // give one line: the first writes it and ends the process, the rest wait.
+  static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+  if (ending.test_and_set()) {
+    for (;;) ::pause();
+  }
   const char* what = "an internal failure";
   if (const std::exception_ptr thrown = std::current_exception()) {
     try {
@@ -46,7 +54,9 @@ void writeFailureLine(const char* what) noexcept {
                             error.code() == std::errc::not_enough_memory;
       what = noMemory ? "Out of memory" : error.what();
     } catch (const std::exception& error) {
-      what = error.what();
+      // The thread pool says a thread it could not make only in words.
+      const bool noThread = std::strncmp(error.what(), "pthread_create has failed", 25) == 0;
+      what = noThread ? "Out of memory" : error.what();
     } catch (...) {
     }
   }
