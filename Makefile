@@ -52,8 +52,8 @@ qgis-plugin: deps-run
 	@cmake --build $(BUILD) --target qgis_plugin >> $(BUILD)/qgis.log 2>&1 || { cat $(BUILD)/qgis.log; exit 1; }
 	@ls $(BUILD)/fragtraj_qgis-*.zip
 
-# The guide's picture of the provider's layers, drawn by QGIS headless;
-# look at docs/qgis-field-at-site.png before it is committed.
+# The guide's pictures of the provider's layers, drawn by QGIS headless;
+# look at docs/qgis-*.png before they are committed.
 qgis-picture: deps-qgis python
 	QT_QPA_PLATFORM=offscreen /usr/bin/python3 tools/qgis_picture.py --program $(BUILD)/fragtraj
 

@@ -1,12 +1,14 @@
-"""The guide's picture of QGIS showing the field layers: the worked example
-at a site flown by the provider's "Fragment field at a site", its layers
-styled as the provider styles them, drawn headless by QGIS's map renderer
-(QgsMapSettings, QgsMapRendererParallelJob) with the layers' legend beside:
-`make qgis-picture`, or
+"""The guide's pictures of QGIS showing the provider's layers: the worked
+example at a site flown by "Fragment field at a site", and the typical case's
+"Safety envelope of a case" around the same site, each styled as the provider
+styles it, drawn headless by QGIS's map renderer (QgsMapSettings,
+QgsMapRendererParallelJob) with the layers' legend beside: `make
+qgis-picture`, or
 
     QT_QPA_PLATFORM=offscreen /usr/bin/python3 tools/qgis_picture.py --program build/fragtraj
 
-Look at docs/qgis-field-at-site.png after drawing it.
+Look at docs/qgis-field-at-site.png and docs/qgis-envelope-at-site.png after
+drawing them.
 """
 
 import argparse
@@ -17,6 +19,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 PICTURE = os.path.join(ROOT, "docs", "qgis-field-at-site.png")
+ENVELOPE_PICTURE = os.path.join(ROOT, "docs", "qgis-envelope-at-site.png")
+CASE = "0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"
 DESCRIPTION = os.path.join(ROOT, "examples", "shell_field_site.json")
 MAP_SIZE, LEGEND_WIDTH, DPI = 900, 540, 120
 # The legend draws its millimetres at the screen's 96 dots per inch:
@@ -28,6 +32,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the fragtraj program")
     parser.add_argument("-o", "--output", default=PICTURE)
+    parser.add_argument("--envelope-output", default=ENVELOPE_PICTURE)
     parser.add_argument("--description", default=DESCRIPTION, help="the field description flown")
     args = parser.parse_args()
     os.environ["FRAGTRAJ_EXECUTABLE"] = os.path.abspath(args.program)
@@ -39,27 +44,44 @@ def main():
     app.initQgis()
     try:
         with tempfile.TemporaryDirectory(prefix="fragtraj-picture-") as folder:
+            plugin = start()  # kept: it owns the provider
             layers, hfd_high = fly(folder, args.description)
-            draw(layers, hfd_high, args.output)
+            draw(layers, 4 * hfd_high, args.output)
+            rings, max_range = envelope(layers[0])
+            draw([layers[0], rings], 1.15 * max_range, args.envelope_output)
+            plugin.unload()
     finally:
         app.exitQgis()
 
 
-def fly(folder, description):
-    """The provider's layers of the worked example at its site, styled."""
-    import processing
+def start():
+    """Processing, and the provider's plugin started in it."""
     from processing.core.Processing import Processing
 
     import fragtraj_qgis
-    from fragtraj_qgis import styles
 
     Processing.initialize()
-    plugin = fragtraj_qgis.classFactory(None)  # kept: it owns the provider
+    plugin = fragtraj_qgis.classFactory(None)
     plugin.initProcessing()
+    return plugin
+
+
+def fly(folder, description):
+    """The provider's layers of the field DESCRIPTION at its site, styled,
+    the site first; and the upper end of its HFD's interval, m."""
+    import json
+
+    import processing
+
+    from fragtraj_qgis import styles
+
+    out = os.path.join(folder, "out")
     result = processing.run("fragtraj:fieldatsite", {
-        "DESCRIPTION": description, "OUT_FOLDER": os.path.join(folder, "out"),
+        "DESCRIPTION": description, "OUT_FOLDER": out,
         **dict.fromkeys(("CELLS", "HFD", "RISK", "EXPOSURES", "SITE"), "TEMPORARY_OUTPUT")})
-    styles.style_cells(result["CELLS"], 55.7)
+    with open(os.path.join(out, "summary.json"), encoding="utf-8") as f:
+        summary = json.load(f)
+    styles.style_cells(result["CELLS"], summary.get("hazards", [summary])[0]["hazard"]["area_m2"])
     styles.style_circles(result["HFD"])
     styles.style_risk_rings(result["RISK"])
     styles.style_exposures(result["EXPOSURES"])
@@ -68,9 +90,24 @@ def fly(folder, description):
     return [layer for layer in shown if layer.featureCount()], result["HFD_HIGH"]
 
 
-def draw(layers, hfd_high, path):
-    """The map, on the site's UTM grid, 4 times the HFD's upper end around
-    it, and the legend to its right."""
+def envelope(site):
+    """The typical case's envelope around the SITE layer's point, styled, and
+    its greatest range, m."""
+    import processing
+
+    from fragtraj_qgis import styles
+
+    point = next(site.getFeatures()).geometry().asPoint()
+    result = processing.run("fragtraj:caseenvelope", {
+        "CASE": CASE, "BIN": 10, "SITE_POINT": f"{point.x()!r},{point.y()!r} [EPSG:4326]",
+        "TABLE": "TEMPORARY_OUTPUT", "RINGS": "TEMPORARY_OUTPUT"})
+    styles.style_envelope(result["RINGS"])
+    return result["RINGS"], result["MAX_RANGE"]
+
+
+def draw(layers, reach, path):
+    """The map of LAYERS, on the site's UTM grid, REACH metres around the
+    first layer's point, and the legend to its right."""
     from qgis.core import (QgsCoordinateReferenceSystem, QgsCoordinateTransform,
                            QgsMapRendererParallelJob, QgsMapSettings, QgsProject, QgsRectangle)
     from qgis.PyQt.QtCore import QSize
@@ -79,7 +116,7 @@ def draw(layers, hfd_high, path):
     grid = QgsCoordinateReferenceSystem("EPSG:32633")
     site = next(layers[0].getFeatures()).geometry()
     site.transform(QgsCoordinateTransform(layers[0].crs(), grid, QgsProject.instance()))
-    centre, reach = site.asPoint(), 4 * hfd_high
+    centre = site.asPoint()
     settings = QgsMapSettings()
     settings.setLayers(layers)
     settings.setDestinationCrs(grid)
@@ -103,7 +140,7 @@ def draw(layers, hfd_high, path):
     painter.drawImage(MAP_SIZE, 0, legend)
     painter.setPen(QColor("black"))
     painter.drawText(MAP_SIZE + 14, legend.height() + 24, f"{grid.description()} ({grid.authid()})")
-    painter.drawText(MAP_SIZE + 14, legend.height() + 48, f"north up, {2 * reach:g} m across")
+    painter.drawText(MAP_SIZE + 14, legend.height() + 48, f"north up, {2 * reach:.0f} m across")
     painter.end()
     picture.setDotsPerMeterX(round(DPI / 0.0254))
     picture.setDotsPerMeterY(round(DPI / 0.0254))

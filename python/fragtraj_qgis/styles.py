@@ -11,6 +11,7 @@ from qgis.core import (QgsClassificationPrettyBreaks, QgsFillSymbol, QgsGradient
                        QgsPalLayerSettings, QgsProperty, QgsRendererRange, QgsRuleBasedRenderer,
                        QgsStyle, QgsTextBufferSettings, QgsTextFormat,
                        QgsVectorLayerSimpleLabeling)
+from qgis.PyQt.QtCore import Qt
 from qgis.PyQt.QtGui import QColor
 
 from . import labels
@@ -217,6 +218,12 @@ def style_envelope(layer, classes=7, units="si"):
     for i, item in enumerate(renderer.ranges()):
         renderer.updateRangeLabel(i, f"{labels.length(item.lowerValue(), units)} to "
                                      f"{labels.length(item.upperValue(), units)} high")
+        # Edged in its own colour: neighbouring rings meet without a seam.
+        symbol = item.symbol().clone()
+        symbol.symbolLayer(0).setStrokeStyle(Qt.SolidLine)
+        symbol.symbolLayer(0).setStrokeColor(symbol.color())
+        symbol.symbolLayer(0).setStrokeWidth(0.15)
+        renderer.updateRangeSymbol(i, symbol)
     layer.setRenderer(renderer)
     layer.triggerRepaint()
 
