@@ -99,10 +99,11 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
 	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -R '^fuzz\.'
 
-# The Google Benchmark programs, then the Python module's costs.
+# The Google Benchmark programs, then the Python module's and the QGIS provider's costs.
 bench: deps-test build
 	for b in $(BUILD)/bench/*_bench; do $$b; done
 	PYTHONPATH=$(BUILD)/python /usr/bin/python3 bench/python_bench.py $(BUILD)/fragtraj
+	/usr/bin/python3 bench/qgis_bench.py $(BUILD)/fragtraj
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
