@@ -33,6 +33,7 @@ setup(
     install_requires=["numpy"],
     extras_require={"plot": ["matplotlib"], "cluster": ["distributed", "tqdm"],
                     "tables": ["pandas"]},
-    entry_points={"console_scripts": ["fragtraj = fragtraj._program:main"]},
+    entry_points={"console_scripts": ["fragtraj = fragtraj._program:main",
+                                      "fragtraj-worker = fragtraj._worker:main"]},
     zip_safe=False,
 )

@@ -509,8 +509,9 @@ def field_map(summary, rings=None, *, extent=None, hazard=None, title=None, ax=N
     matplotlib.figure.Figure
         A map north up, metres east and north of the source alike: each cell
         holding a hazardous fragment filled by its density in fragments per m²
-        (log colour scale, the limit of one per 55.7 m² marked on it), the HFD
-        as a circle with its 95 % interval as a band, the farthest fragment's
+        (log colour scale, the limit of one per 55.7 m² marked on it; a cell
+        that holds none in the grey at the bar's foot), the HFD as a circle
+        with its 95 % interval as a band between dashed circles, the farthest fragment's
         distance as a dashed circle (stated in the key when off the map), and
         the key figures of the summary printed below the map with the key.
     """
@@ -522,7 +523,7 @@ def field_map(summary, rings=None, *, extent=None, hazard=None, title=None, ax=N
     figure, ax = _axes(ax, _MAP_SIZE)
     ax.grid(False)
     norm = _density_norm(cells["hazardous_density"], limit)
-    _draw_density(ax, cells, norm)
+    _draw_density(ax, cells, norm, radius)
     _draw_hfd(ax, hfd)
     _draw_places(ax, [(p["east"], p["north"], p["name"]) for p in summary.get("exposures") or []
                       if math.hypot(p["east"], p["north"]) <= radius])
@@ -538,6 +539,7 @@ def field_map(summary, rings=None, *, extent=None, hazard=None, title=None, ax=N
 # The field map's look, tuned by eye at its default size of 7.5 x 7.5 inches.
 _MAP_SIZE = (7.5, 7.5)
 _DENSITY_COLOURS = "viridis"
+_EMPTY_COLOUR = "#e4e4e4"  # a cell with no hazardous fragment, and the bar's foot
 _HFD_COLOUR = COLOURS[1]
 # The colour bar right of the map: the gap (room for its numbers) and its
 # width in points, its height a share of the map's.
@@ -606,20 +608,32 @@ def _density_norm(density, limit):
                    vmax=max(positive.max(), limit * 10) if positive.size else limit * 10)
 
 
-def _draw_density(ax, cells, norm):
-    """Each cell that holds a hazardous fragment, filled by its density."""
+def _density_colours():
+    """The colour scale, its colour below the least density the empty cells'
+    (the bar shows it at its foot)."""
+    import matplotlib
+
+    return matplotlib.colormaps[_DENSITY_COLOURS].with_extremes(under=_EMPTY_COLOUR)
+
+
+def _draw_density(ax, cells, norm, radius):
+    """Each cell that holds a hazardous fragment filled by its density; each
+    cell on the map that holds none in the bar's colour for none."""
     from matplotlib.collections import PolyCollection
 
     density = cells["hazardous_density"]
-    shown = density > 0
     # Filled cells only, not smoothed: edge lines, or the seams smoothing
     # leaves between neighbours, would cover the map in rings of outlines.
-    polygons = [_annular_sector(*cell) for cell in
+    def polygons(shown):
+        return [_annular_sector(*cell) for cell in
                 zip(cells["inner"][shown], cells["outer"][shown], cells["bearing_from"][shown],
                     cells["bearing_to"][shown])]
-    ax.add_collection(PolyCollection(polygons, array=density[shown], cmap=_DENSITY_COLOURS,
-                                     norm=norm, linewidths=0, edgecolors="none",
-                                     antialiased=False, gid="density", zorder=1))
+    empty = (density <= 0) & (cells["inner"] < radius * math.sqrt(2))
+    ax.add_collection(PolyCollection(polygons(empty), facecolors=_EMPTY_COLOUR, linewidths=0,
+                                     edgecolors="none", antialiased=False, gid="empty", zorder=1))
+    ax.add_collection(PolyCollection(polygons(density > 0), array=density[density > 0],
+                                     cmap=_density_colours(), norm=norm, linewidths=0,
+                                     edgecolors="none", antialiased=False, gid="density", zorder=1))
 
 
 _PLACE_COLOUR = COLOURS[6]
@@ -639,21 +653,19 @@ def _draw_places(ax, places):
 
 
 def _draw_hfd(ax, hfd):
-    """The HFD's 95 % interval as a hatched band between dashed circles, and
-    the HFD as a bold circle with its label."""
+    """The HFD's 95 % interval as a band between dashed circles, and the HFD
+    as a bold circle with its label. The band has no fill: a veil or a
+    hatching over it would change the colours of its cells, which then
+    would match nothing on the bar."""
     from matplotlib.patches import Annulus, Circle
 
     if hfd.high > 0 and hfd.high > hfd.low:
-        band = {"facecolor": (1, 1, 1, 0.45), "edgecolor": _HFD_COLOUR, "linewidth": 0,
-                "hatch": "///", "zorder": 3, "gid": "hfd_band",
+        band = {"fill": False, "edgecolor": _HFD_COLOUR, "linewidth": 1,
+                "linestyle": (0, (3, 2)), "zorder": 4, "gid": "hfd_band",
                 "label": f"95 % interval of the HFD {_metres(hfd.low)}–{_metres(hfd.high)} m"}
         # From the source out, the band has no hole (an annulus cannot be that wide).
         ax.add_patch(Annulus((0, 0), hfd.high, hfd.high - hfd.low, **band) if hfd.low > 0
                      else Circle((0, 0), hfd.high, **band))
-        for r in (hfd.low, hfd.high):
-            if r > 0:
-                ax.add_patch(Circle((0, 0), r, fill=False, edgecolor=_HFD_COLOUR, linewidth=1,
-                                    linestyle=(0, (3, 2)), zorder=4))
     if hfd.distance > 0:
         label = f"HFD {_metres(hfd.distance)} m"
         ax.add_patch(Circle((0, 0), hfd.distance, fill=False, edgecolor=_HFD_COLOUR,
@@ -706,8 +718,12 @@ def _density_bar(figure, ax, norm, limit, area):
 
     holder = ax.inset_axes([1, 0, 0.05, _BAR_SHARE])
     holder.set_axes_locator(_beside(ax))
-    bar = figure.colorbar(ScalarMappable(norm=norm, cmap=_DENSITY_COLOURS), cax=holder)
+    bar = figure.colorbar(ScalarMappable(norm=norm, cmap=_density_colours()), cax=holder,
+                          extend="min", extendfrac=0.05)
     bar.ax.yaxis.set_ticks_position("left")
+    # The foot's colour is the cells' that hold no hazardous fragment.
+    bar.ax.annotate("none", (0, -0.025), xycoords="axes fraction", xytext=(-4, 0),
+                    textcoords="offset points", ha="right", va="center", fontsize=9)
     bar.ax.set_title("hazardous\nfragments\nper m²", fontsize=10, loc="left")
     bar.ax.axhline(limit, color=_HFD_COLOUR, linewidth=3)
     bar.ax.annotate(f"limit\n1 per\n{area:g} m²", (1, limit),
@@ -967,8 +983,11 @@ def _draw_layer_cells(ax, cells, norm):
     patches = [PathPatch(_layer_path(c["geometry"])) for c in cells]
     density = np.array([c["properties"]["hazardous_density"] for c in cells])
     filled = density > 0
+    ax.add_collection(PatchCollection([p for p, f in zip(patches, filled) if not f],
+                                      facecolors=_EMPTY_COLOUR, linewidths=0, edgecolors="none",
+                                      gid="empty", zorder=1))
     ax.add_collection(PatchCollection([p for p, f in zip(patches, filled) if f],
-                                      array=density[filled], cmap=_DENSITY_COLOURS, norm=norm,
+                                      array=density[filled], cmap=_density_colours(), norm=norm,
                                       linewidths=0, edgecolors="none", gid="density", zorder=1))
     ax.add_collection(PatchCollection(patches, facecolors="none", edgecolors="0.55",
                                       linewidths=0.4, gid="cells", zorder=2))

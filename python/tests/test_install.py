@@ -153,6 +153,21 @@ def test_the_wheel_runs_where_there_is_no_compiler(bare, expected, tmp_path):
     assert (tmp_path / "map" / "rings.geojson").read_text().startswith('{"type":"FeatureCollection"')
 
 
+def test_the_environments_kernel_imports_the_package(installed, tmp_path):
+    # A notebook's default kernel is Debian's python3, which cannot import a
+    # package installed in an environment; the guide registers the environment's.
+    bin_folder, _ = installed
+    run([os.path.join(bin_folder, "python"), "-m", "ipykernel", "install", "--prefix",
+         str(tmp_path / "jupyter"), "--name", "fragtraj-env", "--display-name",
+         "Python (fragtraj-env)"])
+    spec = json.loads((tmp_path / "jupyter" / "share" / "jupyter" / "kernels" / "fragtraj-env"
+                       / "kernel.json").read_text())
+    assert spec["display_name"] == "Python (fragtraj-env)"
+    assert os.path.dirname(spec["argv"][0]) == bin_folder
+    reached = run([spec["argv"][0], "-c", "import fragtraj; print(fragtraj.run(**fragtraj.example_case()).range)"])
+    assert reached.stdout.strip() == "625.27"
+
+
 def test_the_wheel_installs_for_the_user(installed, tmp_path):
     # Debian's own interpreter, a user's site of its own (--user, never the system's).
     env = clean_env(PYTHONUSERBASE=str(tmp_path / "user"))
@@ -192,9 +207,14 @@ class Cluster:
 
     def _start(self, role, python, options):
         log = open(self.folder / f"{role}-{len(self.processes)}.log", "w")
+        # A worker as the guide starts one in an environment: fragtraj-worker
+        # (`dask worker` there is Debian's, with no fragtraj to import); an
+        # interpreter without the package has only `dask worker`.
+        ours = os.path.join(os.path.dirname(python), "fragtraj-worker")
+        command = ([ours] if role == "worker" and os.path.exists(ours)
+                   else [python, shutil.which("dask") or "/usr/bin/dask", role])
         self.processes.append((subprocess.Popen(
-            [python, shutil.which("dask") or "/usr/bin/dask", role, "--scheduler-file",
-             self.scheduler_file, *options],
+            [*command, "--scheduler-file", self.scheduler_file, *options],
             stdout=log, stderr=subprocess.STDOUT, cwd=self.folder,
             env=bare_env(os.path.dirname(python))), log))
         return self.processes[-1][0]

@@ -223,7 +223,7 @@ def test_field_map_draws_the_hfd_and_the_farthest_fragment(field_outputs):
     assert circle.get_radius() == hfd["distance"] and tuple(circle.center) == (0, 0)
     band = patch_by_gid(ax, "hfd_band")
     assert band.get_radii() == (hfd["high"], hfd["high"]) and band.get_width() == \
-        hfd["high"] - hfd["low"]
+        hfd["high"] - hfd["low"] and not band.get_fill()
     assert patch_by_gid(ax, "max_distance").get_radius() == summary["max_distance"]
     # One filled cell per ring and sector that holds a hazardous fragment, in
     # the file's order, coloured by its density, spanning its ring and sector.
@@ -244,6 +244,23 @@ def test_field_map_draws_the_hfd_and_the_farthest_fragment(field_outputs):
             (float(row["bearing_to"]) - float(row["bearing_from"])) / 2 + 1e-9
     (colour_bar,) = ax.child_axes
     assert [line.get_ydata()[0] for line in colour_bar.lines] == [1 / 55.7]
+
+
+def test_every_cell_of_the_field_map_has_a_colour_of_its_bar(field_outputs):
+    # A veil and hatching over the HFD's interval washed its cells out, and
+    # empty cells were white: colours the bar has not.
+    figure = plot.field_map(str(field_outputs / "summary.json"), str(field_outputs / "rings.csv"))
+    ax = figure.axes[0]
+    (cells,) = [c for c in ax.collections if c.get_gid() == "density"]
+    cells.update_scalarmappable()  # the colours drawn
+    (empty,) = [c for c in ax.collections if c.get_gid() == "empty"]
+    colour_scale = cells.cmap
+    assert np.allclose(cells.get_facecolors(), colour_scale(cells.norm(cells.get_array())))
+    assert len(empty.get_paths()) > 0
+    assert np.allclose(empty.get_facecolors(), [colour_scale.get_under()])
+    assert ax.child_axes[0].texts[0].get_text() == "none"  # the bar's foot, in that colour
+    # Nothing over the cells is filled: the band and the circles are lines.
+    assert all(not p.get_fill() or p.get_facecolor()[3] == 0 for p in ax.patches)
 
 
 def test_hazard_density_draws_each_rings_density_the_limit_and_the_hfd(field_outputs):
@@ -314,7 +331,7 @@ def test_field_map_of_a_summary_already_for_one_criterion_keeps_it(two_criteria_
     view = {**summary, "hazard": light["hazard"], "hfd": light["hfd"]}
     ax = plot.field_map(view, str(two_criteria_field / "rings.csv")).axes[0]
     assert patch_by_gid(ax, "hfd").get_radius() == light["hfd"]["distance"]
-    assert [t.get_text() for t in ax.child_axes[0].texts] == ["limit\n1 per\n18.6 m²"]
+    assert [t.get_text() for t in ax.child_axes[0].texts] == ["none", "limit\n1 per\n18.6 m²"]
 
 
 @pytest.mark.parametrize("folder, hazard, words", [
@@ -329,12 +346,14 @@ def test_field_map_refuses_a_criterion_the_field_has_not(two_criteria_field, fie
 
 
 def test_field_map_band_reaching_the_source_is_a_disc(field_outputs):
+    from matplotlib.patches import Circle
+
     # No HFD, but an interval from the source out to 520 m: a band with no hole.
     summary = {**json.loads((field_outputs / "summary.json").read_text()),
                "hfd": {"distance": 0, "low": 0, "high": 520}}
     ax = plot.field_map(summary, str(field_outputs / "rings.csv")).axes[0]
     band = patch_by_gid(ax, "hfd_band")
-    assert band.get_radius() == 520 and band.get_hatch() == "///"
+    assert band.get_radius() == 520 and isinstance(band, Circle) and not band.get_fill()
     assert [p for p in ax.patches if p.get_gid() == "hfd"] == []
 
 
@@ -475,7 +494,7 @@ def test_field_map_draws_into_given_axes(field_outputs):
     left, right = figure.subplots(1, 2)
     assert plot.field_map(str(field_outputs / "summary.json"), str(field_outputs / "rings.csv"),
                           ax=left) is figure
-    assert [c.get_gid() for c in left.collections] == ["density"]
+    assert [c.get_gid() for c in left.collections] == ["empty", "density"]
     assert left.get_legend() is not None and len(left.child_axes) == 1  # its key and bar
     assert not right.collections
 
