@@ -32,11 +32,13 @@ def best_of(run, repeats=3):
 def main():
     program = os.path.abspath(sys.argv[1])
     os.environ.update(FRAGTRAJ_EXECUTABLE=program, QT_QPA_PLATFORM="offscreen")
-    sys.path[:0] = [os.path.join(ROOT, "python"), "/usr/share/qgis/python/plugins"]
+    sys.path.insert(0, os.path.join(ROOT, "python"))
     from qgis.core import QgsApplication
 
     app = QgsApplication([], False)
     app.initQgis()
+    # QGIS's own plugins, Processing among them.
+    sys.path.append(os.path.join(QgsApplication.pkgDataPath(), "python", "plugins"))
     import processing
     from processing.core.Processing import Processing
 

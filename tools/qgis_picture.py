@@ -37,11 +37,13 @@ def main():
     args = parser.parse_args()
     os.environ["FRAGTRAJ_EXECUTABLE"] = os.path.abspath(args.program)
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
-    sys.path[:0] = [os.path.join(ROOT, "python"), "/usr/share/qgis/python/plugins"]
+    sys.path.insert(0, os.path.join(ROOT, "python"))
     from qgis.core import QgsApplication
 
     app = QgsApplication([], False)
     app.initQgis()
+    # QGIS's own plugins, Processing among them.
+    sys.path.append(os.path.join(QgsApplication.pkgDataPath(), "python", "plugins"))
     try:
         with tempfile.TemporaryDirectory(prefix="fragtraj-picture-") as folder:
             plugin = start()  # kept: it owns the provider

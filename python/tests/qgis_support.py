@@ -14,7 +14,6 @@ qgis_core = pytest.importorskip("qgis.core", reason="QGIS (python3-qgis) is not 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SITE_EXAMPLE = os.path.join(ROOT, "examples", "shell_field_site.json")
-QGIS_PLUGINS = "/usr/share/qgis/python/plugins"  # Processing's own plugin among them
 
 
 @pytest.fixture(scope="session")
@@ -44,7 +43,9 @@ def _start(executable, plugins):
     os.environ["FRAGTRAJ_EXECUTABLE"] = executable
     _STARTED["app"] = app = qgis_core.QgsApplication([], False)
     app.initQgis()
-    sys.path[:0] = [plugins, QGIS_PLUGINS]
+    # QGIS's own plugins, Processing among them, and the build's.
+    sys.path[:0] = [plugins,
+                    os.path.join(qgis_core.QgsApplication.pkgDataPath(), "python", "plugins")]
     from qgis import utils
     import processing
     from processing.core.Processing import Processing
