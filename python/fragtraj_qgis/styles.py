@@ -1,6 +1,7 @@
 """How the layers look: the cells graduated by hazardous density on the
 field map's colour scale (viridis over the log of the density, a decade
-either side of the limit at least), the cells at or over the limit outlined
+either side of the limit at least, a cell with none in the grey at the bar's
+foot), the cells at or over the limit outlined
 in the HFD's colour, the HFD bold and its 95 % interval dashed, the site a
 cross, the envelope's rings by height."""
 
@@ -16,9 +17,10 @@ from qgis.PyQt.QtGui import QColor
 
 from . import labels
 
-# The field map's colours: the HFD's (Okabe & Ito's vermilion) and the
-# cells' outline.
+# The field map's colours: the HFD's (Okabe & Ito's vermilion), a cell's
+# with no hazardous fragment (the colour bar's foot) and the cells' outline.
 HFD_COLOUR = "#D55E00"
+EMPTY_COLOUR = "#e4e4e4"
 OUTLINE = "#8c8c8c"
 
 
@@ -84,7 +86,8 @@ def style_cells(layer, area_m2, criterion=None, units="si"):
     limit = 1 / area_m2
     low, high = density_scale((f["hazardous_density"] for f in layer.getFeatures()), limit)
     ramp = viridis()
-    ranges = [QgsRendererRange(0, 0, _cell_symbol(None, OUTLINE), "no hazardous fragment")]
+    ranges = [QgsRendererRange(0, 0, _cell_symbol(QColor(EMPTY_COLOUR), OUTLINE),
+                               "no hazardous fragment")]
     breaks = _in_si(class_breaks(*(labels.density_value(v, units) for v in (low, high, limit))),
                     (low, high, limit), units)
     for lower, upper in zip(breaks, breaks[1:]):
@@ -109,10 +112,8 @@ def style_cells(layer, area_m2, criterion=None, units="si"):
 def _cell_symbol(fill, outline):
     over = outline == HFD_COLOUR
     return QgsFillSymbol.createSimple({
-        "color": fill.name() if fill is not None else "0,0,0,0",
-        "style": "solid" if fill is not None else "no",
-        "outline_color": outline, "outline_width": "0.4" if over else "0.1",
-        "outline_width_unit": "MM"})
+        "color": fill.name(), "style": "solid", "outline_color": outline,
+        "outline_width": "0.4" if over else "0.1", "outline_width_unit": "MM"})
 
 
 def style_circles(layer, criterion=None, units="si"):

@@ -96,7 +96,9 @@ def test_cells_are_graduated_on_the_field_maps_colour_scale(qgis, tmp_path):
     # The field map's scale: a log one over the densities met, a decade either side of the limit.
     norm = LogNorm(min(min(positive), limit / 10), max(max(positive), limit * 10))
     ranges = cells.renderer().ranges()
+    # A cell with none: the grey of the field map's empty cells, at its bar's foot.
     assert (ranges[0].lowerValue(), ranges[0].upperValue()) == (0, 0)
+    assert ranges[0].symbol().color().name() == "#e4e4e4"
     assert ranges[1].lowerValue() == norm.vmin and ranges[-1].upperValue() == norm.vmax
     assert limit in [r.lowerValue() for r in ranges]
     for r in ranges[1:]:
