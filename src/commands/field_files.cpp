@@ -64,6 +64,14 @@ std::string readJsonObjectFile(const std::string& path, std::size_t maxBytes, co
 
 std::filesystem::path outputFolder(const std::string& dir) {
   const std::filesystem::path folder(dir.empty() ? "." : dir);
+  // "a/../b" would make a only to climb out of it again.
+  std::filesystem::path before;
+  for (const std::filesystem::path& part : folder) {
+    if (part == ".." && !before.empty() && !std::filesystem::is_directory(before))
+      throw OutputError("cannot use " + printableText(folder.string()) + " as the output folder: " +
+                        printableText(before.string()) + " does not exist");
+    before /= part;
+  }
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder))

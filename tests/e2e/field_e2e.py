@@ -344,6 +344,19 @@ class SummaryOnScreen(InFolder):
         self.assertEqual(self.told("field-merge", *parts, "--units", "us"), us)
 
 
+class OutputFolder(InFolder):
+    def test_a_folder_named_through_a_missing_one_is_refused_and_nothing_made(self):
+        description = self.write("field.json", json.dumps({**FIELD, "fragments_flown": 20}))
+        result = run("field", description, "--quiet", "--out", "a/../b", cwd=self.dir.name)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(),
+                         "fragtraj field: cannot use a/../b as the output folder: a does not exist\n")
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["field.json"])
+        os.mkdir(self.path("a"))  # with a there, a/../b is b
+        self.assertEqual(run("field", description, "--quiet", "--out", "a/../b", cwd=self.dir.name).returncode, 0)
+        self.assertEqual(sorted(os.listdir(self.path("b"))), ["rings.csv", "summary.json"])
+
+
 class LargeRuns(InFolder):
     """A run of years or of gigabytes says so on standard error before it
     starts; the test stops it once that line is there."""
