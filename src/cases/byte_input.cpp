@@ -68,28 +68,56 @@ bool ByteInput::fill() {
 void ByteInput::takeByteOrderMark() {
   if (started_) return;
   started_ = true;
-  while (end_ - begin_ < 3 && fill()) {
+  while (end_ - begin_ < 4 && fill()) {
   }
   if (end_ - begin_ >= 3 && std::memcmp(buffer_.data() + begin_, "\xEF\xBB\xBF", 3) == 0) {
     begin_ += 3;
     consumed_ += 3;
   }
+  // Text in UTF-16 or UTF-32 (a byte-order mark, or a NUL beside the first
+  // character) is refused at its first bytes rather than misread.
+  const auto* first = reinterpret_cast<const unsigned char*>(buffer_.data() + begin_);
+  const std::size_t have = end_ - begin_;
+  const bool wideMark = have >= 2 && ((first[0] == 0xFF && first[1] == 0xFE) || (first[0] == 0xFE && first[1] == 0xFF));
+  const bool wideText = have >= 2 && (first[0] == 0 || first[1] == 0);
+  if (have >= 4 && std::memcmp(first, "\0\0\0\0", 4) == 0)
+    throw CaseInputError(name_ + ": no text (it begins with NUL bytes)");
+  if (wideMark || wideText)
+    throw CaseInputError(name_ + ": text in UTF-16 or UTF-32, not UTF-8: save it as UTF-8");
 }
+
+namespace {
+
+// The end of the first line in TEXT, past its line feed, or its carriage
+// return when no line feed follows it (text saved with CR alone); 0 when
+// TEXT holds no whole line, or ends in a CR that may yet be followed by one.
+std::size_t lineEnd(const char* text, std::size_t size, bool atEnd) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (text[i] == '\n') return i + 1;
+    if (text[i] != '\r') continue;
+    if (i + 1 < size) return text[i + 1] == '\n' ? i + 2 : i + 1;
+    return atEnd ? i + 1 : 0;
+  }
+  return 0;
+}
+
+}  // namespace
 
 std::string_view ByteInput::nextPiece() {
   takeByteOrderMark();
   if (begin_ == end_ && !fill()) return {};
+  // A CR last in the buffer: read on to see whether a line feed follows.
+  if (buffer_[end_ - 1] == '\r' && !atEnd_) fill();
   const char* from = buffer_.data() + begin_;
   const std::size_t available = end_ - begin_;
-  const void* feed = std::memchr(from, '\n', available);
-  const std::size_t length =
-      feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1
-                      : available;
+  const std::size_t end = lineEnd(from, available, atEnd_);
+  const bool feed = end > 0;
+  const std::size_t length = feed ? end : available;
   lineBytes_ += length;
-  if (lineBytes_ - (feed != nullptr ? 1 : 0) > maxLineBytes)  // the line feed itself does not count
+  if (lineBytes_ - (feed ? 1 : 0) > maxLineBytes)  // the line feed itself does not count
     throw CaseInputError(name_ + ":" + std::to_string(line_) + ": a line longer than " +
                          std::to_string(maxLineBytes) + " bytes, the most a case file's line may hold");
-  if (feed != nullptr) {
+  if (feed) {
     lineBytes_ = 0;
     ++line_;
   }

@@ -1,5 +1,6 @@
 // The bytes of a case file or of standard input, in pieces that end at a line
-// feed, with the UTF-8 byte-order mark taken off. Reads in fixed-size chunks,
+// end (LF, CR LF, or CR alone), with the UTF-8 byte-order mark taken off and
+// text in UTF-16 or UTF-32 refused. Reads in fixed-size chunks,
 // so memory stays flat however long the input is.
 #pragma once
 
@@ -24,7 +25,7 @@ class ByteInput {
 
   // The file's name as messages show it ("<stdin>" for standard input).
   const std::string& name() const { return name_; }
-  // The next piece: up to and including a line feed, or up to the end of what
+  // The next piece: up to and including a line end, or up to the end of what
   // is buffered. Empty only at the end of the input. Valid until the next call.
   // Throws CaseInputError when a line grows longer than maxLineBytes.
   std::string_view nextPiece();

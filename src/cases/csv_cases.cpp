@@ -152,7 +152,7 @@ class CsvCaseReader final : public CaseReader {
         throw CaseInputError(input_->name() + ":" + std::to_string(fieldLine_) + ": a record longer than " +
                              std::to_string(maxLineBytes) + " bytes, the most a case file's line may hold");
       }
-      if (piece.back() == '\n') ++line_;
+      if (piece.back() == '\n' || piece.back() == '\r') ++line_;
     }
     record = std::move(ready_.front());
     ready_.pop_front();

@@ -50,7 +50,7 @@ class JsonLinesCaseReader final : public CaseReader {
           break;
         }
         line_ += piece;
-        if (line_.back() == '\n') break;
+        if (line_.back() == '\n' || line_.back() == '\r') break;
       }
     } while (blankLine(line_));
     return true;

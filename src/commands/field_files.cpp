@@ -35,6 +35,13 @@ class ReadOnlyFile {
   int fd_;
 };
 
+// A byte-order mark of UTF-16 or UTF-32, or a NUL beside the first
+// character (NULs alone are no text at all).
+bool isWideText(std::string_view text) {
+  if (text.size() < 4 || text.starts_with(std::string_view("\0\0\0\0", 4))) return false;
+  return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || text[0] == '\0' || text[1] == '\0';
+}
+
 bool beginsAsObject(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   return first == std::string_view::npos || text[first] == '{';
@@ -54,6 +61,7 @@ std::string readJsonObjectFile(const std::string& path, std::size_t maxBytes, co
     if (got < 0) throw InputError(systemFailure("read", path, errno));
     if (got == 0) break;
     text.append(chunk.data(), static_cast<std::size_t>(got));
+    if (isWideText(text)) throw InputError(name + ": text in UTF-16 or UTF-32, not UTF-8: save it as UTF-8");
     if (!beginsAsObject(text)) throw InputError(name + ": not a " + what + " (it is no JSON object)");
     if (text.size() > maxBytes)
       throw InputError(name + ": larger than " + std::to_string(maxBytes) + " bytes, the most a " + what +

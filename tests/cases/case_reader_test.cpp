@@ -152,6 +152,12 @@ TEST(CsvCases, FileShapesThatGiveTheSameCases) {
       {"plain", plain},
       {"byte-order mark", "\xEF\xBB\xBF" + plain},
       {"CR LF", crlf},
+      {"CR alone", [&] {
+         std::string cr = plain;
+         for (char& c : cr)
+           if (c == '\n') c = '\r';
+         return cr;
+       }()},
       {"blank lines", "\n\n" + std::string("id,") + header + "\n\n \nA," + standardRow + "\r\n\r\n\nB," +
                           standardRow + "\n\n"},
       {"columns reordered, no final line end", reordered},
@@ -202,6 +208,8 @@ TEST(CsvCases, ColumnMissingIsAUsageErrorUnlessSetGivesIt) {
 TEST(CaseInput, UsageErrorsBeforeAnyCase) {
   const CaseFile duplicate(std::string(header) + ",mass\n");
   const CaseFile empty("\n\n");
+  const CaseFile utf16le(std::string("\xFF\xFEl\0a\0", 6));
+  const CaseFile utf16be(std::string("\0l\0a\0u", 6));
   const struct {
     const char* name;
     CaseSource source;
@@ -210,6 +218,8 @@ TEST(CaseInput, UsageErrorsBeforeAnyCase) {
       {"unreadable file", fromFile("/nonexistent/cases.csv"), "No such file"},
       {"column twice", fromFile(duplicate.path()), "\"mass\" appears twice"},
       {"empty file", fromFile(empty.path()), "no header row"},
+      {"UTF-16 with its mark", fromFile(utf16le.path()), "text in UTF-16 or UTF-32, not UTF-8: save it as UTF-8"},
+      {"UTF-16 without one", fromFile(utf16be.path()), "text in UTF-16 or UTF-32, not UTF-8: save it as UTF-8"},
       {"unknown --set name", fromCases({"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"}, {"weight=1"}), "NAME=TEXT"},
       {"refused --set text", fromCases({"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"}, {"mass=10g"}),
        "\"10g\" is not a number"},
@@ -268,7 +278,8 @@ TEST(JsonLinesCases, BadLinesAreRefusedAndBlankLinesPassedOver) {
   textMass.replace(textMass.find("\".01\""), 5, "\"10g\"");
   std::string nullMass = good;
   nullMass.replace(nullMass.find("\".01\""), 5, "null");
-  const CaseFile file("\n" + good + "\r\n  \n" + noMass + "\n{\"launch_x\":\n" + textMass + "\n" + nullMass + "\n");
+  const std::string lines = "\n" + good + "\r\n  \n" + noMass + "\n{\"launch_x\":\n" + textMass + "\n" + nullMass + "\n";
+  const CaseFile file(lines);
   const auto cases = readAll(fromFile(file.path()));
   ASSERT_EQ(cases.size(), 5u);
   EXPECT_FALSE(cases[0].refused());
@@ -277,6 +288,18 @@ TEST(JsonLinesCases, BadLinesAreRefusedAndBlankLinesPassedOver) {
   EXPECT_EQ(cases[2].refusal, file.path() + ":5: the text ends inside a JSON value (cut short?) (column 13)");
   EXPECT_EQ(cases[3].refusal, file.path() + ":6: \"mass\": \"10g\" is not a number");
   EXPECT_EQ(cases[4].refusal, file.path() + ":7: \"mass\": \"null\" is not a number");
+
+  // Saved with CR alone: the same lines, numbered alike.
+  std::string crOnly = lines;
+  for (char& c : crOnly)
+    if (c == '\n') c = '\r';
+  crOnly.erase(crOnly.find("\r\r  "), 1);  // the CR LF above is one line end
+  const CaseFile oldMac(crOnly);
+  const auto again = readAll(fromFile(oldMac.path()));
+  ASSERT_EQ(again.size(), 5u);
+  EXPECT_FALSE(again[0].refused()) << again[0].refusal;
+  EXPECT_EQ(again[0].line, 2);
+  EXPECT_EQ(again[3].refusal, oldMac.path() + ":6: \"mass\": \"10g\" is not a number");
 }
 
 // Each line a good case with one member spoiled: the refusal says what is wrong and where.
@@ -331,7 +354,8 @@ TEST(CaseInput, LimitsAndUnclosedQuotesAreUsageErrorsNamingTheLine) {
       {"a long CSV line", csv({standardRow, longLine}), ":3: a line longer than 1048576 bytes"},
       {"a long JSON line", "{\"a\":\"" + std::string(maxLineBytes, 'x') + "\"}\n",
        ":1: a line longer than 1048576 bytes"},
-      {"no line end at all", std::string(maxLineBytes + 1, '\0'), ":1: a line longer than 1048576 bytes"},
+      {"no line end at all", std::string(maxLineBytes + 1, 'x'), ":1: a line longer than 1048576 bytes"},
+      {"NUL bytes (/dev/zero)", std::string(maxLineBytes + 1, '\0'), ": no text (it begins with NUL bytes)"},
       {"an unclosed quote", csv({standardRow, "0,0,45,800,15,21,760,.5,1,.01,7800,0,0,\"1", standardRow}),
        ":3: a quoted field whose closing quote never comes"},
       {"a quoted field past the limit",

@@ -84,7 +84,11 @@ class BadInput(unittest.TestCase):
         forged["counts"]["landed"] = -1
         return [
             # (name, args, status, what the one line says)
-            ("batch /dev/zero", ["batch", "/dev/zero"], 2, "/dev/zero:1: a line longer than 1048576 bytes"),
+            ("batch /dev/zero", ["batch", "/dev/zero"], 2, "/dev/zero: no text (it begins with NUL bytes)"),
+            ("batch cases in UTF-16", ["batch", self.write("wide.csv", (header + "\n").encode("utf-16"))], 2,
+             "wide.csv: text in UTF-16 or UTF-32, not UTF-8: save it as UTF-8"),
+            ("field a description in UTF-16", ["field", self.write("wide.json", json.dumps(FIELD).encode("utf-16-le"))],
+             2, "wide.json: text in UTF-16 or UTF-32, not UTF-8: save it as UTF-8"),
             ("batch a 20 MB line of commas", ["batch", self.write("commas.csv", "," * 20_000_000 + "\n")], 2,
              "commas.csv:1: a line longer than 1048576 bytes"),
             ("batch a FIFO of 64 MB without a line end",
