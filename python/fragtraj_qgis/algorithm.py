@@ -12,9 +12,9 @@ from . import labels, program
 WGS84 = QgsCoordinateReferenceSystem("EPSG:4326")
 PROGRAM_SETTING = "FRAGTRAJ_PROGRAM"
 
-# The flight a run takes, as the program names it; the first leaves it to
-# the description or the program.
-FLIGHTS = (("as the description or the program chooses", None), ("accurate", "accurate"),
+# The flight a field takes, as the program names it; the first leaves it to
+# the description (and the program's default when it names none).
+FLIGHTS = (("as the description says", None), ("accurate", "accurate"),
            ("calculator", "calculator"))
 
 

@@ -27,13 +27,13 @@ class CaseEnvelope(FragtrajAlgorithm):
             "ground distance, the greatest height any departure angle's path reaches there, and "
             "the greatest range with its angle. As a table, and with a site as rings around it "
             "by that height, to lay over buildings and their heights: the case's winds are "
-            "those of its line of fire, drawn the same all round.")
+            "those of its line of fire, drawn the same all round. The search flies the "
+            "calculator's flight.")
 
     def initAlgorithm(self, config=None):
         self.addParameter(QgsProcessingParameterString(
             "CASE", "Case: the fourteen entries in the form's order, apart by blanks",
             defaultValue=TYPICAL_CASE))
-        self.add_flight()
         self.addParameter(QgsProcessingParameterNumber(
             "BIN", "Bin of ground distance, m (empty: the case's step)",
             QgsProcessingParameterNumber.Double, optional=True, minValue=1e-9))
@@ -53,9 +53,6 @@ class CaseEnvelope(FragtrajAlgorithm):
         options = ["--case", case]
         if parameters.get("BIN") not in (None, ""):
             options += ["--bin", repr(self.parameterAsDouble(parameters, "BIN", context))]
-        flight = self.flight(parameters, context)
-        if flight:
-            options += ["--flight", flight]
         with tempfile.TemporaryDirectory(prefix="fragtraj-qgis-") as folder:
             records, envelope = (os.path.join(folder, n) for n in ("records.csv", "envelope.csv"))
             program.run([self.program(), "maxrange", "--quiet", *options, "--envelope", envelope,
