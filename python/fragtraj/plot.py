@@ -15,6 +15,7 @@ from matplotlib.ticker import MaxNLocator
 from . import _plot_data as data
 from ._api import ENTRY_NAMES, table
 from ._plot_data import PlotInputError
+from . import units as _units
 from ._worstcase import MaxRangeResult, maxrange
 from ._density_plot import hazard_density  # noqa: F401  (one of the pictures)
 
@@ -451,38 +452,84 @@ def _metres(value):
     return _whole(value) if value >= 100 else f"{value:g}"
 
 
+def _length(metres, units="si"):
+    """A length in UNITS with its unit, as the pictures' texts show it: whole
+    from 100 up; a converted one below that to a tenth."""
+    shown = _units.value(metres, "length", units)
+    if units != "si" and shown < 100:
+        shown = round(shown, 1)
+    return f"{_metres(shown)} {_units.unit('length', units)}"
+
+
+def _area_text(square_metres, units="si"):
+    return f"{_units.value(square_metres, 'area', units):g} {_units.unit('area', units)}"
+
+
+def _lengths_along(axis, units):
+    """AXIS, drawn in metres, with its ticks at round lengths of UNITS."""
+    from matplotlib.ticker import FuncFormatter
+
+    if units == "si":
+        return
+    factor = _units.METRES_PER_FOOT
+    axis.set_major_locator(_ScaledLocator(axis.get_major_locator(), factor))
+    axis.set_major_formatter(FuncFormatter(lambda x, _: f"{x / factor:g}"))
+
+
+class _ScaledLocator(MaxNLocator):
+    """The ticks of BASE laid out in units of FACTOR metres, placed in metres."""
+
+    def __init__(self, base, factor):
+        super().__init__()
+        self.base, self.factor = base, factor
+
+    def set_axis(self, axis):
+        super().set_axis(axis)
+        self.base.set_axis(axis)
+
+    def __call__(self):
+        low, high = self.axis.get_view_interval()
+        return self.tick_values(low, high)
+
+    def tick_values(self, vmin, vmax):
+        return np.asarray(self.base.tick_values(vmin / self.factor, vmax / self.factor)) * self.factor
+
+
 def _criterion(summary):
     """(energy in J, area in m²) of the summary's hazard criterion."""
     hazard = summary.get("hazard") or {}
     return float(hazard.get("energy_J", 79)), float(hazard.get("area_m2", 55.7))
 
 
-def _field_figures(summary):
+def _field_figures(summary, units="si"):
     """The key figures of a field summary, a line each (a key's width)."""
     counts = summary.get("counts", {})
     lines = []
     if "hazardous" in counts and "flown" in counts:
+        energy = _criterion(summary)[0]
+        energy = f"{energy:g} J" if units == "si" else _units.energy(energy, units)
         line = (f"{_whole(counts['hazardous'])} of {_whole(counts['flown'])} flown fragments "
-                f"land with at least {_criterion(summary)[0]:g} J")
+                f"land with at least {energy}")
         if "fragments_real" in summary and "weight" in summary:
             line += (f": about {_whole(counts['hazardous'] * summary['weight'])} of the "
                      f"{_whole(summary['fragments_real'])} real ones")
         lines.append(line)
     whole = summary.get("hfd_whole_rings", {}).get("distance")
     if whole is not None:
-        lines.append(f"HFD over whole rings {_metres(whole)} m")
+        lines.append(f"HFD over whole rings {_length(whole, units)}")
     # A field that placed no fragment has its percentiles null.
     percentiles = {p: b for p, b in (summary.get("distance_percentiles") or {}).items() if b}
     if percentiles:
         lines.append("all fragments within " + ", ".join(
-            f"{_metres(b['to'])} m ({p} %)" for p, b in percentiles.items()))
+            f"{_length(b['to'], units)} ({p} %)" for p, b in percentiles.items()))
     elif counts.get("flown"):
         lines.append("no fragment placed")
     lines += [f"warning: {w}" for w in summary.get("warnings", [])]
     return lines
 
 
-def field_map(summary, rings=None, *, extent=None, hazard=None, title=None, ax=None):
+def field_map(summary, rings=None, *, extent=None, hazard=None, title=None, ax=None,
+              units="si"):
     """Where the hazardous fragments fall: density by ring and sector, as a map.
 
     Parameters
@@ -503,6 +550,9 @@ def field_map(summary, rings=None, *, extent=None, hazard=None, title=None, ax=N
     ax : matplotlib.axes.Axes, optional
         Draw into these axes (the colour bar and the key go beside and below
         them); by default a new figure.
+    units : {"si", "us"}
+        The units of the axes, the densities and the texts: "us" for feet,
+        fragments per ft² and ft·lbf (the data stay those of the files).
 
     Returns
     -------
@@ -515,24 +565,28 @@ def field_map(summary, rings=None, *, extent=None, hazard=None, title=None, ax=N
         distance as a dashed circle (stated in the key when off the map), and
         the key figures of the summary printed below the map with the key.
     """
+    _units.checked(units)
     summary, cells = data.field_of(summary, rings, hazard)
     hfd = _Hfd.of(summary)
     energy, area = _criterion(summary)
-    limit = summary.get("hazard", {}).get("limit_per_m2", 1 / area)
+    # The densities per unit area of UNITS, the geometry in metres.
+    limit = _units.per_area(summary.get("hazard", {}).get("limit_per_m2", 1 / area), units)
+    if units != "si":
+        cells = {**cells, "hazardous_density": _units.per_area(1, units) * cells["hazardous_density"]}
     radius = _map_radius(summary, cells, extent)
     figure, ax = _axes(ax, _MAP_SIZE)
     ax.grid(False)
     norm = _density_norm(cells["hazardous_density"], limit)
     _draw_density(ax, cells, norm, radius)
-    _draw_hfd(ax, hfd)
+    _draw_hfd(ax, hfd, units)
     _draw_places(ax, [(p["east"], p["north"], p["name"]) for p in summary.get("exposures") or []
                       if math.hypot(p["east"], p["north"]) <= radius])
-    _draw_farthest(ax, summary.get("max_distance"), radius)
-    _frame_map(ax, radius)
-    _density_bar(figure, ax, norm, limit, area)
-    _write_key(ax, summary)
+    _draw_farthest(ax, summary.get("max_distance"), radius, units)
+    _frame_map(ax, radius, units)
+    _density_bar(figure, ax, norm, limit, area, units)
+    _write_key(ax, summary, units)
     criterion = f"{summary['criterion']}: " if "criterion" in summary else ""
-    ax.set_title(title or criterion + hfd.title(area))
+    ax.set_title(title or criterion + hfd.title(area, units))
     return figure
 
 
@@ -558,11 +612,12 @@ class _Hfd:
         hfd = summary["hfd"]
         return cls(*(float(hfd.get(k, 0) or 0) for k in ("distance", "low", "high")))
 
-    def title(self, area):
+    def title(self, area, units="si"):
         if self.distance <= 0:
-            return f"HFD 0 m: no place reaches one hazardous fragment per {area:g} m²"
-        return (f"Hazardous fragment distance {_metres(self.distance)} m "
-                f"(95 %: {_metres(self.low)}–{_metres(self.high)} m)")
+            return (f"HFD {_length(0, units)}: no place reaches one hazardous fragment per "
+                    f"{_area_text(area, units)}")
+        return (f"Hazardous fragment distance {_length(self.distance, units)} "
+                f"(95 %: {_interval(self, units)})")
 
 
 def _map_radius(summary, cells, extent):
@@ -652,7 +707,13 @@ def _draw_places(ax, places):
                     bbox={"boxstyle": "round,pad=0.15", "fc": (1, 1, 1, 0.7), "ec": "none"})
 
 
-def _draw_hfd(ax, hfd):
+def _interval(hfd, units):
+    """"30–40 m": the ends of the HFD's interval."""
+    low = _length(hfd.low, units).rsplit(" ", 1)[0]
+    return f"{low}–{_length(hfd.high, units)}"
+
+
+def _draw_hfd(ax, hfd, units="si"):
     """The HFD's 95 % interval as a band between dashed circles, and the HFD
     as a bold circle with its label. The band has no fill: a veil or a
     hatching over it would change the colours of its cells, which then
@@ -662,12 +723,12 @@ def _draw_hfd(ax, hfd):
     if hfd.high > 0 and hfd.high > hfd.low:
         band = {"fill": False, "edgecolor": _HFD_COLOUR, "linewidth": 1,
                 "linestyle": (0, (3, 2)), "zorder": 4, "gid": "hfd_band",
-                "label": f"95 % interval of the HFD {_metres(hfd.low)}–{_metres(hfd.high)} m"}
+                "label": f"95 % interval of the HFD {_interval(hfd, units)}"}
         # From the source out, the band has no hole (an annulus cannot be that wide).
         ax.add_patch(Annulus((0, 0), hfd.high, hfd.high - hfd.low, **band) if hfd.low > 0
                      else Circle((0, 0), hfd.high, **band))
     if hfd.distance > 0:
-        label = f"HFD {_metres(hfd.distance)} m"
+        label = f"HFD {_length(hfd.distance, units)}"
         ax.add_patch(Circle((0, 0), hfd.distance, fill=False, edgecolor=_HFD_COLOUR,
                             linewidth=2.4, zorder=5, gid="hfd", label=label))
         # Up and to the right of the circle's north-east point, clear of the band.
@@ -679,7 +740,7 @@ def _draw_hfd(ax, hfd):
                           "alpha": 0.9})
 
 
-def _draw_farthest(ax, farthest, radius):
+def _draw_farthest(ax, farthest, radius, units="si"):
     """The farthest fragment's distance as a dashed circle; the legend says
     when it lies beyond the map."""
     from matplotlib.patches import Circle
@@ -689,10 +750,10 @@ def _draw_farthest(ax, farthest, radius):
     where = "" if farthest <= radius else ", beyond the map"
     ax.add_patch(Circle((0, 0), farthest, fill=False, edgecolor="0.15", linewidth=1.2,
                         linestyle="--", zorder=4, gid="max_distance",
-                        label=f"farthest fragment {_metres(farthest)} m{where}"))
+                        label=f"farthest fragment {_length(farthest, units)}{where}"))
 
 
-def _frame_map(ax, radius):
+def _frame_map(ax, radius, units="si"):
     """The source marked, north up, metres alike both ways, RADIUS around it."""
     ax.plot([0], [0], marker="+", color="black", markersize=10, linestyle="none", zorder=6)
     ax.set_xlim(-radius, radius)
@@ -703,14 +764,16 @@ def _frame_map(ax, radius):
     size = _tick_size(ax.xaxis)
     for axis in (ax.xaxis, ax.yaxis):
         axis.set_major_locator(_LabelRoomLocator(ax.xaxis, size))
+        _lengths_along(axis, units)
     ax.set_facecolor("white")
     for side in ("top", "right"):
         ax.spines[side].set_visible(True)
-    ax.set_xlabel("east of the source [m]")
-    ax.set_ylabel("north of the source [m]")
+    unit = _units.unit("length", units)
+    ax.set_xlabel(f"east of the source [{unit}]")
+    ax.set_ylabel(f"north of the source [{unit}]")
 
 
-def _density_bar(figure, ax, norm, limit, area):
+def _density_bar(figure, ax, norm, limit, area, units="si"):
     """The colour bar, hung on the map itself so that it stays beside the
     square map whatever the figure's proportions: its numbers on the left,
     the limit marked on the right, where nothing else is."""
@@ -724,9 +787,10 @@ def _density_bar(figure, ax, norm, limit, area):
     # The foot's colour is the cells' that hold no hazardous fragment.
     bar.ax.annotate("none", (0, -0.025), xycoords="axes fraction", xytext=(-4, 0),
                     textcoords="offset points", ha="right", va="center", fontsize=9)
-    bar.ax.set_title("hazardous\nfragments\nper m²", fontsize=10, loc="left")
+    bar.ax.set_title(f"hazardous\nfragments\nper {_units.unit('area', units)}", fontsize=10,
+                     loc="left")
     bar.ax.axhline(limit, color=_HFD_COLOUR, linewidth=3)
-    bar.ax.annotate(f"limit\n1 per\n{area:g} m²", (1, limit),
+    bar.ax.annotate(f"limit\n1 per\n{_area_text(area, units)}", (1, limit),
                     xycoords=bar.ax.get_yaxis_transform(), xytext=(4, 0),
                     textcoords="offset points", ha="left", va="center", fontsize=9,
                     color=_HFD_COLOUR, fontweight="bold")
@@ -747,13 +811,13 @@ def _beside(ax):
     return locate
 
 
-def _write_key(ax, summary):
+def _write_key(ax, summary, units="si"):
     """The map's key and the summary's key figures above it, below the map:
     the layout makes room for both."""
     import textwrap
 
     handles, labels = ax.get_legend_handles_labels()
-    figures = "\n".join(line for text in _field_figures(summary)
+    figures = "\n".join(line for text in _field_figures(summary, units)
                          for line in textwrap.wrap(text, _KEY_LINE))
     legend = _legend_below(ax, handles=handles, labels=labels, ncols=_KEY_COLUMNS,
                            handlelength=2.2, columnspacing=1.2, title=figures or None,

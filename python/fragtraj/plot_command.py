@@ -67,6 +67,8 @@ def add_arguments(parser, name="python3 -m fragtraj plot"):
                         help="field_map, rings_map, hazard_density: of a field with a list of hazard criteria, "
                              "the one drawn (default: the first)")
     parser.add_argument("--map", metavar="FILE", help="rings_map: a field's rings.geojson")
+    parser.add_argument("--units", choices=("si", "us"), default="si",
+                        help="field_map: si (m, per m², J) or us (ft, per ft², ft·lbf)")
     parser.add_argument("--second", choices=("time_of_flight", "impact_energy", "terminal_speed"),
                         help="range_vs_angle: a second quantity on the right")
     parser.add_argument("--vacuum", action="store_true", help="envelope: the vacuum parabola too")
@@ -105,6 +107,13 @@ def _one_case(args, kind):
 
 
 def draw(args):
+    if getattr(args, "units", "si") != "si" and args.kind != "field_map":
+        raise UsageError(f"--units {args.units}: {args.kind} is drawn in SI units only; "
+                         "field_map draws in US customary units")
+    return _draw(args)
+
+
+def _draw(args):
     """The Figure for ARGS."""
     import fragtraj
     from fragtraj import plot
@@ -139,7 +148,7 @@ def draw(args):
             return plot.hazard_density(summary, rings, sectors=args.sectors, hazard=args.hazard,
                                        title=args.title)
         return plot.field_map(summary, rings, extent=args.extent, hazard=args.hazard,
-                              title=args.title)
+                              title=args.title, units=args.units)
     if kind == "range_table":
         if args.results:
             if not (args.x and args.y):

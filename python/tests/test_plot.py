@@ -246,6 +246,34 @@ def test_field_map_draws_the_hfd_and_the_farthest_fragment(field_outputs):
     assert [line.get_ydata()[0] for line in colour_bar.lines] == [1 / 55.7]
 
 
+def test_field_map_in_us_customary_units(field_outputs):
+    summary = json.loads((field_outputs / "summary.json").read_text())
+    si = plot.field_map(summary, str(field_outputs / "rings.csv")).axes[0]
+    us = plot.field_map(summary, str(field_outputs / "rings.csv"), units="us").axes[0]
+    hfd_ft = summary["hfd"]["distance"] / 0.3048
+    shown = f"{round(hfd_ft, 1):g}" if hfd_ft < 100 else f"{round(hfd_ft):,}".replace(",", "\u2009")
+    assert us.get_title().startswith(f"Hazardous fragment distance {shown} ft (95 %: ")
+    assert us.get_xlabel() == "east of the source [ft]"
+    # The geometry stays in metres; the ticks fall on round feet and say them.
+    assert patch_by_gid(us, "hfd").get_radius() == summary["hfd"]["distance"]
+    us.figure.canvas.draw()
+    ticks = us.get_xticks()
+    assert all(abs(t / 0.3048 - round(t / 0.3048)) < 1e-6 for t in ticks)
+    assert [t.get_text().replace("\u2212", "-") for t in us.get_xticklabels()] == \
+        [f"{round(t / 0.3048):g}" for t in ticks]
+    # Densities per ft², the limit one per 599.55 ft² (55.7 m²).
+    (si_cells,) = [c for c in si.collections if c.get_gid() == "density"]
+    (us_cells,) = [c for c in us.collections if c.get_gid() == "density"]
+    assert np.allclose(us_cells.get_array(), si_cells.get_array() * 0.09290304)
+    (bar,) = us.child_axes
+    assert np.isclose(bar.lines[0].get_ydata()[0], summary["hazard"]["limit_per_m2"] * 0.09290304)
+    assert bar.texts[1].get_text() == "limit\n1 per\n599.55 ft²"
+    with pytest.raises(ValueError, match="units"):
+        plot.field_map(summary, str(field_outputs / "rings.csv"), units="imperial")
+    refused = command("envelope", "--case", CASE_LINE, "--units", "us", "-o", "x.png")
+    assert refused.returncode == 2 and "drawn in SI units only" in refused.stderr
+
+
 def test_every_cell_of_the_field_map_has_a_colour_of_its_bar(field_outputs):
     # A veil and hatching over the HFD's interval washed its cells out, and
     # empty cells were white: colours the bar has not.
