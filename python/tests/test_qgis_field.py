@@ -319,3 +319,13 @@ def test_the_flight_chosen_flies_the_field(qgis, tmp_path, choice, flight):
     with open(tmp_path / "out" / "summary.json", encoding="utf-8") as f:
         assert json.load(f)["flight"] == flight
     assert next(result["SITE"].getFeatures())["flight"] == flight
+
+
+def test_the_outputs_folder_never_takes_the_description_given(qgis, tmp_path):
+    (tmp_path / "out").mkdir()
+    given = tmp_path / "out" / "description.json"
+    os.replace(small_site_description(tmp_path, fragments_flown=300), given)
+    before = given.read_bytes()
+    with pytest.raises(qgis_core.QgsProcessingException, match="would replace the description"):
+        qgis.run("fragtraj:fieldatsite", field_parameters(str(given), tmp_path / "out"))
+    assert given.read_bytes() == before
