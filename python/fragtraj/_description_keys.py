@@ -31,6 +31,8 @@ KEYS = {
     "hazards.name": ("criterion", ""),
     "hazards.energy": ("impact energy that makes a fragment hazardous", "J"),
     "hazards.area": ("area that may hold one hazardous fragment", "m²"),
+    "drag.mach": ("Mach numbers of the drag table", ""),
+    "drag.factor": ("drag factors at those Mach numbers", ""),
     "exposures.name": ("exposed place", ""),
     "exposures.east": ("its distance east of the source", "m"),
     "exposures.north": ("its distance north of the source", "m"),

@@ -345,6 +345,30 @@ void readSite(const json& j, FieldDescription& description) {
   }
 }
 
+// {"mach": [...], "factor": [...]}: a table for the accurate flight only.
+void readDrag(const json& j, FieldDescription& description) {
+  const std::string path = "drag";
+  requireObject(j, path);
+  onlyKeys(j, path, {"mach", "factor"});
+  if (description.flight != Flight::accurate)
+    fail(path, "the calculator's flight keeps its constant drag law: a table needs \"flight\": \"accurate\"");
+  const auto column = [&](const char* key) {
+    const json& list = required(j, key, path);
+    const std::string at = child(path, key);
+    if (!list.is_array()) fail(at, "must be a list of numbers");
+    if (list.size() > flight::maxMachDragPoints)
+      fail(at, "more than " + std::to_string(flight::maxMachDragPoints) + " points");
+    std::vector<double> values;
+    for (std::size_t i = 0; i < list.size(); ++i) values.push_back(number(list[i], element(at, i)));
+    return values;
+  };
+  try {
+    description.machDrag = std::make_shared<const flight::MachDragTable>(column("mach"), column("factor"));
+  } catch (const flight::MachDragError& error) {
+    fail(path, error.what());
+  }
+}
+
 }  // namespace
 
 json readDescription(const std::string& text) {
@@ -356,7 +380,7 @@ FieldDescription parseFieldDescription(const json& given) {
   requireObject(given, "");
   onlyKeys(given, "",
            {"title", "note", "flight", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
-            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards", "site", "exposures"});
+            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards", "site", "exposures", "drag"});
   FieldDescription description;
   if (given.contains("flight")) {
     const json& flight = given["flight"];
@@ -364,6 +388,7 @@ FieldDescription parseFieldDescription(const json& given) {
     if (!chosen) fail("flight", "must be \"accurate\" or \"calculator\"");
     description.flight = *chosen;
   }
+  if (given.contains("drag")) readDrag(given["drag"], description);
   readEntries(given.contains("entries") ? given["entries"] : json::object(), description);
   for (const char* text : {"title", "note"}) {
     if (given.contains(text) && !given[text].is_string()) fail(text, "must be a string");

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include "field/exposures.h"
 #include "field/gurney.h"
 #include "flight/flight_choice.h"
+#include "flight/mach_drag_table.h"
 #include "geo/geodesy.h"
 #include "model/entries.h"
 
@@ -70,6 +72,8 @@ struct FieldDescription {
   // How each fragment is flown: accurately unless the description asks for
   // the calculator's run, which is kept for comparisons with earlier fields.
   Flight flight = Flight::accurate;
+  // The accurate flight's drag factor by Mach number; none: the drag law as it stands.
+  std::shared_ptr<const flight::MachDragTable> machDrag;
   Distribution mass, speed, elevation, azimuth, formCoefficient;
   std::optional<GurneySpeed> gurney;  // given: SPEED is the speed it gave (with its spread)
   double windSpeed = 0;          // m/s

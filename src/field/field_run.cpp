@@ -47,8 +47,13 @@ Impact flyByCalculator(FragmentDraw& draw) {
 FlownFragment flyFragment(const FieldDescription& description, std::uint64_t index) {
   FlownFragment flown;
   flown.draw = drawFragment(description, index);
-  flown.impact = description.flight == Flight::accurate ? impactOf(flown.draw, flight::flyAccurate(flown.draw.entries))
-                                                        : flyByCalculator(flown.draw);
+  if (description.flight == Flight::accurate) {
+    flight::AccurateOptions options;
+    options.machDrag = description.machDrag.get();
+    flown.impact = impactOf(flown.draw, flight::flyAccurate(flown.draw.entries, options));
+  } else {
+    flown.impact = flyByCalculator(flown.draw);
+  }
   return flown;
 }
 
