@@ -71,7 +71,8 @@ std::optional<double> estimatedSeconds(const field::FieldDescription& descriptio
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   std::uint64_t done = 0;
-  std::uint64_t slice = std::max<std::uint64_t>(8, threadsFor(threads));
+  // The first slice gives every thread a chunk: a smaller one would time idle threads.
+  std::uint64_t slice = field::chunkSize(description) * threadsFor(threads);
   double elapsed = 0;
   // Slices that double until a quarter of a second or a twentieth of the run is timed.
   while (elapsed < 0.25 && done < total / 20) {

@@ -59,14 +59,15 @@ FlownFragment flyFragment(const FieldDescription& description, std::uint64_t ind
 
 namespace {
 
-// A chunk keeps the pipeline's overhead small and the cores evenly loaded:
-// the calculator takes about a millisecond a fragment, the accurate flight
-// about a hundredth of that.
-std::uint64_t chunkSize(const FieldDescription& description) { return description.flight == Flight::accurate ? 64 : 4; }
 
 using Chunk = std::vector<FlownFragment>;
 
 }  // namespace
+
+// A chunk keeps the pipeline's overhead small and the cores evenly loaded:
+// the calculator takes about a millisecond a fragment, the accurate flight
+// about a hundredth of that.
+std::uint64_t chunkSize(const FieldDescription& description) { return description.flight == Flight::accurate ? 64 : 4; }
 
 FieldTally simulateField(const FieldDescription& description, IndexRange range, const FieldRunOptions& options) {
   FieldTally tally(description);

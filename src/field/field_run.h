@@ -38,6 +38,9 @@ struct FieldRunOptions {
   std::function<void(std::uint64_t done)> progress;  // optional; called in index order
 };
 
+// The fragments one thread flies at a time.
+std::uint64_t chunkSize(const FieldDescription& description);
+
 // One fragment from its draw to its impact.
 FlownFragment flyFragment(const FieldDescription& description, std::uint64_t index);
 
