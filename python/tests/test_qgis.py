@@ -77,10 +77,10 @@ def test_cancel_stops_the_program_within_a_second(qgis, tmp_path):
     assert raised and "cancelled" in raised[0]
 
 
-def test_the_report_of_a_field_run(qgis, executable, tmp_path):
+def test_the_report_of_a_field_run(qgis, tmp_path):
+    # The field at a site, then its report, as a model in QGIS chains them.
     description = small_site_description(tmp_path, fragments_flown=500)
-    subprocess.run([executable, "field", description, "--quiet", "--out", str(tmp_path / "f")],
-                   check=True)
+    qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "f"))
     report = tmp_path / "report.html"
     result = qgis.run("fragtraj:fieldreport", {"FOLDER": str(tmp_path / "f"),
                                                "OUTPUT": str(report)})
