@@ -57,11 +57,14 @@ EntryValues fastFragment(float form) {
   return {0, 1, 10, 1500, 15, 21, 760, 0.5f, form, 0.01f, 7800, 0, 0, 0.1f};
 }
 
-TEST(MachDragTable, AFactorOfOneEverywhereIsNoTableBitForBit) {
-  const MachDragTable ones({0, 0.8, 1.2, 5}, {1, 1, 1, 1});
+AccurateOutcome flownWith(const MachDrag& table, const EntryValues& entries) {
   AccurateOptions options;
-  options.machDrag = &ones;
-  const AccurateOutcome with = flyAccurate(fastFragment(1), options);
+  options.machDrag = &table;
+  return flyAccurate(entries, options);
+}
+
+TEST(MachDragTable, AFactorOfOneEverywhereIsNoTableBitForBit) {
+  const AccurateOutcome with = flownWith(MachDragTable({0, 0.8, 1.2, 5}, {1, 1, 1, 1}), fastFragment(1));
   const AccurateOutcome without = flyAccurate(fastFragment(1));
   ASSERT_TRUE(with.landed);
   EXPECT_EQ(with.values.range, without.values.range);
@@ -74,15 +77,13 @@ TEST(MachDragTable, ATransonicRiseShortensOnlyThePartFlownThroughIt) {
   // Twice the drag from Mach 0.8 to 1.2: a fragment that passes through it
   // lands shorter; one that never leaves the subsonic end of the table does not.
   const MachDragTable rise({0.7, 0.8, 1.2, 1.3}, {1, 2, 2, 1});
-  AccurateOptions options;
-  options.machDrag = &rise;
-  const AccurateOutcome through = flyAccurate(fastFragment(1), options);
+  const AccurateOutcome through = flownWith(rise, fastFragment(1));
   const AccurateOutcome plain = flyAccurate(fastFragment(1));
   ASSERT_TRUE(through.landed);
   EXPECT_LT(through.values.range, plain.values.range);
   EntryValues slow = fastFragment(1);
   slow[3] = 150;  // Mach 0.44 at most
-  EXPECT_EQ(flyAccurate(slow, options).values.range, flyAccurate(slow).values.range);
+  EXPECT_EQ(flownWith(rise, slow).values.range, flyAccurate(slow).values.range);
 }
 
 }  // namespace
