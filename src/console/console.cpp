@@ -134,6 +134,10 @@ void Console::pause(std::chrono::milliseconds duration) {
   }
 }
 
+void Console::waitForKey(std::chrono::milliseconds duration) {
+  if (!waitInterrupted()) host_.waitForKey(keys_, duration);
+}
+
 BoxAnswer Console::showMessageBox(const MessageBoxRequest& box) {
   boxes_.post(box);
   host_.boxChanged(*this);

@@ -27,6 +27,12 @@ class ConsoleHost {
   virtual void boxChanged(Console& console) = 0;
   // One pause of the key polling or the bell.
   virtual void sleepFor(std::chrono::milliseconds duration) = 0;
+  // The key polling's pause: a display that feeds keys as fast as they are
+  // read (a pipe) ends it as soon as a key is in KEYS.
+  virtual void waitForKey(KeyQueue& keys, std::chrono::milliseconds duration) {
+    (void)keys;
+    sleepFor(duration);
+  }
   // True once no key can ever arrive again (a pipe's end of input).
   virtual bool inputEnded() const { return false; }
   // A new frame has been published.
@@ -81,6 +87,8 @@ class Console final : public FaultReporter {
   bool keyWaitInterrupted();
   // A pause that a stop request cuts short.
   void pause(std::chrono::milliseconds duration);
+  // At most DURATION, less when a key comes first (as the display allows).
+  void waitForKey(std::chrono::milliseconds duration);
 
   // Posts the box and waits for its answer; withdraws it and returns
   // notShown as soon as the wait is interrupted.

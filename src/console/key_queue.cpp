@@ -8,6 +8,7 @@ bool KeyQueue::push(Key key) {
   if (next(write) == readPosition_.load(std::memory_order_acquire)) return false;
   slots_[write] = key;
   writePosition_.store(next(write), std::memory_order_release);  // publishes the slot
+  notifyMoved();
   return true;
 }
 
@@ -16,6 +17,7 @@ std::optional<Key> KeyQueue::pop() {
   if (read == writePosition_.load(std::memory_order_acquire)) return std::nullopt;
   const Key key = slots_[read];
   readPosition_.store(next(read), std::memory_order_release);  // frees the slot
+  notifyMoved();
   return key;
 }
 
@@ -31,6 +33,22 @@ bool KeyQueue::empty() const {
 bool KeyQueue::full() const {
   return next(writePosition_.load(std::memory_order_acquire)) ==
          readPosition_.load(std::memory_order_acquire);
+}
+
+void KeyQueue::notifyMoved() {
+  // Taken and let go, so a waiter between its test and its wait is not passed by.
+  { const std::lock_guard lock(waitMutex_); }
+  moved_.notify_all();
+}
+
+void KeyQueue::waitForKey(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(waitMutex_);
+  moved_.wait_for(lock, timeout, [this] { return !empty(); });
+}
+
+void KeyQueue::waitForRoom(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(waitMutex_);
+  moved_.wait_for(lock, timeout, [this] { return !full(); });
 }
 
 }  // namespace fragtraj

@@ -1,10 +1,14 @@
 // Keys typed ahead: a lock-free ring with one writer (the display side) and
-// one reader (the program's thread). No display code here.
+// one reader (the program's thread), and waits for either side that a key or
+// a free slot ends at once. No display code here.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 namespace fragtraj {
@@ -33,6 +37,10 @@ class KeyQueue {
   void clear();
   bool empty() const;
   bool full() const;
+  // Program's thread: returns once a key waits, or after TIMEOUT.
+  void waitForKey(std::chrono::milliseconds timeout);
+  // Display side: returns once a slot is free, or after TIMEOUT.
+  void waitForRoom(std::chrono::milliseconds timeout);
 
  private:
   static unsigned next(unsigned position) { return (position + 1) % slotCount; }
@@ -40,6 +48,10 @@ class KeyQueue {
   std::array<Key, slotCount> slots_{};
   std::atomic<unsigned> readPosition_{0};   // moved by the reader only
   std::atomic<unsigned> writePosition_{0};  // moved by the writer only
+  // For the waits only: the ring itself takes no lock.
+  std::mutex waitMutex_;
+  std::condition_variable moved_;
+  void notifyMoved();
 };
 
 }  // namespace fragtraj

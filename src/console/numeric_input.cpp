@@ -89,7 +89,7 @@ std::optional<std::uint8_t> nextKeyByte(Console& console, EntryState& entry) {
     if (console.keyWaitInterrupted()) return std::nullopt;
     const std::optional<Key> key = console.readKey();
     if (!key) {
-      console.pause(10ms);
+      console.waitForKey(10ms);
       continue;
     }
     if (!key->isExtended()) return key->character;

@@ -83,7 +83,7 @@ bool PipeDisplay::deliver(Console& console, const std::atomic<bool>& programEnde
   while (!console.keys().push(key)) {
     if (programEnded.load()) return false;
     serveBox(console);  // a box takes the waiting keys first
-    std::this_thread::sleep_for(1ms);
+    console.keys().waitForRoom(1ms);
   }
   return true;
 }

@@ -20,6 +20,8 @@ class PipeDisplay final : public Display {
   void close(Console& console) override;
   void wake() override;
   void boxChanged(Console&) override { wake(); }
+  // Keys come as fast as the program takes them: its wait ends with the next.
+  void waitForKey(KeyQueue& keys, std::chrono::milliseconds duration) override { keys.waitForKey(duration); }
   bool inputEnded() const override { return inputEnded_.load(std::memory_order_acquire); }
   void lastWords(const Console& console, const char* caption, const char* message) noexcept override;
   int finalStatus(int status) override;
