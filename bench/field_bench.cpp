@@ -36,11 +36,11 @@ void countFragments(benchmark::State& state, std::uint64_t fragments) {
       benchmark::Counter::kIsRate);
 }
 
-// The same fragments (the first of the field) by each flight, one core.
+// The same fragments (the field's first 2000) by each flight, one core.
 void BM_FragmentsOneByOne(benchmark::State& state) {
   const Flight flight = flightOf(state);
   const FieldDescription description = exampleDescription("shell_field.json", flight);
-  const std::uint64_t fragments = fragmentsPerIteration(flight) / 10;
+  const std::uint64_t fragments = 2000;
   for (auto _ : state) {
     for (std::uint64_t i = 0; i < fragments; ++i) benchmark::DoNotOptimize(flyFragment(description, i));
   }
