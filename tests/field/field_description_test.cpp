@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 #include "base/entry_check.h"
 #include "field/description_warnings.h"
@@ -287,6 +288,39 @@ TEST(FieldDescription, ASiteIsOnTheEarthWithANorthAndAGridPROJKnowsForIt) {
     d["site"] = json::parse(c.site);
     EXPECT_EQ(errorOf(d), c.error) << c.site;
   }
+}
+
+// A transverse Mercator of one's own, with no area of use, on an ellipsoid of
+// the Earth's or of Mars's size, about CENTRAL_MERIDIAN.
+std::string transverseMercator(const char* datum, double centralMeridian) {
+  const bool mars = std::string_view(datum) == "Mars";
+  return std::string(R"(PROJCRS["TM",BASEGEOGCRS[")") + datum + R"(",DATUM[")" + datum + R"(",ELLIPSOID[")" +
+         datum + "\"," + (mars ? "3396190,169.894447223612" : "6378137,298.257223563") +
+         R"(]],PRIMEM["Reference",0],UNIT["degree",0.0174532925199433]],CONVERSION["TM",METHOD["Transverse Mercator",ID["EPSG",9807]],PARAMETER["Latitude of natural origin",0],PARAMETER["Longitude of natural origin",)" +
+         std::to_string(centralMeridian) +
+         R"(],PARAMETER["Scale factor at natural origin",0.9996],PARAMETER["False easting",500000],PARAMETER["False northing",0]],CS[Cartesian,2],AXIS["easting",east],AXIS["northing",north],UNIT["metre",1]])";
+}
+
+TEST(FieldDescription, AGridOfAnotherBodyOrFarFromTheSiteIsRefused) {
+  const auto withGrid = [](const std::string& grid) {
+    json d = goodDescription();
+    d["site"] = {{"latitude", 52.1}, {"longitude", 13.6}, {"north", "grid"}, {"grid", grid}};
+    return errorOf(d);
+  };
+  EXPECT_EQ(withGrid("IAU_2015:49910"), R"(site.grid: "IAU_2015:49910" is a system on Mars, not on the Earth)");
+  EXPECT_NE(withGrid(transverseMercator("Mars", 15)).find("is a system on Mars, not on the Earth"),
+            std::string::npos);
+  EXPECT_EQ(withGrid(transverseMercator("WGS 84", 15)), "(accepted)");
+  // 113.6 degrees from the central meridian: the scale there, k0 / sqrt(1 - (cos φ sin Δλ)²) on the
+  // sphere, is some 21 % off.
+  const std::string far = withGrid(transverseMercator("WGS 84", -100));
+  const std::string said = " states no area of use and is ";
+  const std::size_t at = far.find(said);
+  ASSERT_NE(at, std::string::npos) << far;
+  const double b = std::cos(52.1 * std::numbers::pi / 180) * std::sin(113.6 * std::numbers::pi / 180);
+  const double expected = 100 * (0.9996 / std::sqrt(1 - b * b) - 1);
+  EXPECT_NEAR(std::stod(far.substr(at + said.size())), expected, 0.5);
+  EXPECT_TRUE(far.ends_with(" % off true scale at the site: no grid for this place")) << far;
 }
 
 TEST(FieldDescription, GridBearingsAreTurnedByTheGridsConvergenceAtTheSite) {
