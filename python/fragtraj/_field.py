@@ -121,15 +121,44 @@ def _with_flight(text, flight):
 
 
 def _description_text(description):
-    """DESCRIPTION as JSON text: a dict, a JSON text, or a path to a file."""
+    """DESCRIPTION as JSON text: a dict, a JSON text, or a path to a file. A
+    file of places it names ("exposures": "places.geojson", relative to the
+    description's file, or to the current folder for a dict or a text) is put
+    in its place, as the program does, so that every worker has the places."""
+    folder = "."
     if isinstance(description, dict):
-        return json.dumps(description)
-    if isinstance(description, (str, os.PathLike)) and os.path.exists(description):
+        text = json.dumps(description)
+    elif isinstance(description, (str, os.PathLike)) and os.path.exists(description):
         with open(description, encoding="utf-8") as f:
-            return f.read()
-    if isinstance(description, str) and description.lstrip().startswith("{"):
-        return description
-    raise FieldError(f"{description}: no such description file")
+            text = f.read()
+        folder = os.path.dirname(os.fspath(description)) or "."
+    elif isinstance(description, str) and description.lstrip().startswith("{"):
+        text = description
+    else:
+        raise FieldError(f"{description}: no such description file")
+    return _with_places_file(text, folder)
+
+
+def _with_places_file(text, folder):
+    try:
+        given = json.loads(text)
+    except ValueError:
+        return text  # for the program to refuse
+    name = given.get("exposures") if isinstance(given, dict) else None
+    if not isinstance(name, str):
+        return text
+    relative = os.path.normpath(name) if name else ""
+    if not name or os.path.isabs(name) or relative == ".." or relative.startswith(".." + os.sep):
+        raise FieldError(f"exposures: {name!r} must name a file in the description's folder or below it")
+    path = os.path.join(folder, relative)
+    try:
+        with open(path, encoding="utf-8") as f:
+            given["exposures"] = json.load(f)
+    except OSError as error:
+        raise FieldError(f"cannot read {path}: {error.strerror}") from None
+    except ValueError as error:
+        raise FieldError(f"exposures: {name}: not JSON ({error})") from None
+    return json.dumps(given)
 
 
 def _run(args, folder, shown=False):

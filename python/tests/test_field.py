@@ -176,6 +176,25 @@ def test_a_bad_description_is_one_line_naming_its_key(executable):
         fragtraj.field(DESCRIPTION, shards=0, executable=executable)
 
 
+def test_a_file_of_places_is_read_beside_the_description_and_sent_to_the_shards(executable, tmp_path,
+                                                                              monkeypatch):
+    (tmp_path / "layers").mkdir()
+    (tmp_path / "layers" / "places.geojson").write_text(json.dumps({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {"name": "farm", "people": 3},
+         "geometry": {"type": "Point", "coordinates": [13.6, 52.1003]}}]}))
+    described = {**DESCRIPTION, "site": {"latitude": 52.1, "longitude": 13.6},
+                 "exposures": "layers/places.geojson"}
+    path = tmp_path / "field.json"
+    path.write_text(json.dumps(described))
+    by_path = fragtraj.field(str(path), shards=2, executable=executable)
+    assert [(p["name"], p["people"]) for p in by_path.summary["exposures"]] == [("farm", 3)]
+    monkeypatch.chdir(tmp_path)  # a dict's file is found from the current folder
+    assert fragtraj.field(described, executable=executable).rings_csv == by_path.rings_csv
+    for name in ("../places.geojson", "/etc/hostname"):
+        with pytest.raises(fragtraj.FieldError, match="must name a file in the description's folder or below it"):
+            fragtraj.field({**described, "exposures": name}, executable=executable)
+
+
 def test_flight_overrides_the_descriptions_own(executable, unsplit, tmp_path):
     # Said or not, the accurate flight flies the same fragments to the same rings.
     told = fragtraj.field({**DESCRIPTION, "flight": "calculator"}, flight="accurate", shards=2,

@@ -1,6 +1,7 @@
 // fragtraj field: flies a field description's fragments and writes the
 // summary and rings, or one shard's partial result.
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <ostream>
@@ -52,10 +53,31 @@ const CLI::Validator shardText = expecting([](const std::string& text) -> std::o
   return std::nullopt;
 });
 
+// "exposures": "places.geojson" names a file beside the description (or
+// below it): its collection takes the name's place, so the outputs, the
+// partials and the merge carry the places themselves.
+void readPlacesFile(nlohmann::json& description, const std::string& descriptionPath) {
+  const std::string name = description["exposures"].get<std::string>();
+  const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
+  if (name.empty() || relative.is_absolute() || (!relative.empty() && *relative.begin() == ".."))
+    throw field::FieldDescriptionError("exposures", "\"" + printableText(name) +
+                                                        "\" must name a file in the description's folder or below it");
+  const std::filesystem::path file = std::filesystem::path(descriptionPath).parent_path() / relative;
+  const std::string text = readJsonObjectFile(file.string(), field::maxDescriptionBytes, "GeoJSON file of places");
+  try {
+    description["exposures"] = field::readDescription(text);
+  } catch (const field::FieldDescriptionError& error) {
+    throw field::FieldDescriptionError("exposures", printableText(name) + ": " + error.what());
+  }
+}
+
 field::FieldDescription loadDescription(const std::string& path) {
   const std::string text = readJsonObjectFile(path, field::maxDescriptionBytes, "field description");
   try {
-    return field::parseFieldDescription(field::readDescription(text));
+    nlohmann::json description = field::readDescription(text);
+    if (description.is_object() && description.contains("exposures") && description["exposures"].is_string())
+      readPlacesFile(description, path == "-" ? "./-" : path);
+    return field::parseFieldDescription(description);
   } catch (const field::FieldDescriptionError& error) {
     throw InputError(printableText(path) + ": " + error.what());
   }

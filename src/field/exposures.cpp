@@ -69,10 +69,45 @@ Exposure exposure(const json& j, const std::string& path, const std::optional<Si
   return place;
 }
 
+// A GeoJSON FeatureCollection of Points (RFC 7946: longitude, latitude in
+// WGS 84), each named by its "name" property, with "people" and "area" as
+// the list's places have them: the places as that list would give them.
+json placesOfGeoJson(const json& collection, const std::string& path) {
+  if (collection.value("type", json()) != "FeatureCollection" || !collection.contains("features") ||
+      !collection["features"].is_array())
+    fail(path, "must be a list of places or a GeoJSON FeatureCollection of points");
+  json places = json::array();
+  const json& features = collection["features"];
+  if (features.size() > maxExposures) fail(path, "more than " + std::to_string(maxExposures) + " places");
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    const std::string at = elementPath(childPath(path, "features"), i);
+    const json& feature = features[i];
+    requireObject(feature, at);
+    const json& geometry = required(feature, "geometry", at);
+    if (!geometry.is_object() || geometry.value("type", json()) != "Point" || !geometry.contains("coordinates") ||
+        !geometry["coordinates"].is_array() || geometry["coordinates"].size() < 2)
+      fail(childPath(at, "geometry"), "must be a Point [longitude, latitude]");
+    const json& properties = required(feature, "properties", at);
+    requireObject(properties, childPath(at, "properties"));
+    json place = json::object();
+    for (const char* key : {"name", "people", "area"})
+      if (properties.contains(key)) place[key] = properties[key];
+    if (!place.contains("name")) fail(childPath(childPath(at, "properties"), "name"), "missing");
+    place["longitude"] = geometry["coordinates"][0];
+    place["latitude"] = geometry["coordinates"][1];
+    places.push_back(place);
+  }
+  return places;
+}
+
 }  // namespace
 
-std::vector<Exposure> readExposures(const json& list, const std::optional<Site>& site) {
+std::vector<Exposure> readExposures(const json& given, const std::optional<Site>& site) {
   const std::string path = "exposures";
+  if (given.is_string())
+    fail(path, "a file of places is read where the description is read from a file, relative to it");
+  const json list = given.is_object() ? placesOfGeoJson(given, path) : given;
+  if (given.is_object() && !site) fail(path, "a GeoJSON file's places need a \"site\"");
   if (!list.is_array()) fail(path, "must be a list of places {\"name\": ..., \"east\": ..., \"north\": ...}");
   if (list.size() > maxExposures) fail(path, "more than " + std::to_string(maxExposures) + " places");
   std::vector<Exposure> places;

@@ -97,7 +97,7 @@ std::string worstPlaceLines(const SummarySource& source, const CriterionFigures&
   if (worst) {
     char people[64];
     std::snprintf(people, sizeof people, "%.2g", worstRisk.expected);
-    lines += "  worst place: " + terminalText(worst->name) + ", " + lengthText(worst->distance, units) + " at " +
+    lines += "  worst place: " + terminalText(worst->name) + ", " + lengthTenths(worst->distance, units) + " at " +
              shortestText(std::round(worst->bearingDeg * 10) / 10) + "°: a person there struck with " +
              percent(worstRisk.p) + " (95 % " + percent(worstRisk.pLow) + " to " + percent(worstRisk.pHigh) + "), " +
              people + " of " + shortestText(worst->people) + " expected struck\n";

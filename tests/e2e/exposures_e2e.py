@@ -103,6 +103,36 @@ class Exposures(unittest.TestCase):
         self.assertIn("  1 place lies beyond the rings (1500 m): no figure for it\n", self.text)
         self.assertRegex(self.text, r"\n  worst place: at the HFD, \S+ m at \S+°: a person there struck with ")
 
+    def test_a_file_of_places_beside_the_description_is_read_and_carried(self):
+        folder = os.path.join(self.dir.name, "site")
+        os.makedirs(os.path.join(folder, "layers"))
+        collection = {"type": "FeatureCollection", "features": [
+            {"type": "Feature", "properties": {"name": "farm", "people": 2},
+             "geometry": {"type": "Point", "coordinates": [13.6, 52.1004]}}]}
+        with open(os.path.join(folder, "layers", "places.geojson"), "w") as f:
+            json.dump(collection, f)
+        described = dict(FIELD, site={"latitude": 52.1, "longitude": 13.6})
+        for name, exposures, error in (
+                ("good", "layers/places.geojson", None),
+                ("up", "../places.geojson", '"../places.geojson" must name a file in the description\'s folder or below it'),
+                ("absolute", "/etc/hostname", '"/etc/hostname" must name a file in the description\'s folder or below it'),
+                ("missing", "layers/none.geojson", None)):
+            path = os.path.join(folder, name + ".json")
+            with open(path, "w") as f:
+                json.dump(dict(described, exposures=exposures), f)
+            done = run("field", path, "--quiet", "--out", os.path.join(folder, name))
+            if name == "good":
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(os.path.join(folder, name, "summary.json")) as f:
+                    summary = json.load(f)
+                self.assertEqual([(p["name"], p["people"]) for p in summary["exposures"]], [("farm", 2)])
+                self.assertEqual(summary["description"]["exposures"], collection, "the places travel inline")
+            elif error:
+                self.assertEqual((done.returncode, done.stderr), (2, f"fragtraj field: {path}: exposures: {error}\n"))
+            else:
+                self.assertEqual(done.returncode, 2)
+                self.assertIn("none.geojson: No such file or directory", done.stderr)
+
     def test_risk_rings_are_the_outermost_cells_at_each_chance(self):
         rings = self.summary["risk_rings"]
         self.assertEqual(rings["area_m2"], PERSON_M2)

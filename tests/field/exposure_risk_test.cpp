@@ -53,7 +53,8 @@ TEST(Exposures, EveryBadPlaceIsRefusedInOneLineNamingIt) {
     const char* exposures;
     const char* error;
   } cases[] = {
-      {R"({"name": "a"})", "exposures: must be a list of places {\"name\": ..., \"east\": ..., \"north\": ...}"},
+      {R"({"name": "a"})", "exposures: must be a list of places or a GeoJSON FeatureCollection of points"},
+      {R"(7)", "exposures: must be a list of places {\"name\": ..., \"east\": ..., \"north\": ...}"},
       {R"([{"east": 1, "north": 2}])", "exposures[0].name: missing"},
       {R"([{"name": "", "east": 1, "north": 2}])", "exposures[0].name: must not be empty"},
       {R"([{"name": "Gate", "east": 1, "north": 2}, {"name": "gate", "east": 3, "north": 4}])",
@@ -73,6 +74,49 @@ TEST(Exposures, EveryBadPlaceIsRefusedInOneLineNamingIt) {
       {R"([{"name": "a", "east": 1.5e308, "north": 1.5e308}])", "exposures[0]: lies at no finite distance"},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(json::parse(c.exposures)), c.error) << c.exposures;
+}
+
+TEST(Exposures, AGeoJsonCollectionOfPointsGivesItsPlacesOnTheMap) {
+  json d = smallField();
+  d["site"] = json::parse(R"({"latitude": 52.1, "longitude": 13.6})");
+  d["exposures"] = json::parse(R"({"type": "FeatureCollection", "features": [
+    {"type": "Feature", "properties": {"name": "farm", "people": 4, "colour": "red"},
+     "geometry": {"type": "Point", "coordinates": [13.6, 52.1005]}}]})");
+  const FieldDescription description = parseFieldDescription(d);
+  ASSERT_EQ(description.exposures.size(), 1u);
+  const Exposure& farm = description.exposures[0];
+  EXPECT_EQ(farm.name, "farm");
+  EXPECT_EQ(farm.people, 4);
+  EXPECT_EQ(farm.position->latitude, 52.1005);
+  // 0.0005° along the meridian at 52.1°: M = a(1 − e²)/(1 − e² sin²φ)^1.5 = 6 375 264 m.
+  EXPECT_NEAR(farm.distance, 6375264 * 0.0005 * std::numbers::pi / 180, 0.002);
+  EXPECT_NEAR(farm.bearingDeg, 0, 1e-9);
+
+  const struct {
+    const char* exposures;
+    const char* error;
+  } refused[] = {
+      {R"({"type": "Feature"})", "exposures: must be a list of places or a GeoJSON FeatureCollection of points"},
+      {R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {"name": "a"},
+          "geometry": {"type": "LineString", "coordinates": [[13, 52], [14, 52]]}}]})",
+       "exposures.features[0].geometry: must be a Point [longitude, latitude]"},
+      {R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {},
+          "geometry": {"type": "Point", "coordinates": [13, 52]}}]})",
+       "exposures.features[0].properties.name: missing"},
+      {R"("places.geojson")", "exposures: a file of places is read where the description is read from a file, relative to it"},
+  };
+  for (const auto& r : refused) {
+    d["exposures"] = json::parse(r.exposures);
+    try {
+      parseFieldDescription(d);
+      ADD_FAILURE() << r.exposures << " accepted";
+    } catch (const FieldDescriptionError& error) {
+      EXPECT_STREQ(error.what(), r.error);
+    }
+  }
+  d.erase("site");
+  d["exposures"] = json::parse(R"({"type": "FeatureCollection", "features": []})");
+  EXPECT_EQ(errorOf(d["exposures"]), "exposures: a GeoJSON file's places need a \"site\"");
 }
 
 TEST(ExposureRisk, APlaceReadsTheChanceOfItsCellWithTheIntervalOfItsCount) {
