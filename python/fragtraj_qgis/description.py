@@ -79,6 +79,22 @@ def with_changes(description, flight=None, fragments=None, places=None):
     return changed
 
 
+# Keys whose text value names a file, relative to the description's folder.
+_PATH_KEYS = ("fragments", "exposures")
+
+
+def with_paths_from(description, given):
+    """DESCRIPTION with each relative file it names made absolute from the
+    folder of GIVEN, so that a copy written elsewhere names the same files."""
+    changed = dict(description)
+    folder = os.path.dirname(os.path.abspath(given))
+    for key in _PATH_KEYS:
+        value = changed.get(key)
+        if isinstance(value, str) and value and not os.path.isabs(value):
+            changed[key] = os.path.normpath(os.path.join(folder, value))
+    return changed
+
+
 def write(description, path, given):
     """Writes DESCRIPTION to PATH, never over the file GIVEN it came from."""
     if os.path.exists(path) and os.path.samefile(path, given):

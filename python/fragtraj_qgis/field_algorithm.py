@@ -89,8 +89,9 @@ class FieldAtSite(FragtrajAlgorithm):
         units = self.units(parameters, context)
         fragments = (self.parameterAsInt(parameters, "FRAGMENTS", context)
                      if parameters.get("FRAGMENTS") not in (None, "") else None)
+        own = descriptions.with_paths_from(descriptions.read(given), given)
         flown = descriptions.with_changes(
-            descriptions.placed(descriptions.read(given), self.site(parameters, context),
+            descriptions.placed(own, self.site(parameters, context),
                                 self.parameterAsEnum(parameters, "NORTH", context)),
             self.flight(parameters, context), fragments, self._places(parameters, context))
         _check_criterion(flown, criterion)

@@ -329,3 +329,21 @@ def test_the_outputs_folder_never_takes_the_description_given(qgis, tmp_path):
     with pytest.raises(qgis_core.QgsProcessingException, match="would replace the description"):
         qgis.run("fragtraj:fieldatsite", field_parameters(str(given), tmp_path / "out"))
     assert given.read_bytes() == before
+
+
+def test_files_the_description_names_stay_found_from_the_outputs_folder(qgis, tmp_path):
+    # The copy flown lies in the outputs folder: a file named relative to the
+    # description given is named from where that description lies.
+    (tmp_path / "data").mkdir()
+    description = small_site_description(tmp_path, fragments_flown=300,
+                                         fragments="data/arena.csv", exposures=[])
+    try:
+        qgis.run("fragtraj:fieldatsite", field_parameters(description, tmp_path / "out"))
+    except qgis_core.QgsProcessingException as refused:
+        # No such file here, or a program without measured fragments: the
+        # key is named, and the copy was written before the run.
+        assert "fragments" in str(refused)
+    with open(tmp_path / "out" / "description.json", encoding="utf-8") as f:
+        flown = json.load(f)
+    assert flown["fragments"] == str(tmp_path / "data" / "arena.csv")
+    assert flown["exposures"] == []
