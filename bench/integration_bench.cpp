@@ -63,15 +63,6 @@ void BM_CheckRun(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(checkRun(standardCase, outcome));
 }
 
-// A run with its convergence checked at a tolerance of 1 %: the run, the
-// check and the run at half the step (again halved where needed).
-void BM_RunCaseConverged(benchmark::State& state) {
-  for (auto _ : state) {
-    const RunOutcome outcome = runCase(standardCase);
-    benchmark::DoNotOptimize(checkRunConverged(standardCase, outcome, 0.01, FaultPolicy::continueRun));
-  }
-}
-
 // The floor: one powl(D, 4.4) per evaluation, D as a climbing fragment meets it.
 void BM_PowerFloor(benchmark::State& state) {
   setUpFloatingPoint();
@@ -89,7 +80,6 @@ BENCHMARK(BM_PowerFloor);
 BENCHMARK(BM_Integration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckRun)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RunCaseConverged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fragtraj

@@ -66,15 +66,16 @@ _FAULT_DOC = """\
 
 _CONVERGE_DOC = """\
     converge : float, optional
-        Also run the case at half its step (halved again while needed, down
-        to 0.01 m): its ``check`` is ``"unconverged"`` when range, time of
-        flight or terminal speed still differ by more than this, relative;
-        ``compared_step`` and the ``*_difference`` fields say by how much. The
-        numbers stay those of the stated step."""
+        The tolerance the run is held to (default 0.01): its launch state is
+        also flown accurately (the same launch and forces, solved over time to
+        10⁻⁸), and its ``check`` is ``"unconverged"`` when range, time of
+        flight or terminal speed lie more than this, relative, from that
+        path's; the ``*_difference`` fields say by how much. The numbers stay
+        the calculator's."""
 
 
 def _converge(converge):
-    """The tolerance CONVERGE as the core takes it: 0 when not asked."""
+    """The tolerance CONVERGE as the core takes it: 0 for the default."""
     if converge is None:
         return 0.0
     value = float(converge)

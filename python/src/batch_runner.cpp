@@ -7,6 +7,7 @@
 #include <tbb/task_arena.h>
 
 #include "parallel/thread_count.h"
+#include "run_result.h"
 
 namespace fragtraj::python {
 
@@ -15,7 +16,7 @@ void runBatch(std::span<const EntryValues> cases, FaultPolicy policy, int thread
   const auto runRange = [&](const tbb::blocked_range<std::size_t>& range) {
     for (std::size_t i = range.begin(); i != range.end(); ++i) {
       RunOutcome outcome = runCase(cases[i], policy, nullptr, &cancel);
-      if (converge > 0) outcome.check = checkRunConverged(cases[i], outcome, converge, policy, &cancel);
+      checkAgainstOwnFlight(cases[i], outcome, converge, &cancel);
       store(i, outcome);
     }
   };

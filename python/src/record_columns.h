@@ -40,12 +40,18 @@ py::tuple describeFields(const FieldTable<Source>& table) {
 template <typename Source>
 class RecordColumns {
  public:
-  // COUNT records of TABLE's CSV fields; with the interpreter's lock.
-  RecordColumns(const FieldTable<Source>& table, std::size_t count) : count_(count) {
+  // COUNT records of TABLE's CSV fields; with the interpreter's lock. The
+  // flown numbers are singles (the calculator's) unless ACCURATE.
+  RecordColumns(const FieldTable<Source>& table, std::size_t count, bool accurate = false)
+      : count_(count), accurate_(accurate) {
     for (const Field<Source>& field : table.fields) {
       if (!field.info.csv) continue;
       Column column{&field, {}, nullptr, {}};
       switch (field.info.kind) {
+        case FieldKind::flown:
+          if (accurate) column.numbers = py::array_t<double>(py::ssize_t(count));
+          else column.numbers = py::array_t<float>(py::ssize_t(count));
+          break;
         case FieldKind::single: column.numbers = py::array_t<float>(py::ssize_t(count)); break;
         case FieldKind::double_: column.numbers = py::array_t<double>(py::ssize_t(count)); break;
         case FieldKind::whole: column.numbers = py::array_t<std::int64_t>(py::ssize_t(count)); break;
@@ -63,6 +69,10 @@ class RecordColumns {
     for (Column& column : columns_) {
       const FieldValue value = column.field->value(source);
       switch (column.field->info.kind) {
+        case FieldKind::flown:
+          if (accurate_) put<double>(column, index, value);
+          else put<float>(column, index, value);
+          break;
         case FieldKind::single: put<float>(column, index, value); break;
         case FieldKind::double_: put<double>(column, index, value); break;
         case FieldKind::whole: put<std::int64_t>(column, index, value); break;
@@ -117,7 +127,8 @@ class RecordColumns {
   };
 
   static bool isNumber(FieldKind kind) {
-    return kind == FieldKind::single || kind == FieldKind::double_ || kind == FieldKind::whole;
+    return kind == FieldKind::single || kind == FieldKind::double_ || kind == FieldKind::whole ||
+           kind == FieldKind::flown;
   }
 
   template <typename T>
@@ -138,6 +149,7 @@ class RecordColumns {
   }
 
   std::size_t count_;
+  bool accurate_;
   std::vector<Column> columns_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "flight/calculator_check.h"
 #include "model/run_case.h"
 
 namespace fragtraj::python {
@@ -21,10 +22,19 @@ inline FaultPolicy policyFor(bool stop) {
   return stop ? FaultPolicy::stopRun : FaultPolicy::continueRun;
 }
 
-// With a tolerance CONVERGE above 0, R's check compares its run with finer steps.
-inline void checkConvergence(RunResult& r, double converge, FaultPolicy policy,
+// The calculator run OUTCOME of ENTRIES held to its own equations, flown
+// accurately, to the tolerance CONVERGE (0: the default).
+inline void checkAgainstOwnFlight(const EntryValues& entries, RunOutcome& outcome, double converge,
+                                  const CancelFlag* cancel) {
+  flight::CalculatorCheckOptions options;
+  if (converge > 0) options.tolerance = converge;
+  options.cancel = cancel;
+  outcome.check = flight::checkCalculatorRun(entries, outcome, options);
+}
+
+inline void checkConvergence(RunResult& r, double converge, FaultPolicy /*policy*/,
                              const CancelFlag* cancel) {
-  if (converge > 0) r.outcome.check = checkRunConverged(r.entries, r.outcome, converge, policy, cancel);
+  checkAgainstOwnFlight(r.entries, r.outcome, converge, cancel);
 }
 
 // A fault as Python lists it: (code, statement, step).

@@ -14,8 +14,9 @@ SINGLE_RESULTS = [name for name in fragtraj.RESULT_NAMES if name != "deflection"
 # The columns after the entries: the results, the run's course, its check and warnings.
 RESULT_COLUMNS = list(fragtraj.RESULT_NAMES) + ["steps", "status", "faults", "fault_count",
                                                 "check", "check_notes", "warnings",
-                                                "compared_step", "range_difference",
-                                                "time_difference", "speed_difference"]
+                                                "range_difference", "time_difference",
+                                                "speed_difference", "flight", "rtol",
+                                                "impact_speed", "rejected_steps", "evaluations"]
 
 
 def varied_cases(count, seed=7):

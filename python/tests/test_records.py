@@ -53,7 +53,9 @@ def test_batch_help_lists_the_result_fields():
 
 def test_columns_have_the_kind_of_their_field():
     out = fragtraj.batch({k: [v, v] for k, v in fragtraj.example_case().items()})
-    dtypes = {"single": "float32", "double": "float64", "whole": "int64", "list": "object"}
+    # The calculator's batch: its flown quantities are singles.
+    dtypes = {"single": "float32", "flown": "float32", "double": "float64", "whole": "int64",
+              "list": "object"}
     for name, kind, meaning, in_csv in _core.result_fields:
         assert meaning, name
         if not in_csv:

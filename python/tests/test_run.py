@@ -61,7 +61,10 @@ def test_values_are_what_the_report_rounds():
     assert r.report[0] == "Horizontal Range [m]     =  625.27"
     assert r.as_dict()["range"] == r.range and list(r.as_dict())[10:14] == [
         "steps", "status", "faults", "fault_count"]
-    assert (r.check, r.check_notes, r.warnings) == ("ok", "", "")
+    # Its last step ends under the ground: the time is that step's, not the landing's.
+    assert (r.check, r.warnings) == ("unconverged", "")
+    assert r.check_notes == ("time of flight 17.59 s, 0.22 s after its path meets the ground: "
+                             "the last step ends 9.7 m under it")
 
 
 def test_non_finite_results_are_nan_not_an_error():
@@ -136,7 +139,7 @@ def test_an_unknown_fault_answer_is_refused():
 def test_every_result_is_checked_and_warned_of():
     steep = fragtraj.run(**{**case(), "angle": 88, "step": 1})
     assert steep.check == "implausible"
-    assert steep.check_notes == "terminal speed 3105 m/s above the energy bound 814 m/s"
+    assert steep.check_notes.startswith("terminal speed 3105 m/s above the energy bound 814 m/s; ")
     per_cent = fragtraj.run(**{**case(), "humidity": 80, "air_temperature": 30})
     assert per_cent.check == "implausible" and per_cent.fault_count > len(per_cent.faults) == 100
     assert per_cent.warnings == "humidity 80 above 1 (a fraction: 0.8 for 80 %)"
@@ -168,21 +171,21 @@ def test_entries_a_real_case_does_not_hold_warn_as_the_command_line_does(executa
     assert messages[10:] == ["2 more cases have warnings (their 'warnings' column)"]
 
 
-def test_converge_compares_with_half_the_step_in_every_function():
+def test_converge_sets_the_tolerance_of_the_check_in_every_function():
     c = case()
     runs = {
-        "run": fragtraj.run(**c, converge=0.01),
-        "table": fragtraj.table(**c, converge=0.01).result,
-        "maxrange": fragtraj.maxrange(**c, converge=0.01).result,
-        "solve": fragtraj.solve(range=600, for_="speed", **c, converge=0.01)[0].result,
+        "run": fragtraj.run(**c, converge=0.02),
+        "table": fragtraj.table(**c, converge=0.02).result,
+        "maxrange": fragtraj.maxrange(**c, converge=0.02).result,
+        "solve": fragtraj.solve(range=600, for_="speed", **c, converge=0.02)[0].result,
     }
     for name, r in runs.items():
-        assert (r.check, r.compared_step) == ("ok", np.float32(0.5)), name
-        assert 0 <= r.range_difference < 0.01, name
+        assert r.check == "ok", name
+        assert 0 <= r.range_difference < 0.001 and 0 < r.time_difference < 0.02, name
     columns = fragtraj.batch([c, {**c, "angle": 60, "step": 10}], converge=1e-6)
     assert list(columns["check"]) == ["unconverged", "unconverged"]
-    assert columns["compared_step"][1] == np.float32(10 / 512)
-    assert fragtraj.run(**c).compared_step is None
+    # Without it, the default of 1 %.
+    assert fragtraj.run(**c).check == "unconverged"
     for bad in (0, -1, float("nan")):
         with pytest.raises(ValueError, match="converge must be positive"):
             fragtraj.run(**c, converge=bad)

@@ -36,36 +36,50 @@ void RecordWriter::putCarried(RecordLine& line, const Case& c) const {
   }
 }
 
-void RecordWriter::appendReportText(std::string& out, const Case& c, const RunOutcome* outcome) {
-  if (c.number > 1) out += '\n';
-  if (outcome == nullptr) {
-    out += "(refused: ";
-    out += printableText(c.refusal);
-    out += ")\n";
-  } else if (outcome->status == RunStatus::stopped) {
-    out += "(stopped: a fault was answered No)\n";
-  } else {
-    for (const std::string& row : outcome->report) {
-      out += row;
-      out += '\n';
-    }
-    // The rows alone read as an answer; a run the check does not find ok is not one.
-    if (outcome->check.status != CheckStatus::ok) {
-      out += "(check: ";
-      out += checkStatusName(outcome->check.status);
-      out += ": ";
-      out += printableText(outcome->check.notes);
-      out += ")\n";
-    }
+namespace {
+
+void appendRows(std::string& out, const std::array<std::string, reportRowCount>& rows) {
+  for (const std::string& row : rows) {
+    out += row;
+    out += '\n';
   }
 }
 
-void RecordWriter::append(std::string& out, const Case& c, const RunOutcome* outcome) const {
+// The rows alone read as an answer; a run the check does not find ok is not one.
+void appendCheck(std::string& out, const RunCheck& check) {
+  if (check.status == CheckStatus::ok) return;
+  out += "(check: ";
+  out += checkStatusName(check.status);
+  out += ": ";
+  out += printableText(check.notes);
+  out += ")\n";
+}
+
+}  // namespace
+
+void RecordWriter::appendReportText(std::string& out, const Case& c, const CaseResult& result) {
+  if (c.number > 1) out += '\n';
+  if (const flight::AccurateOutcome* accurate = result.accurate) {
+    if (accurate->landed) appendRows(out, accurate->report);
+    appendCheck(out, accurate->check);
+  } else if (result.outcome == nullptr) {
+    out += "(refused: ";
+    out += printableText(c.refusal);
+    out += ")\n";
+  } else if (result.outcome->status == RunStatus::stopped) {
+    out += "(stopped: a fault was answered No)\n";
+  } else {
+    appendRows(out, result.outcome->report);
+    appendCheck(out, result.outcome->check);
+  }
+}
+
+void RecordWriter::append(std::string& out, const Case& c, const CaseResult& result) const {
   if (format_ == RecordFormat::text) {
-    appendReportText(out, c, outcome);
+    appendReportText(out, c, result);
     return;
   }
-  append(out, caseRecordFields(), CaseRecord{&c.texts, {outcome}}, c);
+  append(out, caseRecordFields(), CaseRecord{&c.texts, result}, c);
 }
 
 }  // namespace fragtraj

@@ -25,8 +25,12 @@ class RecordWriter {
   const std::vector<std::string>& carried() const { return carried_; }
   // The CSV header row of the case record; empty for the other formats.
   std::string header() const;
-  // Appends the case record of C; OUTCOME is null for a refused case.
-  void append(std::string& out, const Case& c, const RunOutcome* outcome) const;
+  // Appends the case record of C; RESULT holds no run for a refused case.
+  void append(std::string& out, const Case& c, const CaseResult& result) const;
+  // The same for the calculator's run OUTCOME; null for a refused case.
+  void append(std::string& out, const Case& c, const RunOutcome* outcome) const {
+    append(out, c, CaseResult{outcome});
+  }
 
   // The header and a record of any record type TABLE, the carried fields those of C.
   template <typename Source>
@@ -44,7 +48,7 @@ class RecordWriter {
   void putCarried(RecordLine& line, const Case& c) const;
 
   // The report's nine rows, for --format text.
-  static void appendReportText(std::string& out, const Case& c, const RunOutcome* outcome);
+  static void appendReportText(std::string& out, const Case& c, const CaseResult& result);
 
  private:
   RecordFormat format_;

@@ -1,4 +1,4 @@
-// fragtraj batch: every case run as the calculator runs it, one record each.
+// fragtraj batch: every case flown, by the calculator or accurately, one record each.
 #include <memory>
 
 #include "cases/record_writer.h"
@@ -19,12 +19,18 @@ struct BatchOptions {
 CaseWork batchWork(const RecordWriter& writer, RunChecking checking) {
   return [&writer, checking](const Case& c, std::string& out, std::string& messages) {
     if (c.refused()) {
-      writer.append(out, c, nullptr);
+      writer.append(out, c, CaseResult{});
       return true;
+    }
+    if (checking.flight == Flight::accurate) {
+      flight::AccurateOutcome outcome = flight::flyAccurate(c.values, checking.accurate);
+      completeFlight(outcome, c, checking, messages);
+      writer.append(out, c, CaseResult{nullptr, &outcome});
+      return false;
     }
     RunOutcome outcome = runCase(c.values, checking.policy);
     completeRun(outcome, c.values, c, checking, messages);
-    writer.append(out, c, &outcome);
+    writer.append(out, c, CaseResult{&outcome});
     return outcome.status == RunStatus::stopped;
   };
 }
@@ -52,7 +58,8 @@ void registerBatchCommand(CommandSet& commands) {
       "batch", "Run every case and write one record per case, in input order",
       [options] { return runBatch(*options); });
   addCaseOptions(*batch, options->cases);
-  addConvergeOption(*batch, options->cases);
+  addFlightOptions(*batch, options->cases.flight);
+  addConvergeOption(*batch, options->cases.flight);
   batch->add_option("--format", options->format,
                     "csv (default), jsonl (with the report's rows) or text (the report's rows, and the check of a run it finds not ok)")
       ->check(oneOf({"csv", "jsonl", "text"}));

@@ -8,6 +8,7 @@
 
 #include "cases/case_reader.h"
 #include "cases/record_writer.h"
+#include "commands/flight_options.h"
 #include "commands/option_checks.h"
 #include "commands/parallel_runner.h"
 #include "records/run_files.h"
@@ -24,7 +25,7 @@ struct CaseOptions {
   unsigned threads = 0;              // 0: all cores
   bool quiet = false;
   std::string output;                // -o: the records' file; empty for standard output
-  double converge = 0;               // --converge TOL, where a command has it; 0: not asked
+  FlightOptions flight;              // --flight, --rtol, --max-steps, --converge, where a command has them
 };
 
 // Adds the file argument, --input, --case, --set, --on-fault, --threads,

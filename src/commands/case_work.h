@@ -17,6 +17,10 @@ CaseWork batchWork(const RecordWriter& writer, RunChecking checking);
 // table: the case's path, every EVERY-th step, then its record; CSV or JSON
 // Lines (RECORDS must outlive the work).
 CaseWork tableWork(const RecordWriter& records, long every, RunChecking checking);
+// The same with the accurate flight's rows sampled every SAMPLE_TIME seconds
+// or SAMPLE_DISTANCE metres (0: a row per accepted step).
+CaseWork tableWork(const RecordWriter& records, long every, double sampleTime,
+                   double sampleDistance, RunChecking checking);
 std::string tableHeader(const RecordWriter& records);
 
 }  // namespace fragtraj

@@ -158,7 +158,7 @@ void registerMaxrangeCommand(CommandSet& commands) {
       "maxrange", "For each case, the departure angle of the greatest range, and the result there",
       [options] { return runMaxRange(*options); });
   addCaseOptions(*maxrange, options->cases);
-  addConvergeOption(*maxrange, options->cases);
+  addConvergeOption(*maxrange, options->cases.flight);
   addCsvOrJsonlOption(*maxrange, options->format);
   maxrange->add_option("--angles", options->angles, "Angles searched, degrees (default 0:90)")
       ->type_name("FROM:TO")

@@ -5,18 +5,9 @@
 
 namespace fragtraj {
 
-void addConvergeOption(CLI::App& command, CaseOptions& options) {
-  command
-      .add_option("--converge", options.converge,
-                  "Also run each case at half its step (halved again while needed, down to "
-                  "0.01 m): check unconverged when range, time of flight or terminal speed "
-                  "differ by more than TOL relative")
-      ->type_name("TOL")
-      ->check(aboveZero);
-}
-
 RunChecking runChecking(const CaseOptions& options, const std::string& command) {
-  return {command, options.converge, faultPolicy(options)};
+  return {command, faultPolicy(options), chosenFlight(options.flight), accurateOptions(options.flight),
+          calculatorCheck(options.flight)};
 }
 
 namespace {
@@ -31,15 +22,23 @@ void appendWarningLines(std::string& messages, const std::string& command, const
   }
 }
 
+void addEmptyEntries(EntryWarnings& warnings, const Case& c) {
+  if (std::optional<EntryWarning> empty = emptyEntriesWarning(c.texts)) warnings.add(std::move(*empty));
+}
+
 }  // namespace
 
 void completeRun(RunOutcome& outcome, const EntryValues& entries, const Case& c,
                  const RunChecking& checking, std::string& messages) {
-  if (std::optional<EntryWarning> empty = emptyEntriesWarning(c.texts))
-    outcome.warnings.add(std::move(*empty));
+  addEmptyEntries(outcome.warnings, c);
   appendWarningLines(messages, checking.command, c, outcome.warnings);
-  if (checking.converge > 0)
-    outcome.check = checkRunConverged(entries, outcome, checking.converge, checking.policy);
+  outcome.check = flight::checkCalculatorRun(entries, outcome, checking.calculator);
+}
+
+void completeFlight(flight::AccurateOutcome& outcome, const Case& c, const RunChecking& checking,
+                    std::string& messages) {
+  addEmptyEntries(outcome.warnings, c);
+  appendWarningLines(messages, checking.command, c, outcome.warnings);
 }
 
 }  // namespace fragtraj

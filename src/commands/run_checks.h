@@ -1,6 +1,7 @@
 // What every case command adds to a run before its record is written: the
 // case's empty texts among the run's warnings, one line on standard error for
-// each warning, and with --converge the run compared with finer steps.
+// each warning, and for the calculator's run the check against its own
+// equations, flown accurately.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -8,18 +9,18 @@
 
 #include "cases/case_reader.h"
 #include "commands/case_options.h"
+#include "flight/accurate_flight.h"
 #include "model/run_case.h"
 
 namespace fragtraj {
 
 struct RunChecking {
   std::string command;  // names the command in messages
-  double converge = 0;  // --converge TOL; 0: not asked
   FaultPolicy policy = FaultPolicy::continueRun;
+  Flight flight = Flight::calculator;
+  flight::AccurateOptions accurate;         // --rtol, --max-steps
+  flight::CalculatorCheckOptions calculator;  // --converge, --rtol
 };
-
-// Adds --converge TOL to COMMAND, into OPTIONS.converge.
-void addConvergeOption(CLI::App& command, CaseOptions& options);
 
 // The checking OPTIONS ask of the runs of COMMAND.
 RunChecking runChecking(const CaseOptions& options, const std::string& command);
@@ -28,5 +29,8 @@ RunChecking runChecking(const CaseOptions& options, const std::string& command);
 // a search. Appends the warning lines to MESSAGES.
 void completeRun(RunOutcome& outcome, const EntryValues& entries, const Case& c,
                  const RunChecking& checking, std::string& messages);
+// The same for an accurate flight.
+void completeFlight(flight::AccurateOutcome& outcome, const Case& c, const RunChecking& checking,
+                    std::string& messages);
 
 }  // namespace fragtraj

@@ -113,7 +113,7 @@ void registerSolveCommand(CommandSet& commands) {
       "solve", "For each case, the speed, angle, form coefficient or mass that gives a range",
       [options] { return runSolve(*options); });
   addCaseOptions(*solve, options->cases);
-  addConvergeOption(*solve, options->cases);
+  addConvergeOption(*solve, options->cases.flight);
   solve->add_option("--range", options->range, "The range to meet, m")->required()->check(distance);
   solve->add_option("--for", options->unknown, "The entry to solve for")
       ->required()

@@ -1,11 +1,14 @@
 // fragtraj table: the path of every case, one row per integration step as the
-// run computed it (no interpolation), then the case's record as batch writes it.
+// run computed it (the calculator's: no interpolation; the accurate flight's
+// accepted steps, or samples of its dense output at a fixed time or distance),
+// then the case's record as batch writes it.
 #include <memory>
 
 #include "cases/record_writer.h"
 #include "commands/case_options.h"
 #include "commands/case_work.h"
 #include "commands/command_set.h"
+#include "flight/path_samples.h"
 #include "records/step_fields.h"
 
 namespace fragtraj {
@@ -15,6 +18,14 @@ struct TableOptions {
   CaseOptions cases;
   std::string format = "csv";
   long every = 1;
+  double sampleTime = 0;      // --sample-time S; 0: not asked
+  double sampleDistance = 0;  // --sample-distance M
+};
+
+// What the accurate flight's rows are: its steps, or samples by time or distance.
+struct Sampling {
+  flight::SampleBy by = flight::SampleBy::step;
+  double every = 0;
 };
 
 class TableWriter {
@@ -50,12 +61,12 @@ class TableWriter {
     line.end();
   }
 
-  // The case's record; OUTCOME null for a refused case.
-  void appendResult(std::string& out, const Case& c, const RunOutcome* outcome) const {
+  // The case's record; RESULT holds no run for a refused case.
+  void appendResult(std::string& out, const Case& c, const CaseResult& result) const {
     RecordLine line(records_.format(), out);
     putStart(line, c, "result");
     line.skip(stepRowFields());
-    line.putAll(caseRecordFields(), CaseRecord{&c.texts, {outcome}});
+    line.putAll(caseRecordFields(), CaseRecord{&c.texts, result});
     line.end();
   }
 
@@ -84,20 +95,56 @@ class PathRows final : public KeptSteps {
   std::string& out_;
 };
 
+// The accurate flight's rows of one case.
+class FlightRows final : public flight::PathSamples {
+ public:
+  FlightRows(const TableWriter& table, const Case& c, const Sampling& sampling, std::string& out)
+      : PathSamples(sampling.by, sampling.every), table_(table), start_(table.stepStart(c)), out_(out) {}
+
+ private:
+  void sample(const flight::PathPoint& point, long step, bool vertex, bool last) override {
+    table_.appendStep(out_, start_, StepRow{step, nullptr, vertex, last, &point});
+  }
+
+  const TableWriter& table_;
+  std::string start_;
+  std::string& out_;
+};
+
+bool flyCase(const TableWriter& table, const Case& c, const Sampling& sampling,
+             const RunChecking& checking, std::string& out, std::string& messages) {
+  FlightRows rows(table, c, sampling, out);
+  flight::AccurateOptions options = checking.accurate;
+  options.observer = &rows;
+  flight::AccurateOutcome outcome = flight::flyAccurate(c.values, options);
+  completeFlight(outcome, c, checking, messages);
+  table.appendResult(out, c, CaseResult{nullptr, &outcome});
+  return false;
+}
+
 }  // namespace
 
 CaseWork tableWork(const RecordWriter& records, long every, RunChecking checking) {
+  return tableWork(records, every, 0, 0, std::move(checking));
+}
+
+CaseWork tableWork(const RecordWriter& records, long every, double sampleTime,
+                   double sampleDistance, RunChecking checking) {
   auto table = std::make_shared<const TableWriter>(records);
-  return [table, every, checking](const Case& c, std::string& out, std::string& messages) {
+  Sampling sampling;
+  if (sampleTime > 0) sampling = {flight::SampleBy::time, sampleTime};
+  if (sampleDistance > 0) sampling = {flight::SampleBy::distance, sampleDistance};
+  return [table, every, sampling, checking](const Case& c, std::string& out, std::string& messages) {
     if (c.refused()) {
-      table->appendResult(out, c, nullptr);
+      table->appendResult(out, c, CaseResult{});
       return true;
     }
+    if (checking.flight == Flight::accurate) return flyCase(*table, c, sampling, checking, out, messages);
     PathRows rows(*table, c, every, out);
     RunOutcome outcome = runCase(c.values, checking.policy, &rows);
     rows.finish();
     completeRun(outcome, c.values, c, checking, messages);
-    table->appendResult(out, c, &outcome);
+    table->appendResult(out, c, CaseResult{&outcome});
     return outcome.status == RunStatus::stopped;
   };
 }
@@ -109,6 +156,10 @@ std::string tableHeader(const RecordWriter& records) {
 namespace {
 
 int runTable(const TableOptions& options) {
+  const bool sampled = options.sampleTime > 0 || options.sampleDistance > 0;
+  if (sampled && chosenFlight(options.cases.flight) != Flight::accurate)
+    throw CommandError(std::string(options.sampleTime > 0 ? "--sample-time" : "--sample-distance") +
+                       ": samples the accurate flight's path: give --flight accurate");
   refuseSharedFiles(options.cases);
   const std::unique_ptr<CaseReader> reader =
       openCases(options.cases, outputNamesOf(tableRowStartFields(), stepRowFields(), caseRecordFields()));
@@ -118,7 +169,8 @@ int runTable(const TableOptions& options) {
   output.sink().write(tableHeader(records));
   const RunSummary summary =
       runCasesInOrder(*reader, output.sink(), runnerOptions(options.cases, "table"),
-                      tableWork(records, options.every, runChecking(options.cases, "table")));
+                      tableWork(records, options.every, options.sampleTime, options.sampleDistance,
+                                runChecking(options.cases, "table")));
   output.finish();
   return summary.failed > 0 ? exitSomeRefused : exitDone;
 }
@@ -131,11 +183,25 @@ void registerTableCommand(CommandSet& commands) {
       "table", "Write the path of every case, one row per integration step, then its record",
       [options] { return runTable(*options); });
   addCaseOptions(*table, options->cases);
-  addConvergeOption(*table, options->cases);
+  addFlightOptions(*table, options->cases.flight);
+  addConvergeOption(*table, options->cases.flight);
   addCsvOrJsonlOption(*table, options->format);
-  table->add_option("--every", options->every,
-                    "Keep every N-th step (and always the first, the vertex and the last)")
+  CLI::Option* every = table->add_option("--every", options->every,
+                    "The calculator: keep every N-th step (and always the first, the vertex and the last)")
       ->check(atLeastOne);
+  CLI::Option* byTime = table->add_option("--sample-time", options->sampleTime,
+                    "The accurate flight: instead of a row per accepted step, a row every S seconds "
+                    "from launch, from its dense output (and the vertex and the landing)")
+      ->type_name("S")
+      ->check(aboveZero)
+      ->excludes(every);
+  table->add_option("--sample-distance", options->sampleDistance,
+                    "The accurate flight: a row where the path first reaches every M metres along "
+                    "the line of fire over the ground from the launch point (and the vertex and the landing)")
+      ->type_name("M")
+      ->check(aboveZero)
+      ->excludes(every)
+      ->excludes(byTime);
   table->footer(caseHelpFooter() +
       "Rows: case, the carried-through columns, record (step or result), then for a step:\n" +
       wrappedNames(fieldNames(stepRowFields()), 0) + ";\n"

@@ -1,7 +1,7 @@
 #include "flight/accurate_flight.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "flight/accurate_check.h"
@@ -58,6 +58,25 @@ AccurateResults resultsOf(const Integration& flown, const RunData& data) {
   return r;
 }
 
+std::string shortest(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+std::array<std::string, reportRowCount> reportOf(const AccurateResults& r) {
+  const double values[] = {r.range, r.yAtRange, r.departureAngle, r.timeOfFlight,
+                           r.terminalSpeed, r.terminalAngle, r.deflection};
+  std::array<std::string, reportRowCount> rows;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    rows[row] = std::string(reportRows[row].label);
+    if (row < std::size(values)) rows[row] += shortest(values[row]);
+  }
+  rows[7] += "(" + shortest(r.vertexX) + " ," + shortest(r.vertexY) + " )";
+  rows[8] += shortest(r.ballisticCoefficient);
+  return rows;
+}
+
 AccurateOutcome fly(const EntryValues& entries, const AccurateOptions& options,
                     LaunchState (*launchOf)(const RunData&)) {
   const Preparation preparation = prepared(entries);
@@ -74,6 +93,7 @@ AccurateOutcome fly(const EntryValues& entries, const AccurateOptions& options,
   outcome.landed = flown.end == IntegrationEnd::landed;
   outcome.landedAtLaunch = flown.landedAtLaunch;
   outcome.values = resultsOf(flown, data);
+  outcome.report = reportOf(outcome.values);
   outcome.steps = flown.counts;
   outcome.check = checkFlight(flown, launch, options);
   return outcome;

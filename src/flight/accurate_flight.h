@@ -3,9 +3,13 @@
 // to a tolerance, landing where the path first comes down through the ground.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "flight/path_integration.h"
 #include "model/entries.h"
 #include "model/entry_warnings.h"
+#include "model/results.h"
 #include "model/run_check.h"
 
 namespace fragtraj::flight {
@@ -36,6 +40,8 @@ struct AccurateOutcome {
   double rtol = defaultRtol;
   RunCheck check;
   EntryWarnings warnings;
+  // The nine rows as the panel labels them, each value in its shortest exact text.
+  std::array<std::string, reportRowCount> report;
 };
 
 // The case's own flight: the launch the entries give, relative to the moving air.

@@ -31,9 +31,12 @@ void FlightPath::derivatives(const PathState& s, PathState& rate) const {
 PathPoint FlightPath::point(double t, const PathState& s) const {
   PathPoint p;
   p.t = t;
-  p.x = launch_.x + s[0] * headingAlong_ + launch_.rangeWind * t;
+  p.airX = launch_.x + s[0] * headingAlong_;
+  p.x = p.airX + launch_.rangeWind * t;
   p.y = s[1];
   p.z = s[0] * headingAcross_ + launch_.crossWind * t;
+  p.airHorizontal = s[2];
+  p.slope = s[3] / s[2];  // infinite straight up or down
   p.airSpeed = std::hypot(s[2], s[3]);
   p.airAngle = std::atan2(s[3], s[2]) * 180 / std::numbers::pi;
   p.groundSpeed = std::hypot(s[2] * headingAlong_ + launch_.rangeWind,

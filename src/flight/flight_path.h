@@ -21,6 +21,9 @@ struct PathPoint {
   double x = 0;  // along the line of fire over the ground, range-wind drift included, m
   double y = 0;  // height, m
   double z = 0;  // across the line of fire over the ground (the deflection), m
+  double airX = 0;  // along the line of fire through the air (x less the range wind's drift), m
+  double airHorizontal = 0;  // horizontal speed through the air, m/s
+  double slope = 0;          // of the path through the air (vertical over horizontal speed)
   double airSpeed = 0;     // speed through the air, m/s
   double airAngle = 0;     // the path's angle through the air, degrees; negative while falling
   double groundSpeed = 0;  // speed over the ground, m/s

@@ -2,11 +2,11 @@
 // finds the vertex and the landing on the step's dense output.
 #include "flight/path_integration.h"
 
-#include <boost/math/tools/toms748_solve.hpp>
 #include <boost/numeric/odeint.hpp>
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+
+#include "flight/bracketed_root.h"
 
 #include "model/run_case.h"
 
@@ -39,32 +39,28 @@ PathState stateAt(const Stepper& stepper, double t) {
 
 class DenseSpan final : public StepSpan {
  public:
-  DenseSpan(const Stepper& stepper, const FlightPath& path, double endTime)
-      : stepper_(stepper), path_(path), end_(endTime) {}
+  DenseSpan(const Stepper& stepper, const FlightPath& path, double endTime,
+            std::optional<double> vertex, bool landing)
+      : stepper_(stepper), path_(path), end_(endTime), vertex_(vertex), landing_(landing) {}
   double startTime() const override { return stepper_.previous_time(); }
   double endTime() const override { return end_; }
   PathPoint at(double t) const override { return path_.point(t, stateAt(stepper_, t)); }
+  std::optional<double> vertexTime() const override { return vertex_; }
+  bool landing() const override { return landing_; }
 
  private:
   const Stepper& stepper_;
   const FlightPath& path_;
   double end_;
+  std::optional<double> vertex_;
+  bool landing_;
 };
 
-// Where state component COMPONENT falls through 0 in [low, high], given
-// that it is above 0 at LOW and not above at HIGH.
-double fallThroughZero(const Stepper& stepper, std::size_t component, double low, double high) {
+// Where state component COMPONENT falls through 0 in [low, high] on the dense output.
+double componentFallsThroughZero(const Stepper& stepper, std::size_t component, double low,
+                                 double high) {
   const auto value = [&](double t) { return stateAt(stepper, t)[component]; };
-  const double atHigh = value(high);
-  if (atHigh == 0) return high;
-  const double atLow = value(low);
-  if (!(atLow > 0 && atHigh < 0)) return atLow > 0 ? high : low;  // no bracket: the end it holds at
-  std::uintmax_t iterations = 200;
-  const auto bracket = boost::math::tools::toms748_solve(
-      value, low, high, atLow, atHigh,
-      boost::math::tools::eps_tolerance<double>(std::numeric_limits<double>::digits - 3),
-      iterations);
-  return bracket.first + (bracket.second - bracket.first) / 2;
+  return fallThroughZero(value, low, high, value(low), value(high));
 }
 
 bool finiteState(const PathState& s) {
@@ -126,21 +122,23 @@ bool Flight::stepOnce(Integration& out) {
     return true;
   }
   double low = t0;
+  std::optional<double> vertex;
   if (climbing_ && now[3] <= 0) {
-    const double top = fallThroughZero(stepper_, 3, t0, t1);
-    out.vertex = path_.point(top, stateAt(stepper_, top));
+    vertex = componentFallsThroughZero(stepper_, 3, t0, t1);
+    out.vertex = path_.point(*vertex, stateAt(stepper_, *vertex));
     climbing_ = false;
-    low = top;
+    low = *vertex;
   }
   bool over = false;
   if (!climbing_ && now[1] <= 0) {
-    if (stateAt(stepper_, low)[1] > 0) landAt(out, fallThroughZero(stepper_, 1, low, t1));
+    if (stateAt(stepper_, low)[1] > 0) landAt(out, componentFallsThroughZero(stepper_, 1, low, t1));
     else landAtLaunch(out);  // never above the ground
     over = true;
   }
   if (options_.observer != nullptr)
-    options_.observer->afterStep(DenseSpan(stepper_, path_, over ? out.last.t : t1),
-                                 out.counts.accepted);
+    options_.observer->afterStep(
+        DenseSpan(stepper_, path_, over && !out.landedAtLaunch ? out.last.t : t1, vertex, over),
+        out.counts.accepted);
   return over;
 }
 

@@ -30,6 +30,10 @@ class StepSpan {
   virtual double endTime() const = 0;
   // The point at time T, within the step.
   virtual PathPoint at(double t) const = 0;
+  // The time of the vertex, when it falls within the step.
+  virtual std::optional<double> vertexTime() const = 0;
+  // True for the step that ends at the landing.
+  virtual bool landing() const = 0;
 };
 
 // Sees every accepted step as it is taken (the trajectory tables).

@@ -2,7 +2,8 @@
 // The method (Runge-Kutta over the horizontal distance at a fixed step) breaks
 // down silently where the path turns steeply down; the check names such runs
 // from what the run already knows, at next to no cost, and never changes the
-// numbers themselves.
+// numbers themselves. The accurate flight (flight/calculator_check.h) adds the
+// comparison with the path the run's own equations give.
 #pragma once
 
 #include <atomic>
@@ -15,7 +16,6 @@
 namespace fragtraj {
 
 struct RunOutcome;        // model/run_case.h, which holds a RunCheck in every outcome
-enum class FaultPolicy;
 
 // Set from another thread to abandon the runs that watch it (Python's
 // Ctrl-C): each looks at it between steps and ends by throwing RunCancelled.
@@ -24,25 +24,29 @@ using CancelFlag = std::atomic<bool>;
 enum class CheckStatus {
   ok,           // no rule broken
   implausible,  // a rule of physics or of the method broken: the numbers are not the case's
-  unconverged,  // plausible, but a finer step gives other numbers
+  unconverged,  // plausible, but not the path its equations give, or not solved to the tolerance
 };
 
 // "ok", "implausible" or "unconverged", as records and the Python module name it.
 std::string_view checkStatusName(CheckStatus status);
 
-// The stated run beside one at a finer step: how far apart their numbers are,
-// each relative to the finer run's.
-struct StepComparison {
-  float step = 0;  // the finer step
+// The run beside the accurate flight of its own launch state (the same
+// launch, the same forces, solved to a tolerance): how far apart their
+// numbers are, each relative to the flight's, and which lie beyond the
+// tolerance they were held to.
+struct FlightComparison {
   double range = 0;
   double timeOfFlight = 0;
   double terminalSpeed = 0;
+  bool rangeBeyond = false;
+  bool timeBeyond = false;
+  bool speedBeyond = false;
 };
 
 struct RunCheck {
   CheckStatus status = CheckStatus::ok;
   std::string notes;  // why it is not ok, in words, one note per rule, "; " between
-  std::optional<StepComparison> comparison;  // when its convergence was checked
+  std::optional<FlightComparison> comparison;  // when held to its own flight
 
   // Adds NOTE; the status becomes STATUS unless it is already implausible.
   void flag(CheckStatus status, std::string_view note);
@@ -58,16 +62,8 @@ double energyBound(const EntryValues& entries, const RunOutcome& outcome);
 // Every headless run holds its check (RunOutcome::check).
 RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome);
 
-// The smallest step a comparison run takes: below it the single-precision
-// sums of x make a run worse, not better.
+// The smallest step worth a rerun at a finer step: below it the
+// single-precision sums of x make a run worse, not better.
 inline constexpr float leastComparedStep = 0.01f;
-
-// checkRun, and for a run it finds ok, a comparison with the same entries at
-// half the step (again halved while at least leastComparedStep and needed):
-// unconverged when range, time of flight or terminal speed still differ by
-// more than TOLERANCE relative. Fault boxes in the finer runs are answered by POLICY;
-// CANCEL, when given, ends a finer run as it ends any run (RunCancelled).
-RunCheck checkRunConverged(const EntryValues& entries, const RunOutcome& outcome,
-                           double tolerance, FaultPolicy policy, const CancelFlag* cancel = nullptr);
 
 }  // namespace fragtraj

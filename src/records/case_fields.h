@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "flight/accurate_flight.h"
 #include "records/field_table.h"
 
 namespace fragtraj {
@@ -13,18 +14,23 @@ namespace fragtraj {
 // The entries as texts, in the form's order.
 using EntryTexts = std::array<std::string, entryCount>;
 
-// One run's results, or none.
+// One run's results, or none: the calculator's run or the accurate flight.
 struct CaseResult {
-  const RunOutcome* outcome = nullptr;  // null: the case did not run
+  const RunOutcome* outcome = nullptr;  // the calculator's run
+  const flight::AccurateOutcome* accurate = nullptr;  // or the accurate flight; both null: the case did not run
   // The status when it did not run (a refused case); empty: none (null).
   std::string_view noRunStatus = "refused";
+
+  bool ran() const { return outcome != nullptr || accurate != nullptr; }
+  // The check of whichever ran; null when none did.
+  const RunCheck* check() const;
 };
 
 // The fourteen entries, named as the form's entries are.
 const FieldTable<EntryTexts>& entryFields();
 
-// range ... ballistic_coefficient, steps, status, faults, then the report's
-// rows (JSON Lines only). A stopped run has its steps, status and faults, and
+// range ... ballistic_coefficient, impact_speed, flight, the step counts,
+// status, faults, the check, then the report's rows (JSON Lines only). A stopped run has its steps, status and faults, and
 // no results.
 const FieldTable<CaseResult>& caseResultFields();
 

@@ -7,6 +7,7 @@ std::string_view kindName(FieldKind kind) {
   switch (kind) {
     case FieldKind::single: return "single";
     case FieldKind::double_: return "double";
+    case FieldKind::flown: return "flown";
     case FieldKind::whole: return "whole";
     case FieldKind::text: return "text";
     case FieldKind::list: return "list";

@@ -20,13 +20,14 @@ namespace fragtraj {
 enum class FieldKind {
   single,  // a float as the program computes it
   double_, // a double
+  flown,   // a quantity of the flight: the calculator's single, the accurate flight's double
   whole,   // a whole number
   text,    // a word or a text as given
   list,    // faults, or the report's rows (JSON Lines only)
   object,  // members of its own (a JSON document's groups, as the field's summary has)
 };
 
-// "single", "double", "whole", "text", "list" or "object".
+// "single", "double", "flown", "whole", "text", "list" or "object".
 std::string_view kindName(FieldKind kind);
 
 struct FieldInfo {

@@ -9,10 +9,14 @@ namespace {
 
 using enum FieldKind;
 
-template <auto member>
+// The calculator's single or the accurate flight's double.
+template <auto calculator, auto accurate>
 FieldValue stateValue(const StepRow& r) {
-  return r.state->*member;
+  if (r.point != nullptr) return r.point->*accurate;
+  return r.state->*calculator;
 }
+
+using flight::PathPoint;
 
 }  // namespace
 
@@ -20,20 +24,34 @@ const FieldTable<StepRow>& stepRowFields() {
   static const FieldTable<StepRow> table{{
       {{"step_number", whole, "the step's number, 1 for the first"},
        [](const StepRow& r) -> FieldValue { return r.step; }},
-      {{"x", single, "horizontal coordinate, m"}, stateValue<&RunData::x>},
-      {{"y", single, "height, m"}, stateValue<&RunData::y>},
-      {{"t", single, "time, s"}, stateValue<&RunData::t>},
-      {{"u", single, "horizontal speed relative to the air, m/s"}, stateValue<&RunData::u>},
-      {{"p", single, "slope of the air-relative path"}, stateValue<&RunData::p>},
-      {{"path_speed", single, "speed along the air-relative path, m/s"},
-       [](const StepRow& r) -> FieldValue { return speedAlongPath(r.state->u, r.state->p); }},
+      {{"x", flown, "horizontal coordinate along the line of fire through the air (the range wind's drift left out), m"},
+       stateValue<&RunData::x, &PathPoint::airX>},
+      {{"y", flown, "height, m"}, stateValue<&RunData::y, &PathPoint::y>},
+      {{"t", flown, "time, s"}, stateValue<&RunData::t, &PathPoint::t>},
+      {{"u", flown, "horizontal speed relative to the air, m/s"},
+       stateValue<&RunData::u, &PathPoint::airHorizontal>},
+      {{"p", flown, "slope of the air-relative path"}, stateValue<&RunData::p, &PathPoint::slope>},
+      {{"path_speed", flown, "speed along the air-relative path, m/s"},
+       [](const StepRow& r) -> FieldValue {
+         if (r.point != nullptr) return r.point->airSpeed;
+         return speedAlongPath(r.state->u, r.state->p);
+       }},
       {{"path_angle", double_, "path angle, degrees"},
-       [](const StepRow& r) -> FieldValue { return pathAngleDegrees(*r.state); }},
-      {{"ground_x", single, "horizontal position over the ground, range-wind drift included, m"},
-       [](const StepRow& r) -> FieldValue { return groundPosition(*r.state); }},
-      {{"cross_deflection", double_, "cross-wind deflection so far, m (to the mm)"},
-       [](const StepRow& r) -> FieldValue { return crossWindDeflection(*r.state); }},
-      {{"mark", text, "vertex (the step recorded the vertex), last (the last step), both or none"},
+       [](const StepRow& r) -> FieldValue {
+         if (r.point != nullptr) return r.point->airAngle;
+         return pathAngleDegrees(*r.state);
+       }},
+      {{"ground_x", flown, "horizontal position over the ground along the line of fire, range-wind drift included, m"},
+       [](const StepRow& r) -> FieldValue {
+         if (r.point != nullptr) return r.point->x;
+         return groundPosition(*r.state);
+       }},
+      {{"cross_deflection", double_, "cross-wind deflection so far, m (the calculator's to the mm)"},
+       [](const StepRow& r) -> FieldValue {
+         if (r.point != nullptr) return r.point->z;
+         return crossWindDeflection(*r.state);
+       }},
+      {{"mark", text, "vertex (the step recorded the vertex; of the accurate flight: holds it, or a sample at it), last (the last step, or the landing), both or none"},
        [](const StepRow& r) -> FieldValue {
          if (r.vertex && r.last) return std::string_view("vertex last");
          if (r.vertex) return std::string_view("vertex");

@@ -4,16 +4,19 @@
 
 #include <string_view>
 
+#include "flight/flight_path.h"
 #include "records/field_table.h"
 
 namespace fragtraj {
 
-// The state after step STEP, as the run left it (nothing interpolated).
+// The calculator's state after step STEP, as the run left it (nothing
+// interpolated), or a point of the accurate flight in its accepted step STEP.
 struct StepRow {
   long step;
-  const RunData* state;
-  bool vertex;  // this step recorded the vertex
+  const RunData* state;  // null for the accurate flight
+  bool vertex;  // this step recorded the vertex (the accurate flight: holds it, or is it)
   bool last;
+  const flight::PathPoint* point = nullptr;  // the accurate flight's
 };
 // step_number, x, y, t, u, p, path_speed, path_angle, ground_x, cross_deflection, mark.
 const FieldTable<StepRow>& stepRowFields();

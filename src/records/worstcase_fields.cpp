@@ -14,8 +14,8 @@ bool found(const MaxRangeResult* r) { return r != nullptr && r->status == MaxRan
 
 // The run at the best angle; the status says why there is none.
 CaseResult bestRunOf(const MaxRangeRecord& r) {
-  if (r.result == nullptr) return {nullptr, "refused"};
-  return {found(r.result) ? &r.result->best : nullptr, statusName(r.result->status)};
+  if (r.result == nullptr) return {nullptr, nullptr, "refused"};
+  return {found(r.result) ? &r.result->best : nullptr, nullptr, statusName(r.result->status)};
 }
 
 // A value of the search that is there only when it found one.
@@ -170,7 +170,7 @@ const FieldTable<SolveRecord>& solveRecordFields() {
     };
     t.fields.insert(t.fields.end(), lead.begin(), lead.end());
     appendPart(t, caseResultFields(), [](const SolveRecord& r) {
-      return CaseResult{ran(r.solution) ? &r.solution->outcome : nullptr,
+      return CaseResult{ran(r.solution) ? &r.solution->outcome : nullptr, nullptr,
                         r.solution == nullptr ? "refused" : ""};
     });
     t.fields.push_back({{"runs", whole, "runs made by the search"},

@@ -27,7 +27,7 @@ RunOutcome landedOutcome() {
   outcome.steps = 626;
   outcome.faults = {{5, 124, 0}, {5, 197, 12}};
   outcome.faultCount = 2;
-  outcome.check = {CheckStatus::unconverged, "range 625.27 m is 2 % from 613, say", StepComparison{0.5f, 0.02, 0.01, 0}};
+  outcome.check = {CheckStatus::unconverged, "range 625.27 m is 2 % from 613, say", FlightComparison{0.02, 0.01, 0, true, false, false}};
   outcome.warnings.add({"humidity", "humidity 50 above 1"});
   outcome.values = {625.27f, 0, 45, 17.59f, 44, -85.6889f, 0.07, 464, 381.63f, 18.175255f};
   for (std::size_t row = 0; row < reportRowCount; ++row) outcome.report[row] = "row " + std::to_string(row);
@@ -41,13 +41,14 @@ TEST(RecordCsv, HeaderAndRecordsOfEachStatus) {
             "form_coefficient,mass,density,range_wind,cross_wind,step,range,y_at_range,departure_angle,"
             "time_of_flight,terminal_speed,terminal_angle,deflection,vertex_x,vertex_y,"
             "ballistic_coefficient,steps,status,faults,fault_count,check,check_notes,warnings,"
-            "compared_step,range_difference,time_difference,speed_difference\n");
+            "range_difference,time_difference,speed_difference,flight,rtol,impact_speed,"
+            "rejected_steps,evaluations\n");
   const std::string entries = "\"A,1\",0,0,45,800,15,21,760,.5,1,.01,7800,0,0,1,";
   std::string out;
   const RunOutcome landed = landedOutcome();
   writer.append(out, standardCase(1), &landed);
   const std::string course = "5:124:0;5:197:12,2,unconverged,\"range 625.27 m is 2 % from 613, say\","
-                             "humidity 50 above 1,0.5,0.02,0.01,0\n";
+                             "humidity 50 above 1,0.02,0.01,0,calculator,,,,\n";
   EXPECT_EQ(out, entries + "625.27,0,45,17.59,44,-85.6889,0.07,464,381.63,18.175255,626,landed," + course);
   RunOutcome stopped = landed;
   stopped.status = RunStatus::stopped;
@@ -56,7 +57,28 @@ TEST(RecordCsv, HeaderAndRecordsOfEachStatus) {
   EXPECT_EQ(out, entries + ",,,,,,,,,,626,stopped," + course);
   out.clear();
   writer.append(out, standardCase(3), nullptr);
-  EXPECT_EQ(out, entries + ",,,,,,,,,,,refused,,,,,,,,,\n");
+  EXPECT_EQ(out, entries + ",,,,,,,,,,,refused,,,,,,,,,,,,,\n");
+}
+
+// The accurate flight's record: its doubles in their shortest texts, its
+// counts and tolerance; no faults and no comparison.
+TEST(RecordCsv, AnAccurateFlightsRecord) {
+  const RecordWriter writer(RecordFormat::csv, {"id"});
+  flight::AccurateOutcome flown;
+  flown.landed = true;
+  flown.values = {89.891234567891, 0, 5.214, 1.593, 26.1, -51.25, 0.125, 40.5, 12.25, 0.000214905f, 27.5};
+  flown.steps = {42, 3, 271};
+  flown.rtol = 1e-9;
+  std::string out;
+  writer.append(out, standardCase(1), CaseResult{nullptr, &flown});
+  EXPECT_EQ(out, "\"A,1\",0,0,45,800,15,21,760,.5,1,.01,7800,0,0,1,89.891234567891,0,5.214,1.593,26.1,"
+                 "-51.25,0.125,40.5,12.25,0.000214905,42,landed,,,ok,,,,,,accurate,1e-09,27.5,3,271\n");
+  flown.landed = false;
+  flown.check.flag(CheckStatus::unconverged, "step bound");
+  out.clear();
+  writer.append(out, standardCase(1), CaseResult{nullptr, &flown});
+  EXPECT_EQ(out, "\"A,1\",0,0,45,800,15,21,760,.5,1,.01,7800,0,0,1,,,,,,,,,,,42,ended,,,unconverged,"
+                 "step bound,,,,,accurate,1e-09,,3,271\n");
 }
 
 TEST(RecordJson, FieldsInOrderWithTheReport) {
@@ -81,7 +103,7 @@ TEST(RecordJson, FieldsInOrderWithTheReport) {
   EXPECT_EQ(record["faults"][1], (nlohmann::json{{"code", 5}, {"statement", 197}, {"step", 12}}));
   EXPECT_EQ(record["fault_count"], 2);
   EXPECT_EQ(record["check"], "unconverged");
-  EXPECT_EQ(record["compared_step"], 0.5);
+  EXPECT_EQ(record["range_difference"], 0.02);
   EXPECT_EQ(record["report"].size(), reportRowCount);
   EXPECT_EQ(record["report"][8], "row 8");
 
@@ -92,7 +114,7 @@ TEST(RecordJson, FieldsInOrderWithTheReport) {
   EXPECT_TRUE(refused["range"].is_null());
   EXPECT_TRUE(refused["steps"].is_null());
   EXPECT_TRUE(refused["check"].is_null());
-  EXPECT_TRUE(refused["compared_step"].is_null());
+  EXPECT_TRUE(refused["range_difference"].is_null());
   EXPECT_TRUE(refused["report"].empty());
 }
 

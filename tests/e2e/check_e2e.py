@@ -1,10 +1,9 @@
 #!/usr/bin/python3
 """The run's check and the entry warnings through the real program: a table
 of cases, each rule and each warning with the record it gets; and, against an
-independent integration over time, every ok record of generated steep and
-ordinary cases with --converge 0.01 within 1 % in range (and what the stop
-rule resolves: one step, and the range wind's drift over the last step's time)
-and 2 % in terminal speed (and its rounding to whole m/s)."""
+independent integration over time of the calculator's own launch state, every
+ok record of generated steep and ordinary cases within 1 % in range, time of
+flight and terminal speed (and their rounding in the record)."""
 
 import csv
 import io
@@ -46,10 +45,14 @@ def record(case, *options):
 
 # name, case, options, check, a part of check_notes, the warnings' kinds (their words)
 TABLE = [
-    ("45 degrees, step 1", STANDARD, [], "ok", "", []),
+    ("45 degrees, step 1: its last step ends under the ground", STANDARD, [], "unconverged",
+     "time of flight 17.59 s, 0.22 s after its path meets the ground: the last step ends 9.7 m "
+     "under it", []),
+    ("the same, held to 2 %", STANDARD, ["--converge", "0.02"], "ok", "", []),
     ("88 degrees, step 1", with_entries(angle=88), [], "implausible",
      "terminal speed 3105 m/s above the energy bound 814 m/s", []),
-    ("88 degrees, step 0.1", with_entries(angle=88, step=0.1), [], "ok", "", []),
+    ("88 degrees, step 0.1", with_entries(angle=88, step=0.1), [], "unconverged",
+     "time of flight 23.94 s, 0.54 s after its path meets the ground", []),
     ("90 degrees from 20 m: a one-step landing", with_entries(launch_x=20, angle=90), [],
      "implausible", "horizontal speed -1.64e-07 m/s at launch", []),
     ("a step of 0", with_entries(step=0), [], "implausible",
@@ -62,13 +65,15 @@ TABLE = [
      ["humidity 80 above 1"]),
     ("a negative mass", with_entries(mass=-0.01), [], "implausible",
      "a fault left the drag out: mass over density below zero", ["mass -0.01 kg"]),
-    ("pressure in hPa", with_entries(pressure=1013), [], "ok", "", ["pressure 1013 mm Hg"]),
+    ("pressure in hPa", with_entries(pressure=1013), [], "unconverged",
+     "time of flight 15.84 s, 0.38 s after its path meets the ground", ["pressure 1013 mm Hg"]),
     ("air at 80 degrees C", with_entries(air_temperature=80), [], "ok", "",
      ["air temperature 80 degrees C"]),
     ("mass in grams", with_entries(mass=2000), [], "ok", "", ["mass 2000 kg"]),
     ("density in g/cm^3", with_entries(density=7.8), [], "implausible",
      "terminal speed 31133900 m/s above the energy bound 801 m/s", ["density 7.8 kg/m^3"]),
-    ("speed in km/h", with_entries(speed=6000, step=10), [], "ok", "", ["speed 6000 m/s"]),
+    ("speed in km/h", with_entries(speed=6000, step=10), [], "unconverged",
+     "terminal speed 57.2 m/s where its path meets the ground at 44.8 m/s", ["speed 6000 m/s"]),
     ("a step too fine", with_entries(step=0.005), [], "ok", "", ["step 0.005 m"]),
     ("a step too coarse", with_entries(step=200), [], "implausible", "energy bound",
      ["step 200 m"]),
@@ -84,9 +89,17 @@ TABLE = [
     ("16 m/s at 40 degrees in a tail wind of 11.9 m/s", with_entries(angle=40, speed=16, range_wind=11.9),
      [], "implausible", "launched at 227.4 m/s through the air where the entries give 10.3 m/s", []),
     ("200 m/s in a head wind of 10 m/s", with_entries(speed=200, range_wind=-10), [], "ok", "", []),
-    ("60 degrees at step 10, converged to 1 %", with_entries(angle=60, step=10),
-     ["--converge", "0.01"], "unconverged", "terminal speed 84.6 m/s is 89.8 % from 44.6", []),
-    ("45 degrees at step 1, converged to 1 %", STANDARD, ["--converge", "0.01"], "ok", "", []),
+    ("60 degrees at step 10", with_entries(angle=60, step=10), [], "unconverged",
+     "terminal speed 84.6 m/s where its path meets the ground at 44.6 m/s", []),
+    # Two ok under the half-step reruns, far off their own path: a light fragment late and
+    # long in a tail wind, a steep descent whose rerun stopped at the same grid point.
+    ("5.2 degrees in a tail wind at step 5",
+     "0 0 5.214 1517.40 9.18 21 713.3 0.635 2.257 0.000214905 2700 14.10 7.75 5", [], "unconverged",
+     "time of flight 1.99 s, 0.40 s after its path meets the ground; range 96.10 m, 6.21 m beyond "
+     "where its path meets the ground at 89.89 m: the last step ends 3.0 m under it", []),
+    ("71.6 degrees from 15.5 m at step 0.5",
+     "0.00 15.53 71.61 343.8 -1.5 21 709.2 0.30 1.27 0.002 7850 5.1 -2.0 0.5", ["--converge", "0.01"],
+     "unconverged", "range 208.04 m, 3.95 m beyond where its path meets the ground at 204.09 m", []),
 ]
 
 
@@ -112,13 +125,15 @@ class EveryRuleAndWarning(unittest.TestCase):
                 shown = r["status"] != "stopped" and check != "ok"
                 self.assertEqual(marks, [f"(check: {check}: {r['check_notes']})"] if shown else [])
 
-    def test_the_numbers_are_the_stated_steps_run(self):
+    def test_the_tolerance_changes_the_check_not_the_numbers(self):
         plain, _ = record(with_entries(angle=60, step=10))
-        converged, _ = record(with_entries(angle=60, step=10), "--converge", "0.01")
-        for field in ("range", "time_of_flight", "terminal_speed", "steps", "faults"):
-            self.assertEqual(plain[field], converged[field], field)
-        self.assertIsNone(plain["compared_step"])
-        self.assertEqual(converged["compared_step"], 10 / 512)
+        loose, _ = record(with_entries(angle=60, step=10), "--converge", "1")
+        for field in ("range", "time_of_flight", "terminal_speed", "steps", "faults",
+                      "range_difference", "time_difference", "speed_difference"):
+            self.assertEqual(plain[field], loose[field], field)
+        self.assertEqual((plain["check"], loose["check"]), ("unconverged", "ok"))
+        # 84.6 m/s at the last step where its own path comes down at 44.6 m/s.
+        self.assertAlmostEqual(plain["speed_difference"], 84.6 / 44.6 - 1, delta=0.005)
 
     def test_faults_kept_and_counted(self):
         r, _ = record(with_entries(humidity=80, air_temperature=30))
@@ -158,7 +173,7 @@ class AgainstTheReference(unittest.TestCase):
         cases = generated_cases(int(os.environ.get("CHECK_CASES", "60")), seed=21)
         text = ",".join(ENTRY_NAMES) + "\n" + "".join(
             ",".join(str(v) for v in c) + "\n" for c in cases)
-        status, out, err = batch("--converge", "0.01", stdin=text)
+        status, out, err = batch(stdin=text)
         self.assertIn(status, (0,))
         records = list(csv.DictReader(io.StringIO(out)))
         accurate = flagged_accurate = ok = short = 0
@@ -168,11 +183,10 @@ class AgainstTheReference(unittest.TestCase):
             if reference is None:
                 short += 1  # comes down short of 10 m: no landing to compare with
                 continue
-            resolved = float(r["step"]) + abs(float(r["range_wind"])) * float(r["step"]) / max(
-                abs(float(r["terminal_speed"]) * math.cos(math.radians(float(r["terminal_angle"])))), 1e-9)
-            close = (within(float(r["range"]), reference["range"], 0.01, resolved) and
-                     # The record's terminal speed is a whole number: half a m/s besides.
-                     within(float(r["terminal_speed"]), reference["speed"], 0.02, 0.5))
+            # The record rounds range and time to 2 decimals, the terminal speed to whole m/s.
+            close = (within(float(r["range"]), reference["range"], 0.01, 0.005) and
+                     within(float(r["time_of_flight"]), reference["time"], 0.01, 0.005) and
+                     within(float(r["terminal_speed"]), reference["speed"], 0.01, 0.5))
             if r["check"] == "ok":
                 ok += 1
                 if not close:

@@ -1,5 +1,5 @@
 // The run's check: each rule on the runs that break it, the runs that keep
-// them all, the edge of the energy bound, and the comparison with finer steps.
+// them all, and the edge of the energy bound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -148,44 +148,6 @@ TEST(RunCheck, EnergyBoundIsTheLaunchSpeedInTheAirsFrameAndTheDrop) {
     EXPECT_NEAR(energyBound(entries, outcome), std::sqrt(b.airSpeed * b.airSpeed + 2 * 9.80665 * drop),
                 1e-3 * b.airSpeed);
   }
-}
-
-TEST(RunCheckConverged, OrdinaryRunAgreesWithHalfItsStep) {
-  const EntryValues entries = entryValues(Entries{.step = 1});
-  const RunCheck check = checkRunConverged(entries, runCase(entries), 0.01, FaultPolicy::continueRun);
-  EXPECT_EQ(check.status, CheckStatus::ok) << check.notes;
-  EXPECT_TRUE(check.notes.empty()) << check.notes;
-  ASSERT_TRUE(check.comparison);
-  EXPECT_EQ(check.comparison->step, 0.5f);
-  EXPECT_LT(check.comparison->range, 1e-3);
-  EXPECT_LT(check.comparison->timeOfFlight, 1e-2);
-  EXPECT_LT(check.comparison->terminalSpeed, 0.05);
-}
-
-TEST(RunCheckConverged, HalvesUntilTheLeastStepAndSaysWhereItStillDiffers) {
-  // At 60 degrees and step 10 the steep descent is coarse; a tolerance of a
-  // millionth is met by no finer step.
-  const EntryValues entries = entryValues(Entries{.angleDeg = 60, .step = 10});
-  const RunOutcome outcome = runCase(entries);
-  ASSERT_EQ(checkRun(entries, outcome).status, CheckStatus::ok);
-  const RunCheck check = checkRunConverged(entries, outcome, 1e-6, FaultPolicy::continueRun);
-  EXPECT_EQ(check.status, CheckStatus::unconverged);
-  ASSERT_TRUE(check.comparison);
-  EXPECT_EQ(check.comparison->step, 10.0f / 512) << "the last half step at least 0.01 m";
-  EXPECT_NE(check.notes.find("at step 0.0195"), std::string::npos) << check.notes;
-}
-
-TEST(RunCheckConverged, LeavesImplausibleRunsAndStepsWithNoFinerOneAsTheyAre) {
-  const EntryValues steep = entryValues(Entries{.angleDeg = 88, .step = 1});
-  const RunCheck implausible = checkRunConverged(steep, runCase(steep), 0.01, FaultPolicy::continueRun);
-  EXPECT_EQ(implausible.status, CheckStatus::implausible);
-  EXPECT_FALSE(implausible.comparison);
-
-  const EntryValues fine = entryValues(Entries{.step = 0.015f});
-  const RunCheck uncompared = checkRunConverged(fine, runCase(fine), 0.01, FaultPolicy::continueRun);
-  EXPECT_EQ(uncompared.status, CheckStatus::ok);
-  EXPECT_FALSE(uncompared.comparison);
-  EXPECT_EQ(uncompared.notes, "not compared: half the step is below 0.01 m");
 }
 
 TEST(CheckStatus, Names) {

@@ -100,8 +100,10 @@ TEST(SolveForRange, RecoversSpeedAndFormCoefficientOnStaircases) {
     // No target where the forward run is refused, or its step does not
     // resolve it (a light fragment at step 1, say): its range may then go
     // up and down with the value.
-    const RunCheck converged = checkRunConverged(forward, run, 0.01, FaultPolicy::continueRun);
-    if (!rangeCounts(forward, run) || converged.status != CheckStatus::ok) {
+    EntryValues halfStep = forward;
+    halfStep[entryCount - 1] /= 2;
+    const float finer = runCase(halfStep).values.range;
+    if (!rangeCounts(forward, run) || !(std::fabs(run.values.range - finer) <= 0.01f * finer)) {
       forwardRefused[i] = 1;
       return;
     }

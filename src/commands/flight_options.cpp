@@ -1,0 +1,76 @@
+#include "commands/flight_options.h"
+
+#include <cmath>
+
+#include "commands/option_checks.h"
+
+namespace fragtraj {
+
+namespace {
+
+// Below 1e-14 the step control cannot tell the error from the rounding of
+// doubles; at 1e-2 and above it is no longer the accurate flight.
+const CLI::Validator relativeTolerance = expecting(
+    [](const std::string& text) -> std::optional<std::string> {
+      std::size_t used = 0;
+      double value = 0;
+      try {
+        value = std::stod(text, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != text.size() || !(value >= 1e-14 && value < 1e-2))
+        return "a tolerance from 1e-14 up to below 0.01";
+      return std::nullopt;
+    },
+    "TOL");
+
+}  // namespace
+
+void addFlightOptions(CLI::App& command, FlightOptions& options) {
+  command
+      .add_option("--flight", options.flight,
+                  "calculator (default: fixed steps over the horizontal distance, bit for bit as "
+                  "the calculator runs) or accurate (over time to the tolerance --rtol, landing "
+                  "where the path meets the ground, launched relative to the moving air)")
+      ->check(oneOf({"calculator", "accurate"}));
+  command
+      .add_option("--rtol", options.rtol,
+                  "The accurate flight's relative tolerance (default 1e-8); the calculator's "
+                  "check flies its own launch state to it too")
+      ->check(relativeTolerance);
+  command
+      .add_option("--max-steps", options.maxSteps,
+                  "Steps the accurate flight tries before it gives up unconverged (default 100000)")
+      ->check(atLeastOne);
+}
+
+void addConvergeOption(CLI::App& command, FlightOptions& options) {
+  command
+      .add_option("--converge", options.converge,
+                  "The calculator's check: unconverged when range, time of flight or terminal "
+                  "speed lie more than TOL relative (default 0.01) from the path its own launch "
+                  "state and equations give, flown accurately")
+      ->type_name("TOL")
+      ->check(aboveZero);
+}
+
+Flight chosenFlight(const FlightOptions& options) {
+  return parseFlight(options.flight).value_or(Flight::calculator);
+}
+
+flight::AccurateOptions accurateOptions(const FlightOptions& options) {
+  flight::AccurateOptions accurate;
+  accurate.rtol = options.rtol;
+  accurate.maxSteps = options.maxSteps;
+  return accurate;
+}
+
+flight::CalculatorCheckOptions calculatorCheck(const FlightOptions& options) {
+  flight::CalculatorCheckOptions check;
+  check.tolerance = options.converge;
+  check.rtol = options.rtol;
+  return check;
+}
+
+}  // namespace fragtraj
