@@ -4,9 +4,20 @@
 
 namespace fragtraj::flight {
 
+namespace {
+
+// The landing is where the root finder put the ground: height 0, as the results have it.
+PathPoint endOf(const StepSpan& span) {
+  PathPoint point = span.at(span.endTime());
+  if (span.landing()) point.y = 0;
+  return point;
+}
+
+}  // namespace
+
 void PathSamples::afterStep(const StepSpan& span, long step) {
   if (by_ == SampleBy::step) {
-    sample(span.at(span.endTime()), step, span.vertexTime().has_value(), span.landing());
+    sample(endOf(span), step, span.vertexTime().has_value(), span.landing());
     return;
   }
   if (step == 1) launchX_ = span.at(span.startTime()).x;
@@ -16,7 +27,7 @@ void PathSamples::afterStep(const StepSpan& span, long step) {
     lastSampled_ = *top;
   }
   sampleUntil(span, step, span.endTime());
-  if (span.landing() && lastSampled_ < span.endTime()) sample(span.at(span.endTime()), step, false, true);
+  if (span.landing() && lastSampled_ < span.endTime()) sample(endOf(span), step, false, true);
 }
 
 void PathSamples::sampleUntil(const StepSpan& span, long step, double until) {
@@ -35,7 +46,7 @@ void PathSamples::sampleUntil(const StepSpan& span, long step, double until) {
       t = next_ == 0 ? span.startTime() : fallThroughZero(short_, from, until, before, after);
     }
     const bool last = span.landing() && t == span.endTime();
-    sample(span.at(t), step, false, last);
+    sample(last ? endOf(span) : span.at(t), step, false, last);
     lastSampled_ = t;
     ++next_;
   }
