@@ -139,7 +139,7 @@ def test_an_unknown_fault_answer_is_refused():
 def test_every_result_is_checked_and_warned_of():
     steep = fragtraj.run(**{**case(), "angle": 88, "step": 1})
     assert steep.check == "implausible"
-    assert steep.check_notes.startswith("terminal speed 3105 m/s above the energy bound 814 m/s; ")
+    assert steep.check_notes == "terminal speed 3105 m/s above the energy bound 814 m/s"
     per_cent = fragtraj.run(**{**case(), "humidity": 80, "air_temperature": 30})
     assert per_cent.check == "implausible" and per_cent.fault_count > len(per_cent.faults) == 100
     assert per_cent.warnings == "humidity 80 above 1 (a fraction: 0.8 for 80 %)"

@@ -18,8 +18,8 @@ struct RunChecking {
   std::string command;  // names the command in messages
   FaultPolicy policy = FaultPolicy::continueRun;
   Flight flight = Flight::calculator;
-  flight::AccurateOptions accurate;         // --rtol, --max-steps
-  flight::CalculatorCheckOptions calculator;  // --converge, --rtol
+  flight::AccurateOptions accurate{};         // --rtol, --max-steps
+  flight::CalculatorCheckOptions calculator{};  // --converge, --rtol
 };
 
 // The checking OPTIONS ask of the runs of COMMAND.

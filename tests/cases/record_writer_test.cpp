@@ -126,6 +126,8 @@ TEST(RecordText, NineRowsPerCaseABlankLineBetween) {
   writer.append(out, standardCase(2), &landed);
   std::string nine;
   for (std::size_t row = 0; row < reportRowCount; ++row) nine += "row " + std::to_string(row) + "\n";
+  // A run the check does not find ok is followed by its check.
+  nine += "(check: unconverged: range 625.27 m is 2 % from 613, say)\n";
   EXPECT_EQ(out, nine + "\n" + nine);
 }
 
