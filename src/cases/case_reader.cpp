@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cases/case_readers.h"
+#include "flight/flight_choice.h"
 
 namespace fragtraj {
 
@@ -79,6 +80,12 @@ std::unique_ptr<CaseReader> openCases(const CaseSource& source) {
   if (format == InputFormat::automatic) format = formatOf(input->peekFirstLine());
   if (format == InputFormat::jsonl) return openJsonLinesCases(std::move(input), overrides, source.outputNames);
   return openCsvCases(std::move(input), overrides, source.outputNames);
+}
+
+bool storeFlight(Case& c, const std::string& text) {
+  if (!text.empty() && !parseFlight(text)) return false;
+  c.flight = text;
+  return true;
 }
 
 std::string carriedNameClash(std::string_view name, const std::vector<std::string>& outputNames) {

@@ -42,6 +42,10 @@ struct Case {
   // cases of a CSV file.
   std::shared_ptr<const std::vector<std::string>> carriedNames;
   std::vector<CarriedValue> carried;
+  // The flight the case asks for (a "flight" column or member, as the
+  // record names it, so that a record is rerun as it was flown); empty: the
+  // command's.
+  std::string flight;
   // Empty, or the one line saying why the case is refused (no run then):
   // file, line, column and text.
   std::string refusal;
@@ -59,6 +63,12 @@ struct CaseSource {
   // would stand twice in a record (and a reader would take one for the other).
   std::vector<std::string> outputNames;
 };
+
+// The input field that names a case's flight.
+inline constexpr std::string_view flightFieldName = "flight";
+
+// Stores TEXT as C's flight; false (C unchanged) unless empty, calculator or accurate.
+bool storeFlight(Case& c, const std::string& text);
 
 // The refusal of a carried field NAME that is one of OUTPUT_NAMES; empty otherwise.
 std::string carriedNameClash(std::string_view name, const std::vector<std::string>& outputNames);

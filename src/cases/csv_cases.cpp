@@ -94,6 +94,11 @@ class CsvCaseReader final : public CaseReader {
                                 record.fields[column]);
       }
     }
+    if (flightColumn_ < record.fields.size() && !storeFlight(c, record.fields[flightColumn_]) &&
+        !c.refused())
+      c.refusal = input_->name() + ":" + std::to_string(record.lines[flightColumn_]) + ": column " +
+                  std::to_string(flightColumn_ + 1) + " (flight): expected calculator or accurate, not " +
+                  quotedForMessage(record.fields[flightColumn_]);
     overrides_.apply(c);
     bytesRead_.store(input_->consumed(), std::memory_order_relaxed);
     return c;
@@ -162,11 +167,16 @@ class CsvCaseReader final : public CaseReader {
   void findColumns(const Record& header) {
     columnCount_ = header.fields.size();
     entryColumns_.fill(columnCount_);
+    flightColumn_ = columnCount_;
     auto names = std::make_shared<std::vector<std::string>>();
     for (std::size_t column = 0; column < columnCount_; ++column) {
       const std::string& name = header.fields[column];
       const std::optional<std::size_t> entry = entryIndex(name);
-      if (!entry) {
+      if (name == flightFieldName) {
+        if (flightColumn_ != columnCount_)
+          throw CaseInputError(input_->name() + ": column " + quotedForMessage(name) + " appears twice");
+        flightColumn_ = column;
+      } else if (!entry) {
         carriedColumns_.push_back(column);
         names->push_back(name);
       } else if (entryColumns_[*entry] != columnCount_) {
@@ -201,6 +211,7 @@ class CsvCaseReader final : public CaseReader {
   std::size_t columnCount_ = 0;
   std::array<std::size_t, entryCount> entryColumns_{};  // columnCount_: none
   std::vector<std::size_t> carriedColumns_;
+  std::size_t flightColumn_ = 0;  // columnCount_: none
 };
 
 }  // namespace

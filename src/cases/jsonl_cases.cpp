@@ -123,6 +123,12 @@ class JsonLinesCaseReader final : public CaseReader {
     auto names = std::make_shared<std::vector<std::string>>();
     for (const auto& [name, value] : object.items()) {
       if (entryIndex(name)) continue;
+      if (name == flightFieldName) {
+        if (!(value.is_string() && storeFlight(c, value.get<std::string>())) && !c.refused())
+          c.refusal = where + ": member \"flight\": expected \"calculator\" or \"accurate\", not " +
+                      quotedForMessage(value.dump());
+        continue;
+      }
       if (const std::string clash = carriedNameClash(name, outputNames_); !clash.empty() && !c.refused())
         c.refusal = where + ": member " + clash;
       names->push_back(name);

@@ -22,7 +22,7 @@ CaseWork batchWork(const RecordWriter& writer, RunChecking checking) {
       writer.append(out, c, CaseResult{});
       return true;
     }
-    if (checking.flight == Flight::accurate) {
+    if (flightOf(c, checking) == Flight::accurate) {
       flight::AccurateOutcome outcome = flight::flyAccurate(c.values, checking.accurate);
       completeFlight(outcome, c, checking, messages);
       writer.append(out, c, CaseResult{nullptr, &outcome});

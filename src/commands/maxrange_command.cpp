@@ -111,7 +111,7 @@ int runMaxRange(const MaxRangeOptions& options) {
   const RunSummary summary = runCasesInOrder(
       *reader, output.sink(), runnerOptions(options.cases, "maxrange"),
       [&](const Case& c, std::string& out, std::string& messages) {
-        if (c.refused()) {
+        if (c.refused() || asksForAccurate(c, checking, messages)) {
           records.append(out, c, nullptr);
           if (curve) curve->put(c.number, {});
           if (envelope) envelope->put(c.number, {});

@@ -85,7 +85,7 @@ int runSolve(const SolveOptions& options) {
   const RunSummary summary = runCasesInOrder(
       *reader, output.sink(), runnerOptions(options.cases, "solve"),
       [&](const Case& c, std::string& out, std::string& messages) {
-        if (c.refused()) {
+        if (c.refused() || asksForAccurate(c, checking, messages)) {
           records.append(out, c, nullptr);
           return true;
         }

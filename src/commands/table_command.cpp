@@ -139,7 +139,7 @@ CaseWork tableWork(const RecordWriter& records, long every, double sampleTime,
       table->appendResult(out, c, CaseResult{});
       return true;
     }
-    if (checking.flight == Flight::accurate) return flyCase(*table, c, sampling, checking, out, messages);
+    if (flightOf(c, checking) == Flight::accurate) return flyCase(*table, c, sampling, checking, out, messages);
     PathRows rows(*table, c, every, out);
     RunOutcome outcome = runCase(c.values, checking.policy, &rows);
     rows.finish();

@@ -54,7 +54,7 @@ const FieldTable<ImpactRow>& impactRowFields() {
         {{"result_deflection", double_, "the flight's cross-wind deflection, m"}, reportValue<&Impact::deflection, false>},
         {{"result_terminal_speed", double_, "the flight's terminal speed along its air-relative path, m/s (the calculator's: its report's single)"},
          reportValue<&Impact::terminalSpeed>},
-        {{"impact_speed", double_, "the speed it hits the ground at, relative to the ground, m/s: the energy's (the calculator's: its terminal speed) (landed only)"},
+        {{"result_impact_speed", double_, "the speed it hits the ground at, relative to the ground, m/s: the energy's (the calculator's: its terminal speed) (landed only)"},
          landedValue<&Impact::impactSpeed>},
         {{"east", double_, "the impact point east of the source, m (landed only)"}, landedValue<&Impact::east>},
         {{"north", double_, "the impact point north of the source, m (landed only)"}, landedValue<&Impact::north>},

@@ -183,6 +183,22 @@ class AgainstTheCalculator(unittest.TestCase):
                 self.assertLessEqual(relative(float(last["path_speed"]), a["terminal_speed"]), 1e-3)
 
 
+class ACasesOwnFlight(unittest.TestCase):
+    def test_a_flight_column_chooses_the_flight_of_its_row(self):
+        names = "flight,launch_x,launch_y,angle,speed,air_temperature,propellant_temperature," \
+                "pressure,humidity,form_coefficient,mass,density,range_wind,cross_wind,step"
+        row = "0,0,45,800,15,21,760,.5,1,.01,7800,0,0,1"
+        text = f"{names}\naccurate,{row}\n,{row}\ncalculator,{row}\nexact,{row}\n"
+        for default, empty in (([], "calculator"), (["--flight", "accurate"], "accurate")):
+            done = subprocess.run([PROGRAM, "batch", "--quiet", *default, "-"], input=text,
+                                  capture_output=True, text=True)
+            got = [r["flight"] for r in csv.DictReader(io.StringIO(done.stdout))]
+            self.assertEqual(got, ["accurate", empty, "calculator", ""])
+            self.assertEqual(done.returncode, 1)
+            self.assertIn(':5: column 1 (flight): expected calculator or accurate, not "exact"',
+                          done.stderr)
+
+
 class Table(unittest.TestCase):
     CASE = " ".join(map(str, case(y=2, angle=50, speed=250, range_wind=3, cross_wind=-2)))
 

@@ -179,7 +179,7 @@ class Field(InFolder):
             impacts = rows(self.read("impacts.csv"))
             self.assertEqual({row.pop("flight") for row in impacts}, {"calculator"})
             for row in impacts:
-                self.assertEqual(row.pop("impact_speed"),
+                self.assertEqual(row.pop("result_impact_speed"),
                                  row["result_terminal_speed"] if row["outcome"] == "landed" else "")
             self.assertEqual(impacts, rows(expected("impacts.csv")))
             summary = json.loads(self.read(folder, "summary.json"))

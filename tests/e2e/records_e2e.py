@@ -192,7 +192,7 @@ class FieldImpacts(unittest.TestCase):
             for row in rows:
                 self.assertEqual((row["flight"], row["outcome"]), (flight, "ended"))
                 self.assertEqual(row["result_range"], result, flight)
-                for name in ("east", "north", "distance", "bearing", "energy", "impact_speed"):
+                for name in ("east", "north", "distance", "bearing", "energy", "result_impact_speed"):
                     self.assertEqual(row[name], "", name)
 
 
