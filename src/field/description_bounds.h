@@ -15,6 +15,11 @@ inline constexpr double mostEnergyJ = 1e9;
 inline constexpr double leastAreaM2 = 1e-4;
 inline constexpr double mostAreaM2 = 1e10;
 
+// Rings a millimetre wide at the least, out to 10 000 km at the most (a
+// quarter of the Earth's circumference): their areas stay finite numbers.
+inline constexpr double leastRingWidthM = 1e-3;
+inline constexpr double mostRingsToM = 1e7;
+
 // The distance histogram's bins: at least a millimetre, and at most this
 // many of them within the rings.
 inline constexpr double leastRangeBinM = 1e-3;

@@ -235,6 +235,8 @@ void readRings(const json& j, FieldDescription& description) {
   onlyKeys(j, path, {"width", "to"});
   description.rings.width = numberAtLeast(required(j, "width", path), "rings.width", 0, true);
   description.rings.to = numberAtLeast(required(j, "to", path), "rings.to", 0, true);
+  checkWithin(description.rings.width, leastRingWidthM, mostRingsToM, "m", "rings.width");
+  checkWithin(description.rings.to, leastRingWidthM, mostRingsToM, "m", "rings.to");
   const double count = std::ceil(description.rings.to / description.rings.width);
   if (count > 1e6) fail(path, "more than 1000000 rings");
   description.rings.count = static_cast<std::size_t>(count);

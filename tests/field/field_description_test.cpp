@@ -134,6 +134,8 @@ TEST(FieldDescription, EveryBadDescriptionNamesItsKeyPath) {
       {"/wind", "{\"speed\": 3}", "wind.direction: missing"},
       {"/wind/speed", "-3", "wind.speed: must not be negative"},
       {"/rings/width", "0", "rings.width: must be positive"},
+      {"/rings/width", "1e-200", "rings.width: must be from 0.001 to 1e+07 m"},
+      {"/rings/to", "1e306", "rings.to: must be from 0.001 to 1e+07 m"},
       {"/rings", "[5, 3000]", "rings: must be an object"},
       {"/sectors", "0", "sectors: must be at least 1"},
       // Rings to 3000 m: at most 10⁷ bins of the distance histogram within them.

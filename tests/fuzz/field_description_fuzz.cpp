@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <vector>
+
+#include "field/description_bounds.h"
+#include "field/description_names.h"
 #include "field/field_description.h"
 
 namespace {
@@ -22,6 +26,25 @@ void checkLine(const std::string& line) {
   }
 }
 
+// What a taken description promises the run: a bounded histogram, finite
+// densities, names that print alike only when they are one.
+void checkBounds(const fragtraj::field::FieldDescription& d) {
+  using namespace fragtraj::field;
+  if (!(d.rangeBin >= leastRangeBinM && d.rings.to / d.rangeBin <= mostRangeBinsInRings))
+    fail("a range_bin past its bounds", d.hash);
+  std::vector<std::string> keys;
+  for (const HazardCriterion& c : d.hazards) {
+    if (!(c.energyJ >= leastEnergyJ && c.energyJ <= mostEnergyJ && c.areaM2 >= leastAreaM2 && c.areaM2 <= mostAreaM2))
+      fail("a criterion past its bounds", d.hash);
+    if (!d.hazardsListed) continue;
+    if (c.name.find(';') != std::string::npos) fail("a name with ';'", c.name);
+    std::string key = nameKey(c.name);
+    for (const std::string& other : keys)
+      if (other == key) fail("two names alike", c.name);
+    keys.push_back(std::move(key));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("a description with nothing to fly or count", description.hash);
     if (parseFieldDescription(readDescription(description.json.dump())).hash != description.hash)
       fail("a description that does not read back to its hash", description.hash);
+    checkBounds(description);
   } catch (const FieldDescriptionError& error) {
     checkLine(error.what());
   }
