@@ -11,6 +11,7 @@ import sys
 import tempfile
 
 from . import _warned
+from . import units as _units
 from ._build_info import fragtraj_version
 from ._output_files import write_together
 from ._program import ProgramNotFound, find_program
@@ -202,7 +203,7 @@ def fly_shard(executable, description, shard, shards, threads=1):
             return f.read()
 
 
-def merge_partials(executable, partials):
+def merge_partials(executable, partials, options=()):
     """The FieldResult of the partial texts PARTIALS, merged by ``fragtraj field-merge``."""
     with tempfile.TemporaryDirectory(prefix="fragtraj-merge-") as folder:
         names = []
@@ -211,7 +212,7 @@ def merge_partials(executable, partials):
             with open(name, "w", encoding="utf-8") as f:
                 f.write(text)
             names.append(name)
-        said = _run([executable, "field-merge", *names, "--out", folder], folder)
+        said = _run([executable, "field-merge", *names, *options, "--out", folder], folder)
         return _read_outputs(folder, said)
 
 
@@ -308,7 +309,7 @@ def _gathered(client, futures, bar):
 
 
 def field(description, client=None, shards=None, *, flight=None, threads_per_shard=1,
-          executable=None, progress=False):
+          executable=None, progress=False, units="si"):
     """Fly a fragment field; with a Dask client, over its workers.
 
     Parameters
@@ -340,6 +341,9 @@ def field(description, client=None, shards=None, *, flight=None, threads_per_sha
         Show the fragments flown, the rate and the time left: a tqdm bar
         moved as each shard comes in; for one unsplit run, the program's own
         progress line when standard error is a terminal.
+    units : {"si", "us"}
+        The units of ``summary_text``: "us" for ft, ft·lbf and ft², as the
+        command's ``--units us``; the files stay SI whatever ``units``.
 
     Returns
     -------
@@ -364,16 +368,21 @@ def field(description, client=None, shards=None, *, flight=None, threads_per_sha
         ``flight`` is neither choice.
     """
     _flight_checked(flight)
-    result = _field(description, client, shards, flight, threads_per_shard, executable, progress)
+    try:
+        told = ["--units", _units.checked(units)]
+    except ValueError as error:
+        raise FieldError(str(error)) from None
+    result = _field(description, client, shards, flight, threads_per_shard, executable, progress,
+                    told)
     _warned.warn(result.summary.get("warnings", []))
     return result
 
 
-def _field(description, client, shards, flight, threads_per_shard, executable, progress):
+def _field(description, client, shards, flight, threads_per_shard, executable, progress, told):
     program = find_executable(executable)
     text = _with_flight(_description_text(description), flight)
     if client is None and shards is None:
-        with _flown(program, text, [], "fragtraj-field-", shown=progress, told=True) as (folder, said):
+        with _flown(program, text, told, "fragtraj-field-", shown=progress, told=True) as (folder, said):
             return _read_outputs(folder, said)
     if client is not None:
         check_workers(client, executable)
@@ -399,4 +408,4 @@ def _field(description, client, shards, flight, threads_per_shard, executable, p
     finally:
         if bar is not None:
             bar.close()
-    return merge_partials(program, partials)
+    return merge_partials(program, partials, told)

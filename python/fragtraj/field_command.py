@@ -4,8 +4,8 @@ scheduler of a running cluster (a Slurm-backed one, say). Ends, as fragtraj
 field does, with the field's summary on standard error."""
 
 import contextlib
-import warnings
 import sys
+import warnings
 
 from ._field import FieldError, field
 
@@ -22,6 +22,8 @@ def add_arguments(parser):
     parser.add_argument("--executable", help="the fragtraj program, by the same path on every "
                         "worker (default: $FRAGTRAJ_EXECUTABLE, else the one the package "
                         "carries, else fragtraj on PATH)")
+    parser.add_argument("--units", choices=("si", "us"), default="si",
+                        help="the summary's units: si (m, J, m²) or us (ft, ft·lbf, ft²); the files stay SI")
     parser.add_argument("--quiet", action="store_true",
                         help="no progress (shown only on a terminal) and no summary on standard error")
 
@@ -43,7 +45,7 @@ def main(args):
             with warnings.catch_warnings():  # the summary below ends with them
                 warnings.simplefilter("ignore", RuntimeWarning)
                 result = field(args.description, client, args.shards, executable=args.executable,
-                               progress=sys.stderr.isatty() and not args.quiet)
+                               progress=sys.stderr.isatty() and not args.quiet, units=args.units)
     except (FieldError, OSError) as error:  # OSError: no scheduler at that address
         print(f"python3 -m fragtraj field: {error}", file=sys.stderr)
         return 2

@@ -12,6 +12,7 @@ import warnings
 import pytest
 
 import fragtraj
+import fragtraj.units
 from conftest import FIELD_DESCRIPTION as DESCRIPTION
 
 distributed = pytest.importorskip("distributed")
@@ -82,6 +83,17 @@ def test_without_a_client_shards_run_here_with_the_same_bytes(executable, unspli
     rings = result.rings()
     assert list(rings.columns[:3]) == ["inner", "outer", "sector"]
     assert int(rings["flown"].sum()) + result.summary["counts"]["beyond_rings"] == 401
+
+
+def test_the_summary_in_us_units_and_the_files_in_si(executable, unsplit, summary_lines):
+    for shards in (None, 2):
+        result = fragtraj.field(DESCRIPTION, shards=shards, executable=executable, units="us")
+        assert (result.summary_json, result.rings_csv) == unsplit
+        hfd = result.summary["hfd"]["distance"]
+        assert f"HFD {fragtraj.units.length(hfd, 'us')}, 95 % interval " in result.summary_text
+        assert len(result.summary_text.splitlines()) == len(summary_lines.splitlines())
+    with pytest.raises(fragtraj.FieldError, match="units must be 'si' or 'us'"):
+        fragtraj.field(DESCRIPTION, executable=executable, units="feet")
 
 
 def test_the_fields_warnings_come_as_runtime_warnings(executable, unsplit, summary_lines):
