@@ -147,4 +147,5 @@ class FieldResult:
 def field(description: dict[str, Any] | str | os.PathLike[str], client: Any | None = None,
           shards: int | None = None, *,
           flight: Literal["accurate", "calculator"] | None = None, threads_per_shard: int = 1,
-          executable: str | None = None, progress: bool = False) -> FieldResult: ...
+          executable: str | None = None, progress: bool = False,
+          units: Literal["si", "us"] = "si") -> FieldResult: ...

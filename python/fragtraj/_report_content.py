@@ -10,6 +10,7 @@ import os
 from dataclasses import dataclass, field
 
 from . import _description_keys as keys
+from . import units as _units
 from ._plot_data import PlotInputError, numbers, read_csv_columns
 
 SUMMARY = "summary.json"
@@ -30,6 +31,7 @@ class Figure:
     key: str
     value: object
     text: str
+    per_unit: float = 1.0  # SI per unit of the text: 0.3048 for a length shown in ft
 
 
 @dataclass
@@ -114,11 +116,40 @@ def _at(summary, path):
     return value
 
 
-def _summary_figure(summary, path, shown=metres_text):
+def _summary_figure(summary, path, shown=metres_text, per_unit=1.0):
     value = _at(summary, path)
     if value is None:
         return "—"
-    return Figure(f"summary:{path}", value, shown(value))
+    return Figure(f"summary:{path}", value, shown(value / per_unit if per_unit != 1.0 else value),
+                  per_unit)
+
+
+class Units:
+    """The units the report shows its lengths, areas, energies and densities
+    in: SI, or US customary (``fragtraj.units``); the figures' values stay the
+    files' own, in SI."""
+
+    def __init__(self, units="si"):
+        self.units = _units.checked(units)
+        self.m = _units.unit("length", units)
+        self.m2 = _units.unit("area", units)
+        self.J = _units.unit("energy", units)
+        self.length_per_unit = _units.value(1, "length", "si") / _units.value(1, "length", units)
+        self.area_per_unit = _units.value(1, "area", "si") / _units.value(1, "area", units)
+        self.energy_per_unit = _units.value(1, "energy", "si") / _units.value(1, "energy", units)
+
+    def length(self, metres):
+        """A length's text in these units."""
+        return metres_text(float(metres) / self.length_per_unit)
+
+    def figure(self, summary, path, quantity="length"):
+        per_unit = {"length": self.length_per_unit, "area": self.area_per_unit,
+                    "energy": self.energy_per_unit, "density": 1 / self.area_per_unit}[quantity]
+        shown = {"length": metres_text, "density": density_text}.get(quantity, self._plain)
+        return _summary_figure(summary, path, shown, per_unit)
+
+    def _plain(self, value):
+        return plain_text(value) if self.units == "si" else f"{float(value):.6g}"
 
 
 # --- reading the folder ------------------------------------------------------
@@ -184,6 +215,10 @@ class Criterion:
     def figure(self, summary, member, shown=metres_text):
         return _summary_figure(summary, self.path + member, shown)
 
+    def shown(self, summary, member, u, quantity="length"):
+        """The member as a figure in the units U."""
+        return u.figure(summary, self.path + member, quantity)
+
     def member(self, summary, member):
         return _at(summary, self.path + member)
 
@@ -204,21 +239,21 @@ def criteria(summary, rings):
             for k, c in enumerate(listed)]
 
 
-def _criterion_words(summary, criterion):
+def _criterion_words(summary, criterion, u):
     return [criterion.name + ": a" if criterion.name else "A",
             " fragment is hazardous when it lands with at least ",
-            criterion.figure(summary, "hazard/energy_J", plain_text), " J; a place is unsafe "
+            criterion.shown(summary, "hazard/energy_J", u, "energy"), f" {u.J}; a place is unsafe "
             "while more than one hazardous fragment falls per ",
-            criterion.figure(summary, "hazard/area_m2", plain_text), " m² (",
-            criterion.figure(summary, "hazard/limit_per_m2", density_text), " per m²)."]
+            criterion.shown(summary, "hazard/area_m2", u, "area"), f" {u.m2} (",
+            criterion.shown(summary, "hazard/limit_per_m2", u, "density"), f" per {u.m2})."]
 
 
-def _set_by_words(summary, criterion, path, sectors):
+def _set_by_words(summary, criterion, path, sectors, u):
     set_by = criterion.member(summary, path)
     if not set_by:
         return ["no cell reaches the limit"]
-    words = ["the ring ", criterion.figure(summary, f"{path}/ring_inner"), "–",
-             criterion.figure(summary, f"{path}/ring_outer"), " m"]
+    words = ["the ring ", criterion.shown(summary, f"{path}/ring_inner", u), "–",
+             criterion.shown(summary, f"{path}/ring_outer", u), f" {u.m}"]
     if "sector" in set_by and sectors > 1:
         words += [", sector ", criterion.figure(summary, f"{path}/sector", plain_text),
                   f" ({_bearings(set_by['sector'], sectors)})"]
@@ -232,7 +267,7 @@ def _bearings(sector, sectors):
     return f"bearings {sector * width:g}–{(sector + 1) * width:g}°"
 
 
-def _answer(summary, all_criteria, sectors):
+def _answer(summary, all_criteria, sectors, u):
     rows, leads = [], []
     for criterion in all_criteria:
         for path, words in (("hfd", "by ring and sector (the worst direction)"),
@@ -240,21 +275,21 @@ def _answer(summary, all_criteria, sectors):
             if criterion.member(summary, path) is None:
                 continue
             rows.append(([criterion.name] if criterion.name else []) + [
-                words, criterion.figure(summary, f"{path}/distance"),
-                [criterion.figure(summary, f"{path}/low"), "–",
-                 criterion.figure(summary, f"{path}/high")],
-                _set_by_words(summary, criterion, f"{path}/set_by", sectors)])
+                words, criterion.shown(summary, f"{path}/distance", u),
+                [criterion.shown(summary, f"{path}/low", u), "–",
+                 criterion.shown(summary, f"{path}/high", u)],
+                _set_by_words(summary, criterion, f"{path}/set_by", sectors, u)])
         lead = [criterion.name + ": the" if criterion.name else "The",
-                 " hazardous fragment distance (HFD) is ", criterion.figure(summary, "hfd/distance"),
-                 " m, its 95 % interval ", criterion.figure(summary, "hfd/low"), "–",
-                 criterion.figure(summary, "hfd/high"), " m"]
+                 " hazardous fragment distance (HFD) is ", criterion.shown(summary, "hfd/distance", u),
+                 f" {u.m}, its 95 % interval ", criterion.shown(summary, "hfd/low", u), "–",
+                 criterion.shown(summary, "hfd/high", u), f" {u.m}"]
         if not criterion.member(summary, "hfd/high"):
             lead.append(": no place reaches the limit, even at the upper ends of the intervals")
         leads.append(lead + ["."])
     named = bool(all_criteria[0].name)
-    header = (["criterion"] if named else []) + ["HFD", "m", "95 % interval, m", "set by"]
+    header = (["criterion"] if named else []) + ["HFD", u.m, f"95 % interval, {u.m}", "set by"]
     table = Table(header, rows, numeric={1 + named, 2 + named})
-    return Section("Answer", [*leads, *(_criterion_words(summary, c) for c in all_criteria),
+    return Section("Answer", [*leads, *(_criterion_words(summary, c, u) for c in all_criteria),
                               _flight_words(summary), table])
 
 
@@ -282,7 +317,7 @@ def percent_text(value):
     return f"{100 * float(value):.2g} %"
 
 
-def _exposures(summary, criterion):
+def _exposures(summary, criterion, u):
     """The places' chances of a person being struck, and the risk rings;
     None for a field with no places."""
     places = criterion.member(summary, "exposures")
@@ -291,7 +326,7 @@ def _exposures(summary, criterion):
     rows = []
     for k, place in enumerate(places):
         at = f"exposures/{k}/"
-        where = [criterion.figure(summary, at + "distance"), " m at ",
+        where = [criterion.shown(summary, at + "distance", u), f" {u.m} at ",
                  criterion.figure(summary, at + "bearing", lambda v: f"{float(v):.1f}"), "°"]
         row = [str(place.get("name")), where, criterion.figure(summary, at + "people", plain_text)]
         if place.get("in_rings"):
@@ -306,19 +341,19 @@ def _exposures(summary, criterion):
                   rows, numeric={2, 3, 5})
     levels = criterion.member(summary, "risk_rings/levels") or []
     risk = [[criterion.figure(summary, f"risk_rings/levels/{k}/p_struck", percent_text),
-             criterion.figure(summary, f"risk_rings/levels/{k}/distance")] for k in range(len(levels))]
+             criterion.shown(summary, f"risk_rings/levels/{k}/distance", u)] for k in range(len(levels))]
     return Section(criterion.heading("Exposed places"), [
         ["The chance that one person at each place is struck by a hazardous fragment, "
          "P = 1 − e^(−q·A), q the hazardous density of the place's cell and A the area a person "
          "there presents (0.58 m² standing); its 95 % interval from the cell's flown count."],
         table,
         ["Beyond these distances a standing person's chance stays below each level, in every sector:"],
-        Table(["chance", "beyond, m"], risk, numeric={1})])
+        Table(["chance", f"beyond, {u.m}"], risk, numeric={1})])
 
 
 # --- the rings ----------------------------------------------------------------
 
-def _ring_table(summary, rings, criterion):
+def _ring_table(summary, rings, criterion, u):
     inner, outer = numbers(rings["inner"]), numbers(rings["outer"])
     sector, density = numbers(rings["sector"]), numbers(rings["hazardous_density"])
     own = criterion.rows
@@ -330,7 +365,7 @@ def _ring_table(summary, rings, criterion):
     shown = [r for r in ring_outers if r <= 2 * high]
     shown = ring_outers[:max(len(shown) + 1, RINGS_SHOWN_AT_LEAST)]
     wide = sectors <= 8
-    header = ["ring, m", "hazardous flown"] + (
+    header = [f"ring, {u.m}", "hazardous flown"] + (
         [_bearings(s, sectors).replace("bearings ", "") for s in range(sectors)] if wide
         else ["highest density", "in sector"])
     rows, marked = [], set()
@@ -338,44 +373,47 @@ def _ring_table(summary, rings, criterion):
         cells = sorted((i for i in own if outer[i] == ring_outer), key=lambda i: sector[i])
         first = cells[0]
         hazardous = sum(int(rings["hazardous"][i]) for i in cells)
-        row = [[Figure(f"rings:{first}:inner", rings["inner"][first], metres_text(inner[first])),
-                "–", Figure(f"rings:{first}:outer", rings["outer"][first], metres_text(ring_outer))],
+        row = [[Figure(f"rings:{first}:inner", rings["inner"][first], u.length(inner[first]),
+                       u.length_per_unit),
+                "–", Figure(f"rings:{first}:outer", rings["outer"][first], u.length(ring_outer),
+                            u.length_per_unit)],
                Figure(f"rings:{','.join(map(str, cells))}:hazardous", hazardous, whole_text(hazardous))]
         for column, i in enumerate(cells if wide else [max(cells, key=lambda i: density[i])], start=2):
             row.append(Figure(f"rings:{i}:hazardous_density", rings["hazardous_density"][i],
-                              density_text(density[i])))
+                              density_text(density[i] * u.area_per_unit), 1 / u.area_per_unit))
             if density[i] >= limit:
                 marked.add((row_number, column))
             if not wide:
                 row.append(Figure(f"rings:{i}:sector", rings["sector"][i], str(int(sector[i]))))
         rows.append(row)
-    note = ("Hazardous fragments per m² in each cell" + (", by bearing" if wide and sectors > 1 else "")
-            + f"; the cells at or above the limit of {density_text(limit)} per m² are marked.")
+    note = (f"Hazardous fragments per {u.m2} in each cell" + (", by bearing" if wide and sectors > 1 else "")
+            + f"; the cells at or above the limit of {density_text(limit * u.area_per_unit)} per {u.m2}"
+            " are marked.")
     set_by = criterion.member(summary, "hfd/set_by") or {}
     if set_by:
-        note += (f" The HFD is set by the ring {metres_text(set_by.get('ring_inner', 0))}–"
-                 f"{metres_text(set_by.get('ring_outer', 0))} m"
+        note += (f" The HFD is set by the ring {u.length(set_by.get('ring_inner', 0))}–"
+                 f"{u.length(set_by.get('ring_outer', 0))} {u.m}"
                  + (f", {_bearings(set_by['sector'], sectors)}." if "sector" in set_by and sectors > 1
                     else "."))
     if len(ring_outers) > len(shown):
         hazardous_outers = [outer[i] for i in own if density[i] > 0]
         farthest = max(hazardous_outers) if hazardous_outers else 0
-        note += (f" {len(ring_outers) - len(shown)} more rings out to {metres_text(ring_outers[-1])} m "
+        note += (f" {len(ring_outers) - len(shown)} more rings out to {u.length(ring_outers[-1])} {u.m} "
                  f"are in rings.csv; the farthest cell holding a hazardous fragment ends at "
-                 f"{metres_text(farthest)} m.")
+                 f"{u.length(farthest)} {u.m}.")
     return sectors, Table(header, rows, numeric=set(range(len(header))), marked=marked, note=note,
                           compact=len(header) > 5)
 
 
-def _percentiles(summary):
+def _percentiles(summary, u):
     percentiles = summary.get("distance_percentiles") or {}
-    rows = [[f"{p} %", [_summary_figure(summary, f"distance_percentiles/{p}/from"), "–",
-                        _summary_figure(summary, f"distance_percentiles/{p}/to")]]
+    rows = [[f"{p} %", [u.figure(summary, f"distance_percentiles/{p}/from"), "–",
+                        u.figure(summary, f"distance_percentiles/{p}/to")]]
             for p in percentiles]
     blocks = [["Of the placed fragments, this share lands within the distance bin shown; the "
-               "farthest lands at ", _summary_figure(summary, "max_distance"), " m."]]
+               "farthest lands at ", u.figure(summary, "max_distance"), f" {u.m}."]]
     if rows:
-        blocks.append(Table(["share of fragments", "within, m"], rows, numeric={1}))
+        blocks.append(Table(["share of fragments", f"within, {u.m}"], rows, numeric={1}))
     return Section("Distances", blocks)
 
 
@@ -550,23 +588,25 @@ def _subtitle(summary):
     return pieces
 
 
-def build(folder, command_line=None, made=None):
-    """The Report of the field output folder FOLDER."""
+def build(folder, command_line=None, made=None, units="si"):
+    """The Report of the field output folder FOLDER, its figures in UNITS
+    ("si", or "us": ft, ft², ft·lbf)."""
+    u = Units(units)
     summary, rings = read_outputs(folder)
     made = made or datetime.datetime.now(datetime.timezone.utc)
     all_criteria = criteria(summary, rings)
-    tables = [_ring_table(summary, rings, c) for c in all_criteria]
+    tables = [_ring_table(summary, rings, c, u) for c in all_criteria]
     sectors = tables[0][0]
-    sections = [_answer(summary, all_criteria, sectors),
+    sections = [_answer(summary, all_criteria, sectors, u),
                 *(section for c, (_, table) in zip(all_criteria, tables)
                   for section in (Section(c.heading("Field map"), [MapOf(c)]),
                                   *([Section(c.heading("Site map"), [MapOf(c, site=True)])]
                                     if os.path.isfile(os.path.join(folder, SITE_MAP)) else []),
-                                  *filter(None, [_exposures(summary, c)]),
+                                  *filter(None, [_exposures(summary, c, u)]),
                                   Section(c.heading("Hazardous density against distance"),
                                           [MapOf(c, density=True)]),
                                   Section(c.heading("Rings"), [table]))),
-                _percentiles(summary),
+                _percentiles(summary, u),
                 _counts(summary),
                 _warnings(summary),
                 _assumptions(summary),

@@ -38,7 +38,9 @@ code, td.key { font-family: "DejaVu Sans Mono", monospace; font-size: 9pt; }
 def _pieces(pieces):
     if isinstance(pieces, Figure):
         value = pieces.value if isinstance(pieces.value, str) else json.dumps(pieces.value)
-        return (f'<data value="{html.escape(value)}" data-key="{html.escape(pieces.key)}">'
+        # A figure shown in other units than its value's says by how much.
+        per_unit = f' data-si-per-unit="{pieces.per_unit!r}"' if pieces.per_unit != 1.0 else ""
+        return (f'<data value="{html.escape(value)}" data-key="{html.escape(pieces.key)}"{per_unit}>'
                 f"{html.escape(pieces.text)}</data>")
     if isinstance(pieces, str):
         return html.escape(pieces)

@@ -37,6 +37,8 @@ def add_arguments(parser, name="python3 -m fragtraj report"):
                         help="the report: .html or .pdf (- for standard output, with --format)")
     parser.add_argument("--format", choices=("html", "pdf"),
                         help="html or pdf, whatever the name's suffix")
+    parser.add_argument("--units", choices=("si", "us"), default="si",
+                        help="the figures' units: si (m, J, m²) or us (ft, ft·lbf, ft²)")
 
 
 def _format(args):
@@ -49,9 +51,10 @@ def _format(args):
     return FORMATS[suffix]
 
 
-def write_report(folder, output, format=None, command_line=None):
+def write_report(folder, output, format=None, command_line=None, units="si"):
     """Write the report of the field output folder FOLDER to the file OUTPUT,
-    as "html" or "pdf" (by default by OUTPUT's suffix). Raises ValueError for a
+    as "html" or "pdf" (by default by OUTPUT's suffix), its figures in UNITS
+    ("si", or "us": ft, ft², ft·lbf). Raises ValueError for a
     folder that is not a field's output, OSError for a file not written."""
     import matplotlib
     matplotlib.use("Agg")  # files only: no display needed
@@ -65,7 +68,7 @@ def write_report(folder, output, format=None, command_line=None):
     if any(os.path.exists(output) and os.path.exists(i) and os.path.samefile(output, i)
            for i in inputs):
         raise ValueError(f"--output: expected a file other than the field's own outputs, not {output}")
-    report = _report_content.build(folder, command_line)
+    report = _report_content.build(folder, command_line, units=units)
 
     def draw_map(block):
         if block.density:
@@ -74,7 +77,7 @@ def write_report(folder, output, format=None, command_line=None):
         if block.site:
             from .plot import rings_map
             return rings_map(os.path.join(folder, _report_content.SITE_MAP), hazard=block.criterion.name)
-        return field_map(report.summary, report.rings, hazard=block.criterion.name)
+        return field_map(report.summary, report.rings, hazard=block.criterion.name, units=units)
 
     if format == "html":
         text = _report_html.write(report, draw_map)
@@ -90,7 +93,7 @@ def main(args, name="python3 -m fragtraj report", argv=None):
     command_line = shlex.join([*name.split(), *(argv if argv is not None else sys.argv[2:])])
     try:
         format = _format(args)
-        write_report(args.folder, args.output, format, command_line)
+        write_report(args.folder, args.output, format, command_line, args.units)
     except UsageError as error:
         return _refuse(name, str(error))
     except ValueError as error:  # the folder's files are not a field's outputs

@@ -78,7 +78,8 @@ class _Page(html.parser.HTMLParser):
     def handle_starttag(self, tag, attributes):
         attributes = dict(attributes)
         if tag == "data":
-            self._open = [attributes["data-key"], attributes["value"], ""]
+            self._open = [attributes["data-key"], attributes["value"], "",
+                          float(attributes.get("data-si-per-unit", 1))]
         if tag in ("h1", "h2"):
             self._open = [tag, None, ""]
         if tag == "meta" and attributes.get("http-equiv") == "Content-Security-Policy":
@@ -130,19 +131,24 @@ def _shown_number(text):
     return float(mantissa) * 10 ** int(power.translate(_POWERS) or 0), max(digits, 1)
 
 
-def test_every_figure_of_the_html_is_the_outputs_own(field, html_report):
-    _, summary, rings = field
-    page = _Page(html_report.read_text())
+def _figures_are_the_outputs_own(page, summary, rings):
     assert page.figures
-    for key, value, text in page.figures:
+    for key, value, text, per_unit in page.figures:
         expected = _source_value(key, summary, rings)
         if isinstance(expected, str):
             assert value == expected == text, key
             continue
         assert json.loads(value) == pytest.approx(expected, rel=1e-15), key
+        expected /= per_unit  # a figure shown in US units: its value stays SI
         shown, digits = _shown_number(text)
         assert shown == pytest.approx(float(f"{expected:.{digits}g}"), rel=1e-12), (key, text, expected)
-    keys = {key for key, _, _ in page.figures}
+
+
+def test_every_figure_of_the_html_is_the_outputs_own(field, html_report):
+    _, summary, rings = field
+    page = _Page(html_report.read_text())
+    _figures_are_the_outputs_own(page, summary, rings)
+    keys = {key for key, *_ in page.figures}
     criteria = [f"hazards/{k}/" for k in range(len(summary["hazards"]))] \
         if "hazards" in summary else [""]
     wanted = {"placed:"} | {f"summary:{path}" for path in (
@@ -334,6 +340,22 @@ def test_names_that_start_with_a_dash_stay_names(executable, one_field, tmp_path
                           cwd=tmp_path, capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     assert _Page((tmp_path / "-report.html").read_text()).headings[0] == TITLE
+
+
+def test_a_report_in_us_customary_units(executable, field, tmp_path):
+    folder, summary, rings = field
+    done = report(executable, folder, "-o", tmp_path / "us.html", "--units", "us")
+    assert done.returncode == 0, done.stderr
+    text = (tmp_path / "us.html").read_text()
+    page = _Page(text)
+    _figures_are_the_outputs_own(page, summary, rings)
+    shown = {key: (float(per_unit), value) for key, value, _, per_unit in page.figures}
+    criterion = "summary:hazards/0/" if "hazards" in summary else "summary:"
+    assert shown[criterion + "hfd/distance"][0] == 0.3048            # ft
+    assert shown[criterion + "hazard/area_m2"][0] == 0.09290304      # ft²
+    assert shown[criterion + "hazard/energy_J"][0] == pytest.approx(1.3558179483314004)  # ft·lbf
+    assert "<th>ft</th>" in text
+    assert " ft·lbf; a place is unsafe" in text and " m, its 95 % interval" not in text
 
 
 def test_the_provenance_holds_the_command_line_as_typed(executable, one_field, tmp_path):

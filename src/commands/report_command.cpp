@@ -16,6 +16,7 @@ struct ReportOptions {
   std::string folder;
   std::string output;
   std::string format;
+  std::string units;
 };
 
 int runReport(const ReportOptions& options, const std::vector<std::string>& typed) {
@@ -24,6 +25,7 @@ int runReport(const ReportOptions& options, const std::vector<std::string>& type
   const std::string folder = options.folder.starts_with('-') ? "./" + options.folder : options.folder;
   std::vector<std::string> arguments{folder, "--output=" + options.output};
   if (!options.format.empty()) arguments.push_back("--format=" + options.format);
+  if (!options.units.empty()) arguments.push_back("--units=" + options.units);
   handOverToPackage("report_command", "fragtraj report", arguments, argumentsAfter(typed, "report"));
 }
 
@@ -43,6 +45,8 @@ void registerReportCommand(CommandSet& commands) {
       ->check(outputFileName);
   report->add_option("--format", options->format, "html or pdf, whatever the file's name (default: by its suffix)")
       ->check(oneOf({"html", "pdf"}));
+  report->add_option("--units", options->units, "The figures' units: si (m, J, m²) or us (ft, ft·lbf, ft²); default si")
+      ->check(oneOf({"si", "us"}));
   report->footer(
       "The report holds the title and site, the hazardous fragment distance with its\n"
       "95 % interval and the cell that sets it for each criterion, the field map, the\n"
