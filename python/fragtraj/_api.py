@@ -11,6 +11,8 @@ from collections.abc import Mapping
 import numpy as np
 
 from . import _warned
+from ._flight import FLIGHT_DOC as _FLIGHT_DOC
+from ._flight import accurate_options as _accurate_options
 from ._interpreter import load_core
 
 _core = load_core()
@@ -94,23 +96,28 @@ def _stop(on_fault):
 
 def run(*, launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
         pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
-        step, on_fault="continue", converge=None):
-    result = _core.run(
-        (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
-         pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
-         step),
-        _stop(on_fault), _converge(converge))
+        step, on_fault="continue", converge=None, flight="calculator", rtol=None, max_steps=None):
+    values = (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
+              pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
+              step)
+    accurate, tolerance, steps = _accurate_options(flight, rtol, max_steps, converge)
+    stop = _stop(on_fault)
+    if accurate:
+        result = _core.run_accurate(values, tolerance, steps)
+    else:
+        result = _core.run(values, stop, _converge(converge))
     _warned.warn(_warned.entry_warnings(result.warnings))
     return result
 
 
-run.__doc__ = f"""Run one case, exactly as the calculator runs it.
+run.__doc__ = f"""Run one case, exactly as the calculator runs it, or fly it accurately.
 
     Parameters
     ----------
 {_ENTRY_DOC}
 {_FAULT_DOC}
 {_CONVERGE_DOC}
+{_FLIGHT_DOC}
 
     Returns
     -------
@@ -136,7 +143,8 @@ run.__doc__ = f"""Run one case, exactly as the calculator runs it.
     TypeError
         An entry is missing, unknown, or neither a number nor a text.
     ValueError
-        The form refuses an entry's text, or ``on_fault`` is neither choice.
+        The form refuses an entry's text, ``on_fault`` or ``flight`` is
+        neither choice, or an option of one flight is given with the other.
 
     Examples
     --------
@@ -160,20 +168,49 @@ def _structured(columns, strings=None):
     return out
 
 
+def _sampling(accurate, every, sample_time, sample_distance):
+    """How the accurate flight's rows are taken: ("step", 1), ("time", S) or
+    ("distance", M); the calculator keeps every EVERY-th step instead."""
+    if sample_time is not None and sample_distance is not None:
+        raise ValueError("sample_time and sample_distance: give one of them")
+    given = [(by, value) for by, value in (("time", sample_time), ("distance", sample_distance))
+             if value is not None]
+    if not accurate:
+        if given:
+            raise ValueError(f"sample_{given[0][0]} is the accurate flight's: give flight='accurate'")
+        return "step", 1.0
+    if every != 1:
+        raise ValueError("every is the calculator's: the accurate flight has a row per accepted "
+                         "step, or sample_time or sample_distance")
+    if not given:
+        return "step", 1.0
+    by, value = given[0]
+    interval = float(value)
+    if not (math.isfinite(interval) and interval > 0):
+        raise ValueError(f"sample_{by} must be positive and finite, not {value!r}")
+    return by, interval
+
+
 TableResult = namedtuple("TableResult", ["rows", "result"])
 TableResult.__doc__ = """The path of one run: ``rows``, a structured array, and the ``Result``."""
 
 
 def table(*, launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
           pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
-          step, on_fault="continue", every=1, converge=None):
+          step, on_fault="continue", every=1, converge=None, flight="calculator", rtol=None,
+          max_steps=None, sample_time=None, sample_distance=None):
     if isinstance(every, bool) or not isinstance(every, (int, np.integer)):
         raise TypeError(f"every must be an int, not {type(every).__name__}")
-    columns, result = _core.table(
-        (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
-         pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
-         step),
-        _stop(on_fault), int(every), _converge(converge))
+    values = (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
+              pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
+              step)
+    accurate, tolerance, steps = _accurate_options(flight, rtol, max_steps, converge)
+    stop = _stop(on_fault)
+    sample_by, interval = _sampling(accurate, every, sample_time, sample_distance)
+    if accurate:
+        columns, result = _core.table_accurate(values, tolerance, steps, sample_by, interval)
+    else:
+        columns, result = _core.table(values, stop, int(every), _converge(converge))
     _warned.warn(_warned.entry_warnings(result.warnings))
     return TableResult(_structured(columns, strings={"mark": "U11"}), result)
 
@@ -186,8 +223,14 @@ table.__doc__ = f"""Run one case and return its path, one row per integration st
 {_FAULT_DOC}
 {_CONVERGE_DOC}
     every : int, default 1
-        Keep every ``every``-th step, and always the first, the vertex and the
-        last.
+        The calculator: keep every ``every``-th step, and always the first,
+        the vertex and the last.
+{_FLIGHT_DOC}
+    sample_time, sample_distance : float, optional
+        The accurate flight: instead of a row per accepted step, a row every
+        ``sample_time`` s from launch, or where the path first reaches every
+        ``sample_distance`` m along the line of fire over the ground, from
+        its dense output (and the vertex and the landing).
 
     Returns
     -------
@@ -200,8 +243,9 @@ table.__doc__ = f"""Run one case and return its path, one row per integration st
         (degrees, ``float64``); ``ground_x`` (m, range-wind drift included,
         ``float32``); ``cross_deflection`` (m, to the mm, ``float64``); ``mark``
         (``"vertex"`` on the step that recorded the vertex, ``"last"`` on the
-        last step, ``"vertex last"`` or ``""``). ``result``: the run's
-        ``Result``, the record that follows the rows.
+        last step, ``"vertex last"`` or ``""``); the accurate flight's rows
+        are points of its path, their numbers ``float64``. ``result``: the
+        run's ``Result``, the record that follows the rows.
 
     Raises
     ------
@@ -305,26 +349,27 @@ def _threads(threads):
     return min(int(threads), 2**31 - 1)
 
 
-def _run_in_parts(entries, stop, thread_count, progress, converge):
-    """The core's batch of ENTRIES; with PROGRESS, in parts of about a
+def _run_in_parts(entries, progress, fly):
+    """FLY(ENTRIES), the core's batch; with PROGRESS, in parts of about a
     hundredth each, a tqdm bar moved after each (the cases are independent,
     so the results are the same)."""
     if not progress or len(entries) == 0:
-        return _core.batch(entries, stop, thread_count, converge)
+        return fly(entries)
     from tqdm.auto import tqdm
 
     part = max(1000, -(-len(entries) // 100))
     pieces = []
     with tqdm(total=len(entries), unit="case", desc="fragtraj batch", dynamic_ncols=True) as bar:
         for first in range(0, len(entries), part):
-            pieces.append(_core.batch(entries[first:first + part], stop, thread_count, converge))
+            pieces.append(fly(entries[first:first + part]))
             bar.update(len(pieces[-1]["steps"]))
     return {name: np.concatenate([piece[name] for piece in pieces]) for name in pieces[0]}
 
 
 def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=False,
-          converge=None):
+          converge=None, flight="calculator", rtol=None, max_steps=None):
     stop = _stop(on_fault)
+    accurate, flight_rtol, steps = _accurate_options(flight, rtol, max_steps, converge)
     tolerance = _converge(converge)
     thread_count = _threads(threads)
     columns = _columns_of(cases)
@@ -341,7 +386,13 @@ def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=Fal
     for index, name in enumerate(ENTRY_NAMES):
         entries[:, index] = _entry_column(index, given[name], count)
 
-    results = _run_in_parts(entries, stop, thread_count, progress, tolerance)
+    if accurate:
+        def fly(part):
+            return _core.batch_accurate(part, thread_count, flight_rtol, steps)
+    else:
+        def fly(part):
+            return _core.batch(part, stop, thread_count, tolerance)
+    results = _run_in_parts(entries, progress, fly)
     out = {name: _carried_column(value, count)
            for name, value in columns if name not in ENTRY_NAMES}
     for index, name in enumerate(ENTRY_NAMES):
@@ -372,6 +423,7 @@ batch.__doc__ = f"""Run many cases in parallel and return their results as colum
         Threads to run on; all cores by default.
 {_FAULT_DOC}
 {_CONVERGE_DOC}
+{_FLIGHT_DOC}
     as_frame : bool, default False
         Return a pandas ``DataFrame`` instead of a dict (needs pandas).
     progress : bool, default False
@@ -383,7 +435,8 @@ batch.__doc__ = f"""Run many cases in parallel and return their results as colum
     dict of numpy.ndarray, or pandas.DataFrame
         In the order of ``fragtraj batch``: the carried-through columns, the
         fourteen entries as stored (``float32``), the ten results (``float32``,
-        ``deflection`` ``float64``; NaN for a stopped run), ``steps``
+        ``deflection`` ``float64``; NaN for a stopped run; all ``float64`` by
+        the accurate flight), ``flight``, ``steps``
         (``int64``), ``status`` (``str``) and ``faults`` (a tuple of
         ``(code, statement, step)`` per case). As a DataFrame the singles
         stay ``float32``, shown as the records print them (625.27).
@@ -402,7 +455,8 @@ batch.__doc__ = f"""Run many cases in parallel and return their results as colum
     ValueError
         A refused text (naming the entry, the case and the text), columns of
         different lengths, a carried column named as a result (``range``,
-        ``status``, ...), or a bad ``threads`` or ``on_fault``.
+        ``status``, ...), a bad ``threads``, ``on_fault`` or ``flight``, or
+        an option of one flight given with the other.
     """
 
 

@@ -8,6 +8,7 @@ from collections import namedtuple
 import numpy as np
 
 from ._api import ENTRY_NAMES, _CONVERGE_DOC, _ENTRY_DOC, _FAULT_DOC, _converge, _stop, _structured
+from ._flight import accurate_options
 from ._interpreter import load_core
 
 _core = load_core()
@@ -75,8 +76,22 @@ def _bin_width(entries, bin):
     return step if math.isfinite(step) and step > 0 else 1.0
 
 
+def _calculator_only(flight, function):
+    """The searches fly the calculator's runs, as fragtraj maxrange and solve do."""
+    accurate_options(flight, None, None)
+    if flight != "calculator":
+        raise ValueError(f"flight accurate: {function} flies the calculator's runs only")
+
+
+_SEARCH_FLIGHT_DOC = """\
+    flight : {"calculator"}, default "calculator"
+        The searches fly the calculator's runs, as ``fragtraj maxrange`` and
+        ``solve`` do; ``"accurate"`` is refused."""
+
+
 def maxrange(*, angles=(0, 90), tolerance=0.01, on_fault="continue", envelope=False,
-             bin=None, converge=None, **entries):
+             bin=None, converge=None, flight="calculator", **entries):
+    _calculator_only(flight, "maxrange")
     stop = _stop(on_fault)
     values = _values(entries, "maxrange", optional=("angle",))
     low, high = _angles(angles)
@@ -108,6 +123,7 @@ maxrange.__doc__ = f"""The departure angle that carries the fragment farthest, a
         The refinement's final bracket, degrees.
 {_FAULT_DOC}
 {_CONVERGE_DOC}
+{_SEARCH_FLIGHT_DOC}
     envelope : bool, default False
         Also collect the safety envelope: of the scanned paths, and of the
         paths between them it takes to follow the model's (their runs are
@@ -122,7 +138,9 @@ maxrange.__doc__ = f"""The departure angle that carries the fragment farthest, a
     """
 
 
-def maxrange_grid(grid, *, angles=(0, 90), tolerance=0.01, on_fault="continue", **entries):
+def maxrange_grid(grid, *, angles=(0, 90), tolerance=0.01, on_fault="continue", flight="calculator",
+                  **entries):
+    _calculator_only(flight, "maxrange")
     stop = _stop(on_fault)
     if isinstance(grid, str):
         grid = [grid]
@@ -151,7 +169,7 @@ maxrange_grid.__doc__ = f"""The maximum range at every point of a grid of entrie
         first axis varies slowest.
 {_ENTRY_DOC}
         Entries set by the grid, and ``angle``, may be left out.
-    angles, tolerance, on_fault
+    angles, tolerance, on_fault, flight
         As ``maxrange``.
 
     Returns
@@ -164,7 +182,8 @@ maxrange_grid.__doc__ = f"""The maximum range at every point of a grid of entrie
 
 
 def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", converge=None,
-          **entries):
+          flight="calculator", **entries):
+    _calculator_only(flight, "solve")
     stop = _stop(on_fault)
     optional = ("angle",) if for_ == "angle" else ()
     values = _values(entries, "solve", optional=optional)
@@ -206,6 +225,7 @@ solve.__doc__ = f"""The value of one entry for which the report's range is ``ran
         For ``angle`` the angle entry may be left out.
 {_FAULT_DOC}
 {_CONVERGE_DOC}
+{_SEARCH_FLIGHT_DOC}
 
     Returns
     -------

@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 
+#include "flight/accurate_flight.h"
 #include "model/run_case.h"
 
 namespace fragtraj::python {
@@ -18,5 +19,12 @@ using StoreOutcome = std::function<void(std::size_t, const RunOutcome&)>;
 // throws RunCancelled once CANCEL is set.
 void runBatch(std::span<const EntryValues> cases, FaultPolicy policy, int threads,
               double converge, const CancelFlag& cancel, const StoreOutcome& store);
+
+// Called from any thread, once per case, with its index and accurate flight.
+using StoreFlight = std::function<void(std::size_t, const flight::AccurateOutcome&)>;
+
+// Flies every case accurately by OPTIONS on THREADS threads, as runBatch runs them.
+void flyBatch(std::span<const EntryValues> cases, flight::AccurateOptions options, int threads,
+              const CancelFlag& cancel, const StoreFlight& store);
 
 }  // namespace fragtraj::python

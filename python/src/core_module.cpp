@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "accurate_runs.h"
 #include "batch_runner.h"
 #include "interruptible.h"
 #include "entry_conversion.h"
@@ -82,6 +83,7 @@ PYBIND11_MODULE(_core, module) {
   const py::object float32 = py::module_::import("numpy").attr("float32");
   bindRunResult(module, float32);
   bindWorstCase(module, float32);
+  bindAccurateRuns(module);
 
   py::list names;
   for (const auto name : entryNames) names.append(std::string(name));

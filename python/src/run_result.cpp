@@ -13,16 +13,18 @@ namespace fragtraj::python {
 
 void bindRunResult(py::module_& module, py::object float32) {
   py::class_<RunResult> result(module, "Result", R"doc(
-The outcome of one run: the results of the report, the run's course and the
-report rows. Single-precision results are ``numpy.float32``; every result is
-``None`` when the run was stopped by a fault answered No.
+The outcome of one run, by the calculator or the accurate flight (``flight``):
+the results of the report, the run's course and the report rows. The
+calculator's single-precision results are ``numpy.float32``, the accurate
+flight's ``float``; every result is ``None`` when the run was stopped by a
+fault answered No.
 )doc");
 
   for (const Field<CaseResult>& field : caseResultFields().fields)
     result.def_property_readonly(
         std::string(field.info.name).c_str(),
         [&field, float32](const RunResult& r) {
-          return pythonValue(field.value(CaseResult{&r.outcome}), float32);
+          return pythonValue(field.value(r.caseResult()), float32);
         },
         std::string(field.info.meaning).c_str());
   result

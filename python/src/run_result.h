@@ -5,8 +5,11 @@
 
 #include <string_view>
 
+#include <optional>
+
 #include "flight/calculator_check.h"
 #include "model/run_case.h"
+#include "records/case_fields.h"
 
 namespace fragtraj::python {
 
@@ -14,7 +17,10 @@ namespace py = pybind11;
 
 struct RunResult {
   EntryValues entries{};  // the singles the run stored
-  RunOutcome outcome;
+  RunOutcome outcome;     // the calculator's run
+  std::optional<flight::AccurateOutcome> accurate;  // or the accurate flight
+
+  CaseResult caseResult() const { return accurate ? CaseResult{nullptr, &*accurate} : CaseResult{&outcome}; }
 };
 
 // STOP is Python's on_fault="stop": a fault answered No ends the run.

@@ -1,0 +1,45 @@
+"""The flight= choice of run, table and batch, and the accurate flight's
+options, checked here so that Python's messages name what is wrong."""
+
+import math
+
+from ._interpreter import load_core
+
+_core = load_core()
+
+FLIGHTS = ("calculator", "accurate")
+
+FLIGHT_DOC = """\
+    flight : {"calculator", "accurate"}, default "calculator"
+        ``"calculator"``: the calculator's run, bit for bit. ``"accurate"``:
+        the same forces solved over time to the tolerance ``rtol``, landing
+        where the path meets the ground, launched relative to the moving air;
+        its results are ``float`` (not rounded as the report rounds them),
+        with ``impact_speed``, the step counts and its own ``check``.
+    rtol : float, optional
+        The accurate flight's relative tolerance, from 1e-14 up to below
+        0.01 (default 1e-8).
+    max_steps : int, optional
+        Steps the accurate flight tries before it gives up, ``unconverged``
+        (default 100000)."""
+
+
+def accurate_options(flight, rtol, max_steps, converge=None):
+    """(accurate?, rtol, max_steps) for the core; ValueError for a bad choice,
+    or for an option of the other flight."""
+    if not isinstance(flight, str) or flight not in FLIGHTS:
+        raise ValueError(f"flight must be 'calculator' or 'accurate', not {flight!r}")
+    if flight == "calculator":
+        for name, value in (("rtol", rtol), ("max_steps", max_steps)):
+            if value is not None:
+                raise ValueError(f"{name} is the accurate flight's: give flight='accurate' with it")
+        return False, _core.default_rtol, _core.default_max_steps
+    if converge is not None:
+        raise ValueError("converge is the calculator's check: the accurate flight has its own")
+    tolerance = _core.default_rtol if rtol is None else float(rtol)
+    if not (math.isfinite(tolerance) and 1e-14 <= tolerance < 1e-2):
+        raise ValueError(f"rtol must be from 1e-14 up to below 0.01, not {rtol!r}")
+    steps = _core.default_max_steps if max_steps is None else max_steps
+    if isinstance(steps, bool) or not isinstance(steps, int) or steps < 1:
+        raise ValueError(f"max_steps must be a whole number of at least 1, not {max_steps!r}")
+    return True, tolerance, min(steps, 2**62)

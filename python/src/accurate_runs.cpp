@@ -1,0 +1,113 @@
+// The same entries as the calculator's runs, flown by flight::flyAccurate; the
+// results go through the case record's own fields, as the commands write them.
+#include "accurate_runs.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <vector>
+
+#include "batch_runner.h"
+#include "entry_conversion.h"
+#include "flight/path_samples.h"
+#include "interruptible.h"
+#include "record_columns.h"
+#include "records/step_fields.h"
+#include "run_result.h"
+
+namespace fragtraj::python {
+namespace {
+
+flight::AccurateOptions optionsOf(double rtol, long maxSteps) {
+  flight::AccurateOptions options;
+  options.rtol = rtol;
+  options.maxSteps = maxSteps;
+  return options;
+}
+
+RunResult flyOne(const py::sequence& values, flight::AccurateOptions options) {
+  RunResult result;
+  result.entries = entryValues(values);
+  runInterruptibly([&](const CancelFlag& cancel) {
+    options.cancel = &cancel;
+    result.accurate = flight::flyAccurate(result.entries, options);
+  });
+  return result;
+}
+
+struct SampledPoint {
+  long step;
+  flight::PathPoint point;
+  bool vertex, last;
+};
+
+// The rows of one flight: a point per accepted step, or every interval of time or distance.
+class SampledPath final : public flight::PathSamples {
+ public:
+  using PathSamples::PathSamples;
+  std::vector<SampledPoint> points;
+
+ private:
+  void sample(const flight::PathPoint& point, long step, bool vertex, bool last) override {
+    points.push_back({step, point, vertex, last});
+  }
+};
+
+flight::SampleBy sampleBy(const std::string& by) {
+  if (by == "step") return flight::SampleBy::step;
+  if (by == "time") return flight::SampleBy::time;
+  if (by == "distance") return flight::SampleBy::distance;
+  throw py::value_error("sample_by must be step, time or distance");
+}
+
+py::tuple tableOf(const py::sequence& values, double rtol, long maxSteps, const std::string& by, double every) {
+  SampledPath path(sampleBy(by), every);
+  flight::AccurateOptions options = optionsOf(rtol, maxSteps);
+  options.observer = &path;
+  RunResult result = flyOne(values, options);
+  RecordColumns<StepRow> columns(stepRowFields(), path.points.size(), true);
+  for (std::size_t i = 0; i < path.points.size(); ++i) {
+    const SampledPoint& p = path.points[i];
+    columns.store(i, StepRow{p.step, nullptr, p.vertex, p.last, &p.point});
+  }
+  return py::make_tuple(columns.take(), std::move(result));
+}
+
+py::dict flyMany(const py::array_t<float, py::array::c_style | py::array::forcecast>& entries, int threads,
+                 double rtol, long maxSteps) {
+  if (entries.ndim() != 2 || entries.shape(1) != static_cast<py::ssize_t>(entryCount))
+    throw py::value_error("expected an array of shape (cases, 14)");
+  const auto count = static_cast<std::size_t>(entries.shape(0));
+  std::vector<EntryValues> cases(count);
+  const float* in = entries.data();
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t e = 0; e < entryCount; ++e) cases[i][e] = in[i * entryCount + e];
+  RecordColumns<CaseResult> columns(caseResultFields(), count, true);
+  runInterruptibly([&](const CancelFlag& cancel) {
+    flyBatch(cases, optionsOf(rtol, maxSteps), threads, cancel,
+             [&columns](std::size_t i, const flight::AccurateOutcome& outcome) {
+               columns.store(i, CaseResult{nullptr, &outcome});
+             });
+  });
+  return columns.take();
+}
+
+}  // namespace
+
+void bindAccurateRuns(py::module_& module) {
+  module.attr("default_rtol") = flight::defaultRtol;
+  module.attr("default_max_steps") = flight::defaultMaxSteps;
+  module.def("run_accurate",
+             [](const py::sequence& values, double rtol, long maxSteps) {
+               return flyOne(values, optionsOf(rtol, maxSteps));
+             },
+             py::arg("values"), py::arg("rtol"), py::arg("max_steps"),
+             "Flies the case of the fourteen entries VALUES (form order) accurately.");
+  module.def("table_accurate", &tableOf, py::arg("values"), py::arg("rtol"), py::arg("max_steps"),
+             py::arg("sample_by"), py::arg("every"),
+             "Flies the case accurately and returns (path columns, Result).");
+  module.def("batch_accurate", &flyMany, py::arg("entries"), py::arg("threads"), py::arg("rtol"),
+             py::arg("max_steps"), "Flies the cases of an (n, 14) float32 array accurately; returns the result columns.");
+}
+
+}  // namespace fragtraj::python
