@@ -8,6 +8,7 @@
 
 #include "cases/byte_input.h"
 #include "cases/case_readers.h"
+#include "cases/csv_parser.h"
 #include "cases/entry_cells.h"
 #include "base/json_check.h"
 
@@ -27,28 +28,6 @@ bool blank(const Record& record) {
   return record.fields.size() == 1 &&
          record.fields[0].find_first_not_of(" \t") == std::string::npos;
 }
-
-int keepSpaces(unsigned char) { return 0; }
-
-// The parser's buffers are freed however the reader ends, its constructor
-// refusing the header included.
-class CsvParser {
- public:
-  CsvParser() {
-    if (csv_init(&parser_, 0) != 0) throw std::bad_alloc();
-    csv_set_space_func(&parser_, keepSpaces);
-    // libcsv grows a field's buffer by this much at a time: small steps would
-    // copy a long field over and over, in time and memory quadratic in its length.
-    csv_set_blk_size(&parser_, std::size_t{1} << 16);
-  }
-  ~CsvParser() { csv_free(&parser_); }
-  CsvParser(const CsvParser&) = delete;
-  CsvParser& operator=(const CsvParser&) = delete;
-  csv_parser* get() { return &parser_; }
-
- private:
-  csv_parser parser_{};
-};
 
 class CsvCaseReader final : public CaseReader {
  public:

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "base/message_text.h"
+#include "cases/drag_table_file.h"
 #include "commands/option_checks.h"
+#include "records/command_errors.h"
 
 namespace fragtraj {
 
@@ -43,6 +46,26 @@ void addFlightOptions(CLI::App& command, FlightOptions& options) {
       .add_option("--max-steps", options.maxSteps,
                   "Steps the accurate flight tries before it gives up unconverged (default 100000)")
       ->check(atLeastOne);
+  command.add_option("--drag", options.drag,
+                     "The accurate flight's drag factor by Mach number: a CSV file with columns mach and "
+                     "factor, linear between its points and the end's factor beyond them")
+      ->type_name("FILE");
+}
+
+std::shared_ptr<const flight::MachDragTable> dragTableOf(const FlightOptions& options) {
+  if (options.drag.empty()) return nullptr;
+  if (chosenFlight(options) != Flight::accurate)
+    throw UsageError("--drag", "--flight accurate with it (the calculator's flight keeps its constant drag law)",
+                     options.drag);
+  DragTableColumns columns = readDragTableCsv(options.drag, flight::maxMachDragPoints);
+  std::vector<std::string> labels;
+  for (const long line : columns.lines) labels.push_back(printableText(options.drag) + ":" + std::to_string(line));
+  try {
+    return std::make_shared<const flight::MachDragTable>(std::move(columns.mach), std::move(columns.factor),
+                                                         std::move(labels));
+  } catch (const flight::MachDragError& error) {
+    throw InputError(error.what());
+  }
 }
 
 void addConvergeOption(CLI::App& command, FlightOptions& options) {

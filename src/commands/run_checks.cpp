@@ -6,8 +6,11 @@
 namespace fragtraj {
 
 RunChecking runChecking(const CaseOptions& options, const std::string& command) {
-  return {command, faultPolicy(options), chosenFlight(options.flight), accurateOptions(options.flight),
-          calculatorCheck(options.flight)};
+  RunChecking checking{command, faultPolicy(options), chosenFlight(options.flight), accurateOptions(options.flight),
+                       calculatorCheck(options.flight)};
+  checking.drag = dragTableOf(options.flight);
+  checking.accurate.machDrag = checking.drag.get();
+  return checking;
 }
 
 Flight flightOf(const Case& c, const RunChecking& checking) {

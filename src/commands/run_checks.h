@@ -5,11 +5,13 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <memory>
 #include <string>
 
 #include "cases/case_reader.h"
 #include "commands/case_options.h"
 #include "flight/accurate_flight.h"
+#include "flight/mach_drag_table.h"
 #include "model/run_case.h"
 
 namespace fragtraj {
@@ -18,8 +20,9 @@ struct RunChecking {
   std::string command;  // names the command in messages
   FaultPolicy policy = FaultPolicy::continueRun;
   Flight flight = Flight::calculator;
-  flight::AccurateOptions accurate{};         // --rtol, --max-steps
+  flight::AccurateOptions accurate{};         // --rtol, --max-steps, --drag
   flight::CalculatorCheckOptions calculator{};  // --converge, --rtol
+  std::shared_ptr<const flight::MachDragTable> drag;  // what ACCURATE's machDrag points to
 };
 
 // The flight case C is flown by: its own (a flight column), else the command's.

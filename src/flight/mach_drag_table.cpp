@@ -10,14 +10,16 @@
 namespace fragtraj::flight {
 namespace {
 
-std::string at(const char* column, std::size_t i) { return std::string(column) + "[" + std::to_string(i) + "]"; }
 
 std::string number(double x) { return shortestText(x); }
 
 }  // namespace
 
-MachDragTable::MachDragTable(std::vector<double> mach, std::vector<double> factor)
+MachDragTable::MachDragTable(std::vector<double> mach, std::vector<double> factor, std::vector<std::string> labels)
     : mach_(std::move(mach)), factor_(std::move(factor)) {
+  const auto at = [&labels](const char* column, std::size_t i) {
+    return i < labels.size() ? labels[i] + ": " + column : std::string(column) + "[" + std::to_string(i) + "]";
+  };
   if (mach_.size() != factor_.size())
     throw MachDragError("mach and factor differ in length (" + std::to_string(mach_.size()) + " and " +
                         std::to_string(factor_.size()) + " points)");

@@ -23,8 +23,9 @@ inline constexpr std::size_t maxMachDragPoints = 10000;
 class MachDragTable final : public MachDrag {
  public:
   // At least two points; Mach numbers finite, not negative and rising (none
-  // repeated); factors positive and finite. Throws MachDragError.
-  MachDragTable(std::vector<double> mach, std::vector<double> factor);
+  // repeated); factors positive and finite. Throws MachDragError, naming a
+  // point by its index ("mach[2]") or by its LABEL ("drag.csv:4: mach").
+  MachDragTable(std::vector<double> mach, std::vector<double> factor, std::vector<std::string> labels = {});
 
   // Linear between the points, the end's factor beyond either end.
   double factor(double mach) const override;

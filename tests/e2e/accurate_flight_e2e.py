@@ -10,6 +10,8 @@ import csv
 import io
 import json
 import math
+import tempfile
+import os
 import random
 import subprocess
 import sys
@@ -97,9 +99,10 @@ def forces(c):
     return float(virtual), float(corrected)
 
 
-def reference(c, bc):
+def reference(c, bc, drag=None):
     """Case C flown over the ground by DOP853: range, time, speed through the
-    air, deflection at the landing."""
+    air, deflection at the landing. DRAG: (Mach numbers, factors), the drag
+    multiplied by the factor at the Mach number, NumPy's linear interpolation."""
     x0, y0, angle, _, _, _, pressure, *_rest, range_wind, cross_wind, _ = (float(f32(v)) for v in c)
     virtual, speed = forces(c)
     drag0 = bc * pressure / 760 * math.sqrt(float(f32(288.15)) / virtual) * 2.7189e-4
@@ -111,6 +114,9 @@ def reference(c, bc):
         air = s[3:] - wind
         base = (virtual - 0.006328 * s[1]) / virtual
         k = drag0 * base ** 4.4 if base > 0 else 0.0
+        if drag is not None and base > 0:
+            sound = math.sqrt(1.4 * 287.05 * (virtual - 0.006328 * s[1]))
+            k *= float(np.interp(np.linalg.norm(air) / sound, *drag))
         a = -k * np.linalg.norm(air) * air
         a[1] -= G
         return np.concatenate([s[3:], a])
@@ -162,6 +168,62 @@ class AgainstAnIndependentIntegration(unittest.TestCase):
                     worst = max(worst, *errors)
                     self.assertLessEqual(max(errors), 10 * float(rtol), list(zip(ours, ref)))
             print(f"\nrtol {rtol}: worst relative error {worst:.2g}", file=sys.stderr)
+
+
+class DragByMach(unittest.TestCase):
+    """--drag FILE: the factor by Mach number the accurate flight multiplies its drag with."""
+    TABLE = ([0, 0.6, 0.8, 0.9, 1.0, 1.2, 1.5, 2.0, 3.0, 5.0],
+             [1, 1.06, 1.17, 1.38, 1.70, 2.02, 2.13, 2.09, 2.02, 1.96])
+
+    def table_file(self, machs, factors, name="drag.csv"):
+        path = os.path.join(self.dir.name, name)
+        with open(path, "w") as f:
+            f.write("mach,factor\n" + "".join(f"{m},{k}\n" for m, k in zip(machs, factors)))
+        return path
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_fragments_through_mach_one_against_an_independent_integration(self):
+        # From Mach 0.3 to 4.5, so that most pass through the table's rise.
+        cases = [case(y=1, angle=a, speed=v, form=1.2, mass=m)
+                 for a, v, m in ((5, 1500, 0.01), (20, 900, 0.002), (45, 400, 0.05), (-10, 1200, 0.02),
+                                 (70, 100, 0.01), (30, 2000, 0.5))]
+        path = self.table_file(*self.TABLE)
+        got = records(cases, "--flight", "accurate", "--drag", path)
+        plain = records(cases, "--flight", "accurate")
+        for c, r, p in zip(cases, got, plain):
+            with self.subTest(case=c):
+                ref = reference(c, float(f32(r["ballistic_coefficient"])), self.TABLE)
+                ours = (r["range"], r["time_of_flight"], r["terminal_speed"], r["deflection"])
+                errors = [relative(a, b) for a, b in zip(ours, ref)]
+                # The table's kinks cost the step control its order where the path
+                # crosses them: 16 to 43 times the tolerance here, not 10.
+                self.assertLessEqual(max(errors), 50 * 1e-8, list(zip(ours, ref)))
+                self.assertLess(r["range"], p["range"], "more drag everywhere: a shorter flight")
+
+    def test_a_table_of_ones_is_no_table_and_bad_tables_are_one_line(self):
+        c = " ".join(map(str, case(y=1, angle=10, speed=1500)))
+        ones = self.table_file([0, 1, 6], [1, 1, 1], "ones.csv")
+        self.assertEqual(run("batch", "--flight", "accurate", "--drag", ones, "--case", c),
+                         run("batch", "--flight", "accurate", "--case", c))
+        for rows, error in (("0,1\n1,1\n1,2\n", "{f}:4: mach: 1 repeated (also {f}:3: mach)"),
+                            ("0,1\n2,1\n1,2\n", "{f}:4: mach: 1 is below {f}:3: mach, 2: the Mach numbers must rise"),
+                            ("0,1\n", "needs two points at least, has 1"),
+                            ("0,1\n1,0\n", "{f}:3: factor: must be positive and finite"),
+                            ("0,1\n1,x\n", "{f}:3: factor \"x\" is not a number"),
+                            ("speed,factor\n0,1\n", "{f}:1: no column mach (the header names mach and factor)")):
+            path = os.path.join(self.dir.name, "bad.csv")
+            with open(path, "w") as f:
+                f.write(rows if rows.startswith("speed") else "mach,factor\n" + rows)
+            status, out, err = run("batch", "--flight", "accurate", "--drag", path, "--case", c)
+            self.assertEqual((status, out, err), (2, "", "fragtraj batch: " + error.format(f=path) + "\n"))
+        status, _, err = run("batch", "--drag", ones, "--case", c)
+        self.assertEqual(status, 2)
+        self.assertIn("--drag: expected --flight accurate", err)
 
 
 class AgainstTheCalculator(unittest.TestCase):

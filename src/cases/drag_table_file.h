@@ -1,0 +1,22 @@
+// A drag table by Mach number from a CSV file: a header naming the columns
+// mach and factor (others passed over), then a point a row. Each number is
+// read as the case files' numbers are; a cell that is none is refused with
+// its line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fragtraj {
+
+struct DragTableColumns {
+  std::vector<double> mach, factor;
+  std::vector<long> lines;  // the line of each point
+};
+
+// Throws CaseInputError "FILE:LINE: …" for a file that cannot be read or a
+// cell that is not a number; the points' order and values are the table's to check.
+// More than MAX_POINTS points are refused as they come.
+DragTableColumns readDragTableCsv(const std::string& path, std::size_t maxPoints);
+
+}  // namespace fragtraj
