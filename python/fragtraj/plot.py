@@ -915,7 +915,7 @@ def range_table(source, *, x=None, y=None, value="max_range", contour=False, tit
 
 
 
-def rings_map(rings_geojson, *, hazard=None, extent=None, title=None, ax=None):
+def rings_map(rings_geojson, *, hazard=None, extent=None, title=None, ax=None, units="si"):
     """The map layer of a field with a site: ``rings.geojson`` drawn over its rings.
 
     Parameters
@@ -931,6 +931,9 @@ def rings_map(rings_geojson, *, hazard=None, extent=None, title=None, ax=None):
     title : str, optional
     ax : matplotlib.axes.Axes, optional
         Draw into these axes; by default a new figure.
+    units : {"si", "us"}
+        The units of the texts, the densities and the scale bar: "us" for
+        feet and fragments per ft².
 
     Returns
     -------
@@ -945,20 +948,22 @@ def rings_map(rings_geojson, *, hazard=None, extent=None, title=None, ax=None):
     times = 4 if extent is None else extent
     if not 0 < times < math.inf:
         raise PlotInputError(f"the extent must be a positive multiple, not {extent!r}")
+    _units.checked(units)
     layer = _MapLayer.read(rings_geojson, hazard)
     figure, ax = _axes(ax, _MAP_SIZE)
     ax.grid(False)
-    norm = _density_norm(np.array([c["properties"]["hazardous_density"] for c in layer.cells]),
-                         layer.limit)
-    _draw_layer_cells(ax, layer.cells, norm)
-    _draw_layer_circles(ax, layer.circles)
+    per_area = _units.per_area(1, units)  # the densities per unit area of UNITS
+    norm = _density_norm(per_area * np.array([c["properties"]["hazardous_density"] for c in layer.cells]),
+                         per_area * layer.limit)
+    _draw_layer_cells(ax, layer.cells, norm, per_area)
+    _draw_layer_circles(ax, layer.circles, units)
     _draw_places(ax, [(*p["geometry"]["coordinates"], p["properties"]["name"]) for p in layer.places
                       if p.get("geometry")])
-    _frame_layer(ax, layer, times)
-    _density_bar(figure, ax, norm, layer.limit, 1 / layer.limit)
+    _frame_layer(ax, layer, times, units)
+    _density_bar(figure, ax, norm, per_area * layer.limit, 1 / layer.limit, units)
     _legend_below(ax, ncols=_KEY_COLUMNS, handlelength=2.2, columnspacing=1.2)
     site = layer.site["properties"]
-    ax.set_title(title or f"{layer.hfd_title()} around {_degrees_text(site['latitude'], 'N', 'S')}, "
+    ax.set_title(title or f"{layer.hfd_title(units)} around {_degrees_text(site['latitude'], 'N', 'S')}, "
                           f"{_degrees_text(site['longitude'], 'E', 'W')}")
     return figure
 
@@ -999,12 +1004,12 @@ class _MapLayer:
         circle = self.circles.get(kind)
         return float(circle["properties"]["radius"]) if circle else 0.0
 
-    def hfd_title(self):
+    def hfd_title(self, units="si"):
         distance = self.radius("hfd")
         if distance <= 0:
-            return "HFD 0 m"
-        return (f"HFD {_metres(distance)} m (95 %: {_metres(self.radius('hfd_low'))}–"
-                f"{_metres(self.radius('hfd_high'))} m)")
+            return f"HFD {_length(0, units)}"
+        return (f"HFD {_length(distance, units)} (95 %: "
+                f"{_interval(_Hfd(distance, self.radius('hfd_low'), self.radius('hfd_high')), units)})")
 
 
 def _geojson_of(source):
@@ -1038,14 +1043,14 @@ def _layer_path(geometry):
     return Path(vertices, codes)
 
 
-def _draw_layer_cells(ax, cells, norm):
+def _draw_layer_cells(ax, cells, norm, per_area=1.0):
     """Every cell outlined thinly (the rings and sectors), the hazardous ones
     filled by their density."""
     from matplotlib.collections import PatchCollection
     from matplotlib.patches import PathPatch
 
     patches = [PathPatch(_layer_path(c["geometry"])) for c in cells]
-    density = np.array([c["properties"]["hazardous_density"] for c in cells])
+    density = per_area * np.array([c["properties"]["hazardous_density"] for c in cells])
     filled = density > 0
     ax.add_collection(PatchCollection([p for p, f in zip(patches, filled) if not f],
                                       facecolors=_EMPTY_COLOUR, linewidths=0, edgecolors="none",
@@ -1057,23 +1062,25 @@ def _draw_layer_cells(ax, cells, norm):
                                       linewidths=0.4, gid="cells", zorder=2))
 
 
-def _draw_layer_circles(ax, circles):
+def _draw_layer_circles(ax, circles, units="si"):
     """The HFD's interval as dashed circles and the HFD as a bold one."""
     from matplotlib.patches import PathPatch
 
-    radius = {k: _metres(c["properties"]["radius"]) if c else "0" for k, c in circles.items()}
+    radius = {k: _length(c["properties"]["radius"] if c else 0, units).rsplit(" ", 1)[0]
+              for k, c in circles.items()}
+    unit = _units.unit("length", units)
     dashed = {"linewidth": 1, "linestyle": (0, (3, 2))}
     for kind, style, label in (
             ("hfd_low", dashed, None),
-            ("hfd_high", dashed, f"95 % interval of the HFD {radius['hfd_low']}–{radius['hfd_high']} m"),
-            ("hfd", {"linewidth": 2.4}, f"HFD {radius['hfd']} m")):
+            ("hfd_high", dashed, f"95 % interval of the HFD {radius['hfd_low']}–{radius['hfd_high']} {unit}"),
+            ("hfd", {"linewidth": 2.4}, f"HFD {radius['hfd']} {unit}")):
         circle = circles.get(kind)
         if circle and circle.get("geometry"):
             ax.add_patch(PathPatch(_layer_path(circle["geometry"]), fill=False,
                                    edgecolor=_HFD_COLOUR, zorder=5, gid=kind, label=label, **style))
 
 
-def _frame_layer(ax, layer, times):
+def _frame_layer(ax, layer, times, units="si"):
     """The site in the middle, TIMES the HFD's upper end around it (or every
     ring), metres alike east and north, true and grid north, a scale bar."""
     from matplotlib.ticker import FormatStrFormatter
@@ -1104,7 +1111,7 @@ def _frame_layer(ax, layer, times):
     for side in ("top", "right"):
         ax.spines[side].set_visible(True)
     _north_arrows(ax, layer.site["properties"])
-    _scale_bar(ax, layer)
+    _scale_bar(ax, layer, units)
 
 
 def _north_arrows(ax, site):
@@ -1122,21 +1129,22 @@ def _north_arrows(ax, site):
                     bbox={"boxstyle": "round,pad=0.2", "fc": "white", "ec": "none", "alpha": 0.8})
 
 
-def _scale_bar(ax, layer):
-    """A bar of a round number of metres, its length in degrees read off the
-    map itself: the outermost ring's east-west width on the site's parallel."""
+def _scale_bar(ax, layer, units="si"):
+    """A bar of a round number of metres (or feet), its length in degrees read
+    off the map itself: the outermost ring's east-west width on the site's parallel."""
     outer = max(layer.cells, key=lambda c: c["properties"]["outer"])
     radius = float(outer["properties"]["outer"])
     lon = np.concatenate([np.array(r)[:, 0] for c in layer.cells
                           if c["properties"]["outer"] == radius for r in c["geometry"]["coordinates"]])
-    per_metre = (lon.max() - lon.min()) / (2 * radius)
+    per_unit = (lon.max() - lon.min()) / (2 * radius) / _units.value(1, "length", units)
     low, high = ax.get_xlim()
-    length = _round_length(0.25 * (high - low) / per_metre)
+    length = _round_length(0.25 * (high - low) / per_unit)
     y0, y1 = ax.get_ylim()
     x, y = low + 0.06 * (high - low), y0 + 0.06 * (y1 - y0)
-    ax.plot([x, x + length * per_metre], [y, y], color="black", linewidth=3,
+    ax.plot([x, x + length * per_unit], [y, y], color="black", linewidth=3,
             solid_capstyle="butt", zorder=7)
-    ax.annotate(f"{_metres(length)} m", (x + length * per_metre / 2, y), xytext=(0, 4),
+    ax.annotate(f"{_metres(length)} {_units.unit('length', units)}", (x + length * per_unit / 2, y),
+                xytext=(0, 4),
                 textcoords="offset points", ha="center", va="bottom", fontsize=9, zorder=7,
                 bbox={"boxstyle": "round,pad=0.2", "fc": "white", "ec": "none", "alpha": 0.8})
 

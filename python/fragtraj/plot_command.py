@@ -68,7 +68,7 @@ def add_arguments(parser, name="python3 -m fragtraj plot"):
                              "the one drawn (default: the first)")
     parser.add_argument("--map", metavar="FILE", help="rings_map: a field's rings.geojson")
     parser.add_argument("--units", choices=("si", "us"), default="si",
-                        help="field_map: si (m, per m², J) or us (ft, per ft², ft·lbf)")
+                        help="field_map, rings_map: si (m, per m², J) or us (ft, per ft², ft·lbf)")
     parser.add_argument("--second", choices=("time_of_flight", "impact_energy", "terminal_speed"),
                         help="range_vs_angle: a second quantity on the right")
     parser.add_argument("--vacuum", action="store_true", help="envelope: the vacuum parabola too")
@@ -107,9 +107,9 @@ def _one_case(args, kind):
 
 
 def draw(args):
-    if getattr(args, "units", "si") != "si" and args.kind != "field_map":
+    if getattr(args, "units", "si") != "si" and args.kind not in ("field_map", "rings_map"):
         raise UsageError(f"--units {args.units}: {args.kind} is drawn in SI units only; "
-                         "field_map draws in US customary units")
+                         "field_map and rings_map draw in US customary units")
     return _draw(args)
 
 
@@ -162,7 +162,8 @@ def _draw(args):
     if kind == "rings_map":
         if not args.map:
             raise UsageError("rings_map needs --map FILE (a field's rings.geojson)")
-        return plot.rings_map(args.map, hazard=args.hazard, extent=args.extent, title=args.title)
+        return plot.rings_map(args.map, hazard=args.hazard, extent=args.extent, title=args.title,
+                              units=args.units)
     raise UsageError(f"unknown kind {args.kind!r}: one of {', '.join(KINDS)}"
                      + _suggest.meant(args.kind, KINDS))
 

@@ -76,7 +76,8 @@ def write_report(folder, output, format=None, command_line=None, units="si"):
             return hazard_density(report.summary, report.rings, hazard=block.criterion.name)
         if block.site:
             from .plot import rings_map
-            return rings_map(os.path.join(folder, _report_content.SITE_MAP), hazard=block.criterion.name)
+            return rings_map(os.path.join(folder, _report_content.SITE_MAP), hazard=block.criterion.name,
+                             units=units)
         return field_map(report.summary, report.rings, hazard=block.criterion.name, units=units)
 
     if format == "html":

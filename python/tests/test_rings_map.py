@@ -86,3 +86,21 @@ def test_the_package_field_carries_the_map_split_or_not_and_writes_it_with_its_s
     assert plain.rings_geojson is None
     plain.write(tmp_path)
     assert sorted(p.name for p in tmp_path.iterdir()) == ["rings.csv", "summary.json"]
+
+
+def test_the_map_layer_in_us_customary_units(rings_geojson):
+    features = json.loads(rings_geojson.read_text())["features"]
+    hfd = next(f for f in features if f["properties"]["kind"] == "hfd"
+               and f["properties"]["hazard"] == "people")["properties"]["radius"]
+    si = plot.rings_map(str(rings_geojson)).axes[0]
+    us = plot.rings_map(str(rings_geojson), units="us").axes[0]
+    feet = hfd / 0.3048
+    shown = f"{round(feet, 1):g}" if feet < 100 else f"{round(feet):,}".replace(",", "\u2009")
+    assert us.get_title().startswith(f"HFD {shown} ft (95 %: ")
+    assert np.allclose(collection_by_gid(us, "density").get_array(),
+                       collection_by_gid(si, "density").get_array() * 0.09290304)
+    # The shapes stay the file's; the scale bar is a round number of feet.
+    assert np.array_equal(collection_by_gid(us, "cells").get_paths()[5].vertices,
+                          collection_by_gid(si, "cells").get_paths()[5].vertices)
+    (bar_text,) = [t.get_text() for t in us.texts if t.get_text().endswith(" ft")]
+    assert float(bar_text[:-3].replace("\u2009", "")) in {k * 10 ** e for k in (1, 2, 5) for e in range(5)}
