@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "flight/calculator_check.h"
 #include "parallel/ordered_pipeline.h"
 #include "parallel/thread_count.h"
 
@@ -21,7 +22,20 @@ IndexRange shardRange(std::uint64_t fragments, std::uint64_t shard, std::uint64_
 
 namespace {
 
-// A run the check does not find ok (a steep descent the step cannot follow,
+// Where a fragment lands and its energy are what a field counts: a run whose
+// range and terminal speed agree with its own flight is placed, however late
+// its last step takes its time of flight.
+CheckStatus placementCheck(const RunCheck& check) {
+  if (check.status != CheckStatus::unconverged || !check.comparison) return check.status;
+  const FlightComparison& c = *check.comparison;
+  return c.rangeBeyond || c.speedBeyond ? CheckStatus::unconverged : CheckStatus::ok;
+}
+
+CheckStatus placementCheck(const EntryValues& entries, const RunOutcome& outcome) {
+  return placementCheck(flight::checkCalculatorRun(entries, outcome));
+}
+
+// A run the check does not place (a steep descent the step cannot follow,
 // say) is flown again at half the step, again while it fails, down to the
 // least step a finer run is worth. The step flown stays in the entries, so
 // the impacts row reruns the fragment bit for bit.
@@ -29,13 +43,13 @@ Impact flyByCalculator(FragmentDraw& draw) {
   static const std::size_t stepEntry = *entryIndex("step");
   EntryValues& entries = draw.entries;
   RunOutcome outcome = runCase(entries, FaultPolicy::continueRun);
-  CheckStatus check = checkRun(entries, outcome).status;
+  CheckStatus check = placementCheck(entries, outcome);
   std::uint32_t refined = 0;
   while (check != CheckStatus::ok && entries[stepEntry] / 2 >= leastComparedStep) {
     entries[stepEntry] /= 2;
     ++refined;
     outcome = runCase(entries, FaultPolicy::continueRun);
-    check = checkRun(entries, outcome).status;
+    check = placementCheck(entries, outcome);
   }
   Impact impact = impactOf(draw, outcome, check);
   impact.refined = refined;

@@ -68,7 +68,7 @@ const FieldTable<ImpactRow>& impactRowFields() {
           "1 when it landed with at least the hazardous energy, else 0; with a hazards list, the names of "
           "the criteria it meets, ;-separated"},
          [](const ImpactRow& r) -> FieldValue { return std::string_view(r.hazardous); }},
-        {{"result_check", text, "the flight's check (the calculator's at the step flown): ok, implausible or unconverged (unresolved: in no ring)"},
+        {{"result_check", text, "the flight's check (the calculator's at the step flown, by range and speed, its time aside): ok, implausible or unconverged (unresolved: in no ring)"},
          [](const ImpactRow& r) -> FieldValue { return checkStatusName(impactOf(r).check); }},
         {{"refined", whole, "times the calculator's step was halved because its check failed (0 for the accurate flight)"},
          [](const ImpactRow& r) -> FieldValue { return static_cast<long>(impactOf(r).refined); }},

@@ -98,20 +98,26 @@ class Field(InFolder):
         self.assertTrue(os.path.exists(self.path("rings.csv")))
 
     def test_impacts_rerun_by_batch_bit_for_bit(self):
-        impacts = self.path("impacts.csv")
-        self.field("--out", self.path("out"), "--impacts", impacts,
-                   description=self.write("calculator.json", json.dumps(dict(FIELD, flight="calculator"))))
-        rows = list(csv.DictReader(io.StringIO(self.read("impacts.csv").decode())))
-        self.assertEqual([int(r["fragment"]) for r in rows], list(range(503)))
-        batch = run("batch", impacts, "--quiet")
-        self.assertEqual(batch.returncode, 0, batch.stderr.decode())
-        records = list(csv.DictReader(io.StringIO(batch.stdout.decode())))
-        self.assertEqual(len(records), len(rows))
-        for row, record in zip(rows, records):
-            self.assertEqual(record["fragment"], row["fragment"])  # carried through
-            for mine, theirs in (("result_range", "range"), ("result_deflection", "deflection"),
-                                 ("result_terminal_speed", "terminal_speed")):
-                self.assertEqual(row[mine], record[theirs], f"fragment {row['fragment']} {theirs}")
+        # Each row's flight column has batch fly it as the field flew it.
+        for flight in ("accurate", "calculator"):
+            impacts = self.path(f"impacts-{flight}.csv")
+            self.field("--out", self.path("out"), "--impacts", impacts,
+                       description=self.write(f"{flight}.json", json.dumps(dict(FIELD, flight=flight))))
+            rows = list(csv.DictReader(io.StringIO(self.read(impacts).decode())))
+            self.assertEqual([int(r["fragment"]) for r in rows], list(range(503)))
+            self.assertEqual({r["flight"] for r in rows}, {flight})
+            batch = run("batch", impacts, "--quiet")
+            self.assertEqual(batch.returncode, 0, batch.stderr.decode())
+            records = list(csv.DictReader(io.StringIO(batch.stdout.decode())))
+            self.assertEqual(len(records), len(rows))
+            pairs = [("range", "range"), ("deflection", "deflection"), ("terminal_speed", "terminal_speed")]
+            if flight == "accurate":
+                pairs.append(("impact_speed", "impact_speed"))
+            for row, record in zip(rows, records):
+                self.assertEqual((record["fragment"], record["flight"]), (row["fragment"], flight))
+                for mine, theirs in pairs:
+                    self.assertEqual(row["result_" + mine], record[theirs],
+                                     f"{flight}: fragment {row['fragment']} {theirs}")
 
     def test_bad_descriptions_are_one_line_naming_the_key_and_status_2(self):
         def changed(**keys):

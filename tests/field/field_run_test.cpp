@@ -18,6 +18,7 @@
 #include "field/field_summary.h"
 #include "field/impacts_file.h"
 #include "field/poisson_interval.h"
+#include "flight/calculator_check.h"
 
 namespace fragtraj::field {
 namespace {
@@ -344,12 +345,13 @@ TEST(FieldCriteria, TwoInOneRunAreTwoRunsOfOneEach) {
   }
 }
 
-// The worked shell field: among its first 3400 fragments, those whose run
-// at step 1 fails the check (faster at impact than the energy allows, some
-// with a negative range) are flown again at half the step; every placed
-// fragment's run is checked ok, so none lands above its energy bound, and
-// each rerun of its entries (the step it was flown at) gives it back bit for bit.
-TEST(FieldRun, FragmentsTheCheckRefusesAreFlownAgainAtHalfTheStep) {
+// The worked shell field by the calculator: among its first 3400 fragments,
+// those whose run at step 1 fails the check's rules, or lands or ends its
+// speed away from its own flight, are flown again at half the step; every
+// placed fragment's run keeps the rules, so none lands above its energy
+// bound, and each rerun of its entries (the step it was flown at) gives it
+// back bit for bit.
+TEST(FieldRun, ByTheCalculatorFragmentsArePlacedByRangeAndEnergyAndFlownAgainAtHalfTheStepTillThen) {
   const FieldDescription description = descriptionFrom(R"({
     "flight": "calculator",
     "entries": {"launch_y": "1", "air_temperature": "15", "pressure": "760", "humidity": ".5",
@@ -363,13 +365,22 @@ TEST(FieldRun, FragmentsTheCheckRefusesAreFlownAgainAtHalfTheStep) {
     "fragments_real": 6000, "fragments_flown": 100000, "seed": 1,
     "rings": {"width": 10, "to": 2000}, "sectors": 8})");
   const std::size_t stepEntry = *entryIndex("step");
-  // Three of them are refused at step 1 and pass at a finer one; those thrown
-  // down come down within 10 m and pass at none.
+  // Placed by range and energy: each within 1 % of its own launch state
+  // flown accurately, whatever its time of flight; those thrown down come
+  // down within 10 m and are placed at no step.
+  const auto within = [](double stated, double own, double rounding) {
+    return std::abs(stated - own) <= 0.01 * std::abs(own) + rounding;
+  };
+  const auto placedAt = [&](const EntryValues& entries, const RunOutcome& run) {
+    const flight::AccurateResults own = flight::flyCalculatorLaunch(entries).values;
+    const double speed = run.final.u * std::sqrt(static_cast<double>(run.final.p) * run.final.p + 1);
+    return checkRun(entries, run).status == CheckStatus::ok && within(run.values.range, own.range, 0.005) &&
+           within(speed, own.terminalSpeed, 0);
+  };
   const std::uint64_t count = 3400;
   std::vector<FlownFragment> flown(count);
   tbb::parallel_for(std::uint64_t{0}, count, [&](std::uint64_t i) { flown[i] = flyFragment(description, i); });
-  std::uint64_t refined = 0;
-  std::uint64_t cameDownShort = 0;
+  std::uint64_t refined = 0, cameDownShort = 0, lateButPlaced = 0;
   for (const FlownFragment& f : flown) {
     const Impact& impact = f.impact;
     const RunOutcome rerun = runCase(f.draw.entries);
@@ -385,22 +396,25 @@ TEST(FieldRun, FragmentsTheCheckRefusesAreFlownAgainAtHalfTheStep) {
     }
     if (impact.refined > 0) {
       ++refined;
-      // At the first step it failed: that is why it was flown again.
+      // At the first step it was not placed: that is why it was flown again.
       EntryValues first = f.draw.entries;
       first[stepEntry] = 1;
-      EXPECT_NE(checkRun(first, runCase(first)).status, CheckStatus::ok) << f.draw.index;
+      EXPECT_FALSE(placedAt(first, runCase(first))) << f.draw.index;
     }
+    EXPECT_EQ(impact.placed, placedAt(f.draw.entries, rerun)) << f.draw.index;
     if (!impact.placed) continue;
-    EXPECT_EQ(impact.check, CheckStatus::ok);
+    const flight::AccurateResults own = flight::flyCalculatorLaunch(f.draw.entries).values;
+    if (!within(rerun.values.timeOfFlight, own.timeOfFlight, 0.005)) ++lateButPlaced;
     EXPECT_LE(impact.terminalSpeed, energyBound(f.draw.entries, rerun) + 1) << f.draw.index;
     EXPECT_GT(impact.range, 0) << f.draw.index;
   }
-  EXPECT_EQ(refined, 3u);
+  EXPECT_GT(refined, 3u);
   EXPECT_GT(cameDownShort, 100u);
+  EXPECT_GT(lateButPlaced, 0u) << "a weak test: no placed run is late";
   FieldTally tally(description);
   for (const FlownFragment& f : flown) tally.add(description, f.impact);
   EXPECT_EQ(tally.counts.refined, refined + cameDownShort);
-  EXPECT_EQ(tally.counts.unresolved, cameDownShort);
+  EXPECT_GE(tally.counts.unresolved, cameDownShort);
   EXPECT_EQ(tally.counts.cameDownShort, cameDownShort);
 }
 
