@@ -1,5 +1,5 @@
 import os
-from collections.abc import Iterable, Mapping
+from collections.abc import Iterable, Mapping, Sequence
 from typing import Any, Literal, NamedTuple, Union
 
 import numpy as np
@@ -81,7 +81,8 @@ def run(*, launch_x: Entry, launch_y: Entry, angle: Entry, speed: Entry,
         range_wind: Entry, cross_wind: Entry, step: Entry,
         on_fault: FaultAnswer = "continue", converge: float | None = None,
         flight: FlightName = "calculator", rtol: float | None = None,
-        max_steps: int | None = None) -> Result: ...
+        max_steps: int | None = None,
+        drag: Mapping[str, Sequence[float]] | None = None) -> Result: ...
 
 def table(*, launch_x: Entry, launch_y: Entry, angle: Entry, speed: Entry,
           air_temperature: Entry, propellant_temperature: Entry, pressure: Entry,
@@ -91,13 +92,15 @@ def table(*, launch_x: Entry, launch_y: Entry, angle: Entry, speed: Entry,
           converge: float | None = None, flight: FlightName = "calculator",
           rtol: float | None = None, max_steps: int | None = None,
           sample_time: float | None = None,
-          sample_distance: float | None = None) -> TableResult: ...
+          sample_distance: float | None = None,
+          drag: Mapping[str, Sequence[float]] | None = None) -> TableResult: ...
 
 def batch(cases: Mapping[str, Any] | Iterable[Mapping[str, Any]], threads: int | None = None,
           on_fault: FaultAnswer = "continue", as_frame: bool = False,
           progress: bool = False, converge: float | None = None,
           flight: FlightName = "calculator", rtol: float | None = None,
-          max_steps: int | None = None) -> Any: ...
+          max_steps: int | None = None,
+          drag: Mapping[str, Sequence[float]] | None = None) -> Any: ...
 
 def example_case() -> dict[str, str]: ...
 

@@ -13,6 +13,7 @@ import numpy as np
 from . import _warned
 from ._flight import FLIGHT_DOC as _FLIGHT_DOC
 from ._flight import accurate_options as _accurate_options
+from ._flight import drag_columns as _drag_columns
 from ._interpreter import load_core
 
 _core = load_core()
@@ -96,14 +97,16 @@ def _stop(on_fault):
 
 def run(*, launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
         pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
-        step, on_fault="continue", converge=None, flight="calculator", rtol=None, max_steps=None):
+        step, on_fault="continue", converge=None, flight="calculator", rtol=None, max_steps=None,
+        drag=None):
     values = (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
               pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
               step)
     accurate, tolerance, steps = _accurate_options(flight, rtol, max_steps, converge)
+    table_of_drag = _drag_columns(flight, drag)
     stop = _stop(on_fault)
     if accurate:
-        result = _core.run_accurate(values, tolerance, steps)
+        result = _core.run_accurate(values, tolerance, steps, table_of_drag)
     else:
         result = _core.run(values, stop, _converge(converge))
     _warned.warn(_warned.entry_warnings(result.warnings))
@@ -198,17 +201,19 @@ TableResult.__doc__ = """The path of one run: ``rows``, a structured array, and 
 def table(*, launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
           pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
           step, on_fault="continue", every=1, converge=None, flight="calculator", rtol=None,
-          max_steps=None, sample_time=None, sample_distance=None):
+          max_steps=None, sample_time=None, sample_distance=None, drag=None):
     if isinstance(every, bool) or not isinstance(every, (int, np.integer)):
         raise TypeError(f"every must be an int, not {type(every).__name__}")
     values = (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
               pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
               step)
     accurate, tolerance, steps = _accurate_options(flight, rtol, max_steps, converge)
+    table_of_drag = _drag_columns(flight, drag)
     stop = _stop(on_fault)
     sample_by, interval = _sampling(accurate, every, sample_time, sample_distance)
     if accurate:
-        columns, result = _core.table_accurate(values, tolerance, steps, sample_by, interval)
+        columns, result = _core.table_accurate(values, tolerance, steps, sample_by, interval,
+                                               table_of_drag)
     else:
         columns, result = _core.table(values, stop, int(every), _converge(converge))
     _warned.warn(_warned.entry_warnings(result.warnings))
@@ -367,9 +372,10 @@ def _run_in_parts(entries, progress, fly):
 
 
 def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=False,
-          converge=None, flight="calculator", rtol=None, max_steps=None):
+          converge=None, flight="calculator", rtol=None, max_steps=None, drag=None):
     stop = _stop(on_fault)
     accurate, flight_rtol, steps = _accurate_options(flight, rtol, max_steps, converge)
+    table_of_drag = _drag_columns(flight, drag)
     tolerance = _converge(converge)
     thread_count = _threads(threads)
     columns = _columns_of(cases)
@@ -388,7 +394,7 @@ def batch(cases, threads=None, on_fault="continue", as_frame=False, progress=Fal
 
     if accurate:
         def fly(part):
-            return _core.batch_accurate(part, thread_count, flight_rtol, steps)
+            return _core.batch_accurate(part, thread_count, flight_rtol, steps, table_of_drag)
     else:
         def fly(part):
             return _core.batch(part, stop, thread_count, tolerance)

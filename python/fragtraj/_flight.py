@@ -21,7 +21,28 @@ FLIGHT_DOC = """\
         0.01 (default 1e-8).
     max_steps : int, optional
         Steps the accurate flight tries before it gives up, ``unconverged``
-        (default 100000)."""
+        (default 100000).
+    drag : dict, optional
+        The accurate flight's drag factor by Mach number,
+        ``{"mach": [...], "factor": [...]}``: the drag multiplied by the
+        factor at each Mach number, linear between the points and the end's
+        factor beyond them (at least two points, the Mach numbers rising, the
+        factors positive)."""
+
+
+def drag_columns(flight, drag):
+    """(Mach numbers, factors) of DRAG for the core, None without; the core
+    checks the points. ValueError for a table with the calculator's flight."""
+    if drag is None:
+        return None
+    if flight != "accurate":
+        raise ValueError("drag is the accurate flight's: give flight='accurate' with it")
+    if not (isinstance(drag, dict) and set(drag) == {"mach", "factor"}):
+        raise ValueError("drag must be {'mach': [...], 'factor': [...]}")
+    try:
+        return [float(m) for m in drag["mach"]], [float(f) for f in drag["factor"]]
+    except (TypeError, ValueError):
+        raise ValueError("drag: mach and factor must be lists of numbers") from None
 
 
 def accurate_options(flight, rtol, max_steps, converge=None):

@@ -5,10 +5,14 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "batch_runner.h"
 #include "entry_conversion.h"
+#include "flight/mach_drag_table.h"
 #include "flight/path_samples.h"
 #include "interruptible.h"
 #include "record_columns.h"
@@ -18,10 +22,24 @@
 namespace fragtraj::python {
 namespace {
 
-flight::AccurateOptions optionsOf(double rtol, long maxSteps) {
+// (Mach numbers, factors) of a drag table, or none.
+using DragColumns = std::optional<std::pair<std::vector<double>, std::vector<double>>>;
+
+// The table lives as long as the call that flies with it.
+std::shared_ptr<const flight::MachDragTable> dragTableOf(const DragColumns& drag) {
+  if (!drag) return nullptr;
+  try {
+    return std::make_shared<const flight::MachDragTable>(drag->first, drag->second);
+  } catch (const flight::MachDragError& error) {
+    throw py::value_error(std::string("drag: ") + error.what());
+  }
+}
+
+flight::AccurateOptions optionsOf(double rtol, long maxSteps, const flight::MachDragTable* drag) {
   flight::AccurateOptions options;
   options.rtol = rtol;
   options.maxSteps = maxSteps;
+  options.machDrag = drag;
   return options;
 }
 
@@ -60,9 +78,11 @@ flight::SampleBy sampleBy(const std::string& by) {
   throw py::value_error("sample_by must be step, time or distance");
 }
 
-py::tuple tableOf(const py::sequence& values, double rtol, long maxSteps, const std::string& by, double every) {
+py::tuple tableOf(const py::sequence& values, double rtol, long maxSteps, const std::string& by, double every,
+                  const DragColumns& drag) {
   SampledPath path(sampleBy(by), every);
-  flight::AccurateOptions options = optionsOf(rtol, maxSteps);
+  const auto table = dragTableOf(drag);
+  flight::AccurateOptions options = optionsOf(rtol, maxSteps, table.get());
   options.observer = &path;
   RunResult result = flyOne(values, options);
   RecordColumns<StepRow> columns(stepRowFields(), path.points.size(), true);
@@ -74,7 +94,8 @@ py::tuple tableOf(const py::sequence& values, double rtol, long maxSteps, const 
 }
 
 py::dict flyMany(const py::array_t<float, py::array::c_style | py::array::forcecast>& entries, int threads,
-                 double rtol, long maxSteps) {
+                 double rtol, long maxSteps, const DragColumns& drag) {
+  const auto table = dragTableOf(drag);
   if (entries.ndim() != 2 || entries.shape(1) != static_cast<py::ssize_t>(entryCount))
     throw py::value_error("expected an array of shape (cases, 14)");
   const auto count = static_cast<std::size_t>(entries.shape(0));
@@ -84,7 +105,7 @@ py::dict flyMany(const py::array_t<float, py::array::c_style | py::array::forcec
     for (std::size_t e = 0; e < entryCount; ++e) cases[i][e] = in[i * entryCount + e];
   RecordColumns<CaseResult> columns(caseResultFields(), count, true);
   runInterruptibly([&](const CancelFlag& cancel) {
-    flyBatch(cases, optionsOf(rtol, maxSteps), threads, cancel,
+    flyBatch(cases, optionsOf(rtol, maxSteps, table.get()), threads, cancel,
              [&columns](std::size_t i, const flight::AccurateOutcome& outcome) {
                columns.store(i, CaseResult{nullptr, &outcome});
              });
@@ -98,16 +119,17 @@ void bindAccurateRuns(py::module_& module) {
   module.attr("default_rtol") = flight::defaultRtol;
   module.attr("default_max_steps") = flight::defaultMaxSteps;
   module.def("run_accurate",
-             [](const py::sequence& values, double rtol, long maxSteps) {
-               return flyOne(values, optionsOf(rtol, maxSteps));
+             [](const py::sequence& values, double rtol, long maxSteps, const DragColumns& drag) {
+               const auto table = dragTableOf(drag);
+               return flyOne(values, optionsOf(rtol, maxSteps, table.get()));
              },
-             py::arg("values"), py::arg("rtol"), py::arg("max_steps"),
+             py::arg("values"), py::arg("rtol"), py::arg("max_steps"), py::arg("drag") = py::none(),
              "Flies the case of the fourteen entries VALUES (form order) accurately.");
   module.def("table_accurate", &tableOf, py::arg("values"), py::arg("rtol"), py::arg("max_steps"),
-             py::arg("sample_by"), py::arg("every"),
+             py::arg("sample_by"), py::arg("every"), py::arg("drag") = py::none(),
              "Flies the case accurately and returns (path columns, Result).");
   module.def("batch_accurate", &flyMany, py::arg("entries"), py::arg("threads"), py::arg("rtol"),
-             py::arg("max_steps"), "Flies the cases of an (n, 14) float32 array accurately; returns the result columns.");
+             py::arg("max_steps"), py::arg("drag") = py::none(), "Flies the cases of an (n, 14) float32 array accurately; returns the result columns.");
 }
 
 }  // namespace fragtraj::python

@@ -1,6 +1,7 @@
 """fragtraj.run: the same run as the calculator's, its entries converted as
 the form converts them, and the errors that name what is wrong."""
 
+import json
 import math
 import subprocess
 import warnings
@@ -189,3 +190,26 @@ def test_converge_sets_the_tolerance_of_the_check_in_every_function():
     for bad in (0, -1, float("nan")):
         with pytest.raises(ValueError, match="converge must be positive"):
             fragtraj.run(**c, converge=bad)
+
+
+def test_a_drag_table_flies_as_the_programs_drag_file(executable, tmp_path):
+    """drag= is --drag: the same bits in run, table and batch; refused in one line."""
+    texts = dict(zip(fragtraj.ENTRY_NAMES, "0 1 10 1500 15 21 760 .5 1 .01 7800 0 0 .1".split()))
+    rise = {"mach": [0, 0.8, 1.0, 1.2, 1.4], "factor": [1, 1, 2, 2, 1]}
+    table_file = tmp_path / "rise.csv"
+    table_file.write_text("mach,factor\n" + "".join(f"{m},{k}\n" for m, k in zip(*rise.values())))
+    done = subprocess.run([executable, "batch", "--flight", "accurate", "--drag", str(table_file),
+                           "--format", "jsonl", "--case", " ".join(texts.values())],
+                          capture_output=True, text=True, check=True)
+    expected = float(json.loads(done.stdout)["range"])
+    assert fragtraj.run(**texts, flight="accurate", drag=rise).range == expected
+    assert fragtraj.table(**texts, flight="accurate", drag=rise).result.range == expected
+    assert fragtraj.batch([texts], flight="accurate", drag=rise)["range"][0] == expected
+    assert fragtraj.run(**texts, flight="accurate").range > expected
+    for drag, message in (({"mach": [0], "factor": [1]}, "drag: needs two points at least, has 1"),
+                          ({"mach": [0, 1, 1], "factor": [1, 1, 1]}, r"drag: mach\[2\]: 1 repeated"),
+                          ({"mach": [0, 1]}, "drag must be")):
+        with pytest.raises(ValueError, match=message):
+            fragtraj.run(**texts, flight="accurate", drag=drag)
+    with pytest.raises(ValueError, match="drag is the accurate flight's"):
+        fragtraj.run(**texts, drag=rise)
