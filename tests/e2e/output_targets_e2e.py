@@ -8,6 +8,7 @@ temporary folder, never the machine's own."""
 
 import json
 import os
+import socket
 import stat
 import subprocess
 import sys
@@ -190,6 +191,16 @@ class Targets(unittest.TestCase):
                                      r"^fragtraj \S+: cannot write .*full: No space left on device\n$")
                     self.assertKind(full, stat.S_ISCHR, route)
                     self.assertEqual(os.lstat(full).st_rdev, FULL_DEVICE)
+
+    def test_a_socket_is_never_replaced_and_its_refusal_is_one_line(self):
+        place = self.path("sock")
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as listening:
+            listening.bind(place)
+            result = self.run_program([], ["batch", "--case", CASE, "-o", place])
+            self.assertEqual(result.returncode, 2)
+            self.assertRegex(result.stderr.decode(),
+                             r"^fragtraj batch: cannot write .*sock: No such device or address\n$")
+            self.assertKind(place, stat.S_ISSOCK, "socket")
 
     def test_a_folder_as_the_target_is_refused_in_one_line(self):
         result = self.run_program([], ["batch", "--case", CASE, "-o", self.dir.name])
