@@ -1,5 +1,8 @@
 # The README's two commands: `make run` starts the calculator, `make test`
 # runs every test. Both install what is missing first (apt-get, idempotent).
+# `make test` goes in stages, the quick ones first: `make check` (the build of
+# the unit tests and their run, minutes), `make lint`, then the whole build,
+# the docs, the end-to-end, Python and docs tests, the sanitizer and fuzz builds.
 
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -18,13 +21,17 @@ DOCS_PACKAGES = python3-sphinx python3-myst-parser python3-numpydoc \
   python3-sphinxcontrib.programoutput
 # `make deps-qgis`: QGIS itself, for the Processing provider (`make qgis-plugin`).
 QGIS_PACKAGES = qgis python3-qgis qgis-providers
-TEST_PACKAGES = $(PYTHON_PACKAGES) $(DOCS_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
+# `make check`: the unit tests alone.
+CHECK_PACKAGES = $(RUN_PACKAGES) libgtest-dev
+# `make lint`: pyflakes for the Python, clang-tidy for the C++.
+LINT_PACKAGES = python3-pyflakes clang-tidy
+TEST_PACKAGES = $(PYTHON_PACKAGES) $(LINT_PACKAGES) $(DOCS_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
   xvfb xauth xdotool xtrace xfonts-base tmux python3-xlib procps time \
   python3-pytest python3-scipy python3-nbclient python3-nbformat python3-ipykernel git man-db \
   gdal-bin python3-pyproj chromium poppler-utils python3-qgis qgis-providers
 
 .PHONY: run python pictures qgis-plugin qgis-picture test build docs deps-run deps-python deps-docs \
-  deps-qgis deps-test unit sanitize fuzz bench clean
+  deps-qgis deps-test deps-check check lint long unit sanitize fuzz bench clean
 
 # Only the program and its window module, quietly: the build's talk goes to
 # a log that is shown when the build fails, and only its progress is shown.
@@ -57,7 +64,7 @@ qgis-plugin: deps-run
 qgis-picture: deps-qgis python
 	QT_QPA_PLATFORM=offscreen /usr/bin/python3 tools/qgis_picture.py --program $(BUILD)/fragtraj
 
-test: deps-test build docs unit sanitize fuzz
+test: deps-test check lint build docs long sanitize fuzz
 
 deps-run:
 	@tools/install_packages.sh $(RUN_PACKAGES)
@@ -74,6 +81,9 @@ deps-qgis:
 deps-test:
 	@tools/install_packages.sh $(TEST_PACKAGES)
 
+deps-check:
+	@tools/install_packages.sh $(CHECK_PACKAGES)
+
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
@@ -82,6 +92,24 @@ build:
 docs: deps-docs build
 	cmake --build $(BUILD) --target docs
 
+# The first stage: only the unit test binaries are built, and only they run.
+check: deps-check
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS) --target unit_tests
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -L unit
+
+# pyflakes over our Python, clang-tidy over our C++ (the checks are listed,
+# each with its reason, in .clang-tidy); the flight's code is built with
+# -Wdouble-promotion as an error besides.
+lint: deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	tools/lint.sh $(BUILD) $(JOBS)
+
+# Every test of the build but the unit tests, which `make check` ran.
+long: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -LE unit
+
+# Every test of the build.
 unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 

@@ -19,7 +19,9 @@ setup(
     description="The exact trajectory of one fragment, fragment fields and worst-case throws",
     long_description=(HERE / "README.md").read_text(encoding="utf-8"),
     long_description_content_type="text/markdown",
-    license="GPL-2.0-only",
+    # As the README and LICENSE say: version 2 or any later version.
+    license="GPL-2.0-or-later",
+    classifiers=["License :: OSI Approved :: GNU General Public License v2 or later (GPLv2+)"],
     python_requires=">=3.11",
     packages=["fragtraj"],
     package_dir={"fragtraj": "python/fragtraj"},

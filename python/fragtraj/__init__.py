@@ -20,10 +20,12 @@ from ._api import (  # noqa: E402
     run,
     table,
 )
-from ._build_info import fragtraj_version as __version__  # noqa: E402
+from . import _build_info  # noqa: E402
 from ._field import FieldError, FieldResult, field  # noqa: E402
 from ._result import Result  # noqa: E402
 from ._worstcase import MaxRangeResult, Solution, maxrange, maxrange_grid, solve  # noqa: E402
+
+__version__ = _build_info.fragtraj_version
 
 __all__ = [
     "ENTRY_NAMES",

@@ -1,6 +1,7 @@
 """The compiled core only loads in the interpreter it was built for; from any
 other, say which one that is instead of failing somewhere inside."""
 
+import importlib
 import sys
 import sysconfig
 
@@ -26,7 +27,7 @@ def load_core():
             or sysconfig.get_config_var("SOABI") != _build_info.soabi):
         raise _mismatch()
     try:
-        import numpy  # noqa: F401  (the core's arrays are NumPy's)
+        importlib.import_module("numpy")  # the core's arrays are NumPy's
         from . import _core
     except ImportError as error:
         raise _mismatch(error) from error

@@ -124,6 +124,11 @@ def test_pip_install_gives_package_program_and_command(installed, expected, tmp_
     assert program == os.path.join(os.path.dirname(package), "bin", "fragtraj")
     assert run([os.path.join(bin_folder, "fragtraj"), "--version"], cwd=tmp_path).stdout \
         == f"fragtraj {fragtraj.__version__}\n"
+    # The installed metadata's licence is the README's: version 2 or later.
+    licence = run([python, "-c", "import importlib.metadata as m; d = m.metadata('fragtraj'); "
+                   "print(d['License']); print(*d.get_all('Classifier'), sep='\\n')"], cwd=tmp_path)
+    assert licence.stdout.splitlines()[0] == "GPL-2.0-or-later"
+    assert "GNU General Public License v2 or later (GPLv2+)" in licence.stdout
     (tmp_path / "field.json").write_text(json.dumps(DESCRIPTION))
     run([python, "-m", "fragtraj", "field", "field.json", "--local-cluster", "1", "--shards", "3",
          "--out", "out"], cwd=tmp_path)

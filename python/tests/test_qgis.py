@@ -16,6 +16,9 @@ import pytest
 from qgis_support import (field_parameters, plugins, qgis, qgis_core,  # noqa: F401
                           small_site_description)
 
+# The shared fixtures, which pytest finds by their names.
+__all__ = ["plugins", "qgis"]
+
 def test_the_provider_lists_its_algorithms(qgis):
     registry = qgis_core.QgsApplication.processingRegistry()
     provider = registry.providerById("fragtraj")

@@ -13,6 +13,9 @@ import pytest
 from qgis_support import (SITE_EXAMPLE, as_json_feature, field_parameters, plugins,  # noqa: F401
                           qgis, qgis_core, small_site_description)
 
+# The shared fixtures, which pytest finds by their names.
+__all__ = ["plugins", "qgis"]
+
 def test_field_layers_equal_the_programs_map(qgis, executable, tmp_path):
     # Flown in two shards and merged, against one unsplit run.
     description = small_site_description(tmp_path, fragments_flown=20000)

@@ -61,9 +61,9 @@ std::string fixedForm(bool negative, const DecimalDigits& rounded) {
     result.append(rounded.digits);
     result.append(static_cast<std::size_t>(e + 1 - n), '0');
   } else {
-    result.append(rounded.digits, 0, static_cast<std::size_t>(e + 1));
+    result.append(rounded.digits, 0, static_cast<std::size_t>(e) + 1);
     result.push_back('.');
-    result.append(rounded.digits, static_cast<std::size_t>(e + 1), std::string::npos);
+    result.append(rounded.digits, static_cast<std::size_t>(e) + 1, std::string::npos);
   }
   return result;
 }

@@ -175,35 +175,30 @@ TEST(ReadNumber, BellInColumnEightyKeepsTheOwedBreakForTheNextByte) {
   EXPECT_GE(e.t.host.elapsedMs, 250);  // the bell's pause, in the host's time
 }
 
-TEST(ReadNumber, RefusedKeyInColumnEightyLeavesTheCursorThere) {
-  BareEntry e(5, 77);
-  e.t.host.type("123,");  // the text ends in column 79; the comma is echoed in 80, then taken off
-  e.read();
-  EXPECT_EQ(e.t.row(5).substr(76), "123 ");
-  EXPECT_EQ(e.screen().cursorRow, 5);
-  EXPECT_EQ(e.screen().cursorColumn, 80);
-  EXPECT_FALSE(e.screen().lineBreakPending);
-}
-
-TEST(ReadNumber, AfterARefusedKeyInColumnEightyTheNextByteIsWrittenThere) {
-  BareEntry e(5, 77);
-  e.t.host.type("123,4");
-  e.read();
-  EXPECT_EQ(textFrom(e.t, 5, 77), "1234");
-  EXPECT_TRUE(e.t.trimmedRow(6).empty());
-  EXPECT_EQ(e.screen().cursorColumn, 80);
-  EXPECT_TRUE(e.screen().lineBreakPending);
-}
-
-TEST(ReadNumber, RefusedKeyAfterColumnEightyIsTakenOffTheNextRow) {
-  BareEntry e(5, 77);
-  e.t.host.type("1234x");
-  e.read();
-  EXPECT_EQ(textFrom(e.t, 5, 77), "1234");
-  EXPECT_TRUE(e.t.trimmedRow(6).empty());
-  EXPECT_EQ(e.screen().cursorRow, 5);
-  EXPECT_EQ(e.screen().cursorColumn, 80);
-  EXPECT_TRUE(e.screen().lineBreakPending);
+TEST(ReadNumber, ARefusedKeyAtTheRightEdgeIsTakenOffAndTheCursorStaysInColumnEighty) {
+  struct Case {
+    const char* typed;
+    const char* shown;  // columns 77..80 of row 5
+    bool breakOwed;
+  };
+  const Case cases[] = {
+      // The text ends in column 79; the comma is echoed in 80, then taken off.
+      {"123,", "123 ", false},
+      // After it the next byte is written in column 80 itself.
+      {"123,4", "1234", true},
+      // A key refused after column 80 is taken off the next row.
+      {"1234x", "1234", true},
+  };
+  for (const Case& c : cases) {
+    BareEntry e(5, 77);
+    e.t.host.type(c.typed);
+    e.read();
+    EXPECT_EQ(e.t.row(5).substr(76), c.shown) << c.typed;
+    EXPECT_TRUE(e.t.trimmedRow(6).empty()) << c.typed;
+    EXPECT_EQ(e.screen().cursorRow, 5) << c.typed;
+    EXPECT_EQ(e.screen().cursorColumn, 80) << c.typed;
+    EXPECT_EQ(e.screen().lineBreakPending, c.breakOwed) << c.typed;
+  }
 }
 
 TEST(ReadNumber, PromptEndingInColumnEightyOwesItsBreakToTheTypedText) {

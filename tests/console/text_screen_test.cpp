@@ -36,29 +36,25 @@ TEST(WriteText, EightyBytesOweOneBreak) {
   EXPECT_FALSE(s.lineBreakPending);
 }
 
-TEST(WriteText, OwedBreakCancelledByCursorMove) {
-  TestConsole t;
-  t.console.writeText(eighty, false);
-  t.console.placeCursor(5, 3);
-  EXPECT_FALSE(t.console.screen().lineBreakPending);
-  t.console.writeText("y", false);
-  EXPECT_EQ(t.console.screen().at(5, 3).character, 'y');
-}
-
-TEST(WriteText, OwedBreakCancelledByClearScreen) {
-  TestConsole t;
-  t.console.writeText(eighty, false);
-  t.console.clearScreen();
-  t.console.writeText("y", false);
-  EXPECT_EQ(t.console.screen().at(1, 1).character, 'y');
-}
-
-TEST(WriteText, OwedBreakPaidByADirectLineBreak) {
-  TestConsole t;
-  t.console.writeText(eighty, false);
-  t.console.newLine();
-  t.console.writeText("y", false);
-  EXPECT_EQ(t.console.screen().at(2, 1).character, 'y');
+TEST(WriteText, AnOwedBreakIsCancelledByACursorMoveOrAClearAndPaidByALineBreak) {
+  struct Case {
+    const char* what;
+    void (*act)(Console&);
+    int row, column;  // where the next byte lands
+  };
+  const Case cases[] = {
+      {"cursor move", [](Console& c) { c.placeCursor(5, 3); }, 5, 3},
+      {"clear screen", [](Console& c) { c.clearScreen(); }, 1, 1},
+      {"line break", [](Console& c) { c.newLine(); }, 2, 1},
+  };
+  for (const Case& c : cases) {
+    TestConsole t;
+    t.console.writeText(eighty, false);
+    c.act(t.console);
+    EXPECT_FALSE(t.console.screen().lineBreakPending) << c.what;
+    t.console.writeText("y", false);
+    EXPECT_EQ(t.console.screen().at(c.row, c.column).character, 'y') << c.what;
+  }
 }
 
 TEST(WriteText, EightyBytesWithLineEndBreakOnce) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "support/tiny_terminal.h"
 
@@ -38,37 +40,32 @@ TEST(TerminalRender, EveryByteShowsAsItsCodePage437CharacterAndNoRawControlByteI
   EXPECT_EQ(terminal.at(25, 80).character, U' ');
 }
 
-TEST(TerminalRender, AnUnchangedPictureSendsNothing) {
-  TerminalRenderer renderer(ColourMode::sixteen);
-  std::string out;
-  renderer.render(blankPicture(), out);
-  out.clear();
-  renderer.render(blankPicture(), out);
-  EXPECT_EQ(out, "");
-}
-
-TEST(TerminalRender, OneChangedCellSendsAMoveAndThatCharacterOnly) {
-  TerminalRenderer renderer(ColourMode::sixteen);
-  std::string out;
-  Frame picture = blankPicture();
-  renderer.render(picture, out);
-  picture.cells[TextScreen::index(12, 40)] = Cell{'7', 7};
-  out.clear();
-  renderer.render(picture, out);
-  EXPECT_EQ(out, "\x1b[12;40H7");
-}
-
-TEST(TerminalRender, AShortGapIsRewrittenAndALongOneSkipped) {
-  TerminalRenderer renderer(ColourMode::sixteen);
-  std::string out;
-  Frame picture = blankPicture();
-  renderer.render(picture, out);
-  picture.cells[TextScreen::index(3, 1)] = Cell{'a', 7};
-  picture.cells[TextScreen::index(3, 4)] = Cell{'b', 7};
-  picture.cells[TextScreen::index(3, 20)] = Cell{'c', 7};
-  out.clear();
-  renderer.render(picture, out);
-  EXPECT_EQ(out, "\x1b[3;1Ha  b\x1b[3;20Hc");
+TEST(TerminalRender, OnlyTheChangedCellsAreSentAndAShortGapIsRewrittenRatherThanSkipped) {
+  struct Changed { int row, column; char character; };
+  struct Case {
+    const char* what;
+    std::vector<Changed> cells;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"nothing changed", {}, ""},
+      {"one cell: a move and that character only", {{12, 40, '7'}}, "\x1b[12;40H7"},
+      {"a short gap rewritten, a long one skipped", {{3, 1, 'a'}, {3, 4, 'b'}, {3, 20, 'c'}},
+       "\x1b[3;1Ha  b\x1b[3;20Hc"},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer renderer(ColourMode::sixteen);
+    std::string out;
+    Frame picture = blankPicture();
+    renderer.render(picture, out);
+    for (const Changed& cell : c.cells) {
+      picture.cells[TextScreen::index(cell.row, cell.column)] =
+          Cell{static_cast<std::uint8_t>(cell.character), 7};
+    }
+    out.clear();
+    renderer.render(picture, out);
+    EXPECT_EQ(out, c.sent) << c.what;
+  }
 }
 
 // The cells, colours and cursor a terminal shows after the renderer's bytes.

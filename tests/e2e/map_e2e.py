@@ -8,7 +8,6 @@ and the same bytes from a split field merged."""
 import csv
 import io
 import json
-import math
 import os
 import shutil
 import subprocess
