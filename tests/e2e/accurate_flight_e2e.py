@@ -31,7 +31,6 @@ def run(*args):
 
 
 def records(cases, *options):
-    text = "".join(" ".join(str(v) for v in c) + "\n" for c in cases)
     args = ["batch", "--quiet", "--format", "jsonl", *options]
     for c in cases:
         args += ["--case", " ".join(str(v) for v in c)]

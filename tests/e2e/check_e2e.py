@@ -8,7 +8,6 @@ flight and terminal speed (and their rounding in the record)."""
 import csv
 import io
 import json
-import math
 import os
 import random
 import subprocess
