@@ -28,9 +28,13 @@ KEYS = {
     "range_bin": ("bin width of the distance percentiles", "m"),
     "hazard.energy": ("impact energy that makes a fragment hazardous", "J"),
     "hazard.area": ("area that may hold one hazardous fragment", "m²"),
+    "hazard.energy_ftlbf": ("impact energy that makes a fragment hazardous", "ft·lbf"),
+    "hazard.area_ft2": ("area that may hold one hazardous fragment", "ft²"),
     "hazards.name": ("criterion", ""),
     "hazards.energy": ("impact energy that makes a fragment hazardous", "J"),
     "hazards.area": ("area that may hold one hazardous fragment", "m²"),
+    "hazards.energy_ftlbf": ("impact energy that makes a fragment hazardous", "ft·lbf"),
+    "hazards.area_ft2": ("area that may hold one hazardous fragment", "ft²"),
     "drag.mach": ("Mach numbers of the drag table", ""),
     "drag.factor": ("drag factors at those Mach numbers", ""),
     "exposures.name": ("exposed place", ""),
@@ -46,6 +50,9 @@ KEYS = {
 DISTRIBUTED = {"mass", "speed", "elevation", "azimuth", "form_coefficient"}
 
 # The keys a description may leave out for a default of the program's.
+# The keys that give the same value in US customary units: either is the value given.
+SAME_AS = {"hazard.energy_ftlbf": "hazard.energy", "hazard.area_ft2": "hazard.area"}
+
 DEFAULTED = {"flight", "azimuth", "form_coefficient", "wind.speed", "sectors", "range_bin",
              "hazard.energy", "hazard.area"}
 

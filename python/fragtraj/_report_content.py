@@ -534,7 +534,7 @@ def _assumptions(summary):
     rows = _assumption_rows(description)
     blocks = [["The field description, key by key, with what it means."],
               Table(["assumption", "value", "unit", "key"], rows)]
-    given = {row[3] for row in rows}
+    given = {keys.SAME_AS.get(row[3], row[3]) for row in rows}
     listed = "hazards" in description  # its criteria stand for the default one
     defaulted = [words for key, (words, _) in keys.KEYS.items() if key in keys.DEFAULTED
                  and key not in given and not (listed and key.startswith("hazard."))]

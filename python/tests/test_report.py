@@ -358,6 +358,20 @@ def test_a_report_in_us_customary_units(executable, field, tmp_path):
     assert " ft·lbf; a place is unsafe" in text and " m, its 95 % interval" not in text
 
 
+def test_a_criterion_given_in_feet_is_an_assumption_given(executable, tmp_path):
+    # Without its words the report took the criterion for one left at its default.
+    folder = _fly(executable, tmp_path, {**FIELD_DESCRIPTION, "title": TITLE,
+                                        "hazard": {"energy_ftlbf": 58, "area_ft2": 600}})[0]
+    done = report(executable, folder, "-o", tmp_path / "r.html")
+    assert done.returncode == 0, done.stderr
+    text = (tmp_path / "r.html").read_text()
+    for key, unit in (("hazard.energy_ftlbf", "ft·lbf"), ("hazard.area_ft2", "ft²")):
+        assert re.search(rf"<td>{unit}</td>\s*<td class=\"key\">{key}</td>", text), key
+    left = re.search(r"Left out of the description, and so at the program&#x27;s defaults: ([^<]*)",
+                     text)[1]
+    assert "impact energy" not in left and "area that may hold" not in left
+
+
 def test_the_provenance_holds_the_command_line_as_typed(executable, one_field, tmp_path):
     # It once held the program's own form, --output=report.html for -o report.html.
     field = one_field[0]
