@@ -93,16 +93,11 @@ py::tuple tableOf(const py::sequence& values, double rtol, long maxSteps, const 
   return py::make_tuple(columns.take(), std::move(result));
 }
 
-py::dict flyMany(const py::array_t<float, py::array::c_style | py::array::forcecast>& entries, int threads,
+py::dict flyMany(const EntryArray& entries, int threads,
                  double rtol, long maxSteps, const DragColumns& drag) {
   const auto table = dragTableOf(drag);
-  if (entries.ndim() != 2 || entries.shape(1) != static_cast<py::ssize_t>(entryCount))
-    throw py::value_error("expected an array of shape (cases, 14)");
-  const auto count = static_cast<std::size_t>(entries.shape(0));
-  std::vector<EntryValues> cases(count);
-  const float* in = entries.data();
-  for (std::size_t i = 0; i < count; ++i)
-    for (std::size_t e = 0; e < entryCount; ++e) cases[i][e] = in[i * entryCount + e];
+  const std::vector<EntryValues> cases = casesOf(entries);
+  const std::size_t count = cases.size();
   RecordColumns<CaseResult> columns(caseResultFields(), count, true);
   runInterruptibly([&](const CancelFlag& cancel) {
     flyBatch(cases, optionsOf(rtol, maxSteps, table.get()), threads, cancel,

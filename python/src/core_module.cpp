@@ -49,15 +49,10 @@ py::array_t<float> convertColumn(std::size_t entry, const py::sequence& values) 
   return column;
 }
 
-py::dict runMany(const py::array_t<float, py::array::c_style | py::array::forcecast>& entries,
+py::dict runMany(const EntryArray& entries,
                  bool stop, int threads, double converge) {
-  if (entries.ndim() != 2 || entries.shape(1) != static_cast<py::ssize_t>(entryCount))
-    throw py::value_error("expected an array of shape (cases, 14)");
-  const auto count = static_cast<std::size_t>(entries.shape(0));
-  std::vector<EntryValues> cases(count);
-  const float* in = entries.data();
-  for (std::size_t i = 0; i < count; ++i)
-    for (std::size_t e = 0; e < entryCount; ++e) cases[i][e] = in[i * entryCount + e];
+  const std::vector<EntryValues> cases = casesOf(entries);
+  const std::size_t count = cases.size();
 
   RecordColumns<CaseResult> columns(caseResultFields(), count);
   runInterruptibly([&](const CancelFlag& cancel) {

@@ -78,4 +78,15 @@ EntryValues entryValues(const py::sequence& values) {
   return entries;
 }
 
+std::vector<EntryValues> casesOf(const EntryArray& entries) {
+  if (entries.ndim() != 2 || entries.shape(1) != static_cast<py::ssize_t>(entryCount))
+    throw py::value_error("expected an array of shape (cases, 14)");
+  const auto count = static_cast<std::size_t>(entries.shape(0));
+  std::vector<EntryValues> cases(count);
+  const float* in = entries.data();
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t e = 0; e < entryCount; ++e) cases[i][e] = in[i * entryCount + e];
+  return cases;
+}
+
 }  // namespace fragtraj::python

@@ -2,9 +2,11 @@
 // checker, a number is rounded to the nearest single. Python code only here.
 #pragma once
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "model/entries.h"
 
@@ -19,5 +21,9 @@ float entryValue(py::handle value, std::size_t entry, long caseIndex = -1);
 
 // The fourteen singles for VALUES, a sequence in the form's order.
 EntryValues entryValues(const py::sequence& values);
+
+// The cases of an (n, 14) float32 array, a row each; ValueError for another shape.
+using EntryArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
+std::vector<EntryValues> casesOf(const EntryArray& entries);
 
 }  // namespace fragtraj::python
