@@ -17,7 +17,7 @@
 #include <string>
 
 #include "cases/case_reader.h"
-#include "cases/record_writer.h"
+#include "commands/record_writer.h"
 #include "commands/case_work.h"
 #include "model/floating_point.h"
 #include "model/run_case.h"

@@ -16,7 +16,7 @@
 #include "flight/path_samples.h"
 #include "interruptible.h"
 #include "record_columns.h"
-#include "records/step_fields.h"
+#include "cases/step_fields.h"
 #include "run_result.h"
 
 namespace fragtraj::python {

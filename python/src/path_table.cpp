@@ -3,7 +3,7 @@
 #include "path_table.h"
 
 #include "record_columns.h"
-#include "records/step_fields.h"
+#include "cases/step_fields.h"
 
 namespace fragtraj::python {
 

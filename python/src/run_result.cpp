@@ -7,7 +7,7 @@
 #include <string>
 
 #include "record_columns.h"
-#include "records/case_fields.h"
+#include "cases/case_fields.h"
 
 namespace fragtraj::python {
 

@@ -9,7 +9,7 @@
 
 #include "flight/calculator_check.h"
 #include "model/run_case.h"
-#include "records/case_fields.h"
+#include "cases/case_fields.h"
 
 namespace fragtraj::python {
 

@@ -15,7 +15,7 @@
 #include "interruptible.h"
 #include "numpy_column.h"
 #include "record_columns.h"
-#include "records/worstcase_fields.h"
+#include "worstcase/worstcase_fields.h"
 #include "run_result.h"
 #include "worstcase/entry_grid.h"
 #include "worstcase/max_range.h"

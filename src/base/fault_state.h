@@ -14,6 +14,15 @@ namespace fragtraj {
 // Runge-Kutta stepping 200-299, events 300-319, console 600-699.
 using StatementNumber = unsigned;
 
+// A fault a run met, as its record keeps it.
+struct FaultRecord {
+  unsigned code = 0;
+  StatementNumber statement = 0;
+  long step = 0;  // the step in progress; 0 before the first step
+
+  bool operator==(const FaultRecord&) const = default;
+};
+
 struct MessageBoxRequest {
   std::string caption;
   std::string message;  // lines separated by '\n'

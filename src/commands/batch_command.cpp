@@ -1,7 +1,7 @@
 // fragtraj batch: every case flown, by the calculator or accurately, one record each.
 #include <memory>
 
-#include "cases/record_writer.h"
+#include "commands/record_writer.h"
 #include "commands/case_options.h"
 #include "commands/case_work.h"
 #include "commands/command_set.h"

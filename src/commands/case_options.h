@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cases/case_reader.h"
-#include "cases/record_writer.h"
 #include "commands/flight_options.h"
+#include "commands/record_writer.h"
 #include "commands/option_checks.h"
 #include "commands/parallel_runner.h"
 #include "records/run_files.h"

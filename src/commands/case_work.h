@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cases/record_writer.h"
+#include "commands/record_writer.h"
 #include "commands/parallel_runner.h"
 #include "commands/run_checks.h"
 #include "model/run_case.h"

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include "cases/record_writer.h"
-#include "records/field_docs.h"
-#include "records/worstcase_fields.h"
+#include "commands/record_writer.h"
+#include "cases/field_docs.h"
+#include "worstcase/worstcase_fields.h"
 #include "commands/case_options.h"
 #include "commands/command_set.h"
+#include "commands/range_texts.h"
 #include "commands/option_checks.h"
 #include "commands/run_checks.h"
 #include "commands/worstcase_support.h"

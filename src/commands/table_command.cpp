@@ -4,12 +4,12 @@
 // then the case's record as batch writes it.
 #include <memory>
 
-#include "cases/record_writer.h"
+#include "commands/record_writer.h"
 #include "commands/case_options.h"
 #include "commands/case_work.h"
 #include "commands/command_set.h"
 #include "flight/path_samples.h"
-#include "records/step_fields.h"
+#include "cases/step_fields.h"
 
 namespace fragtraj {
 namespace {

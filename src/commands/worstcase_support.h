@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cases/case_reader.h"
-#include "cases/record_writer.h"
+#include "commands/record_writer.h"
 #include "commands/output_sink.h"
 #include "records/output_file.h"
 #include "worstcase/entry_grid.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "field/field_run.h"
-#include "records/case_fields.h"
+#include "cases/case_fields.h"
 
 namespace fragtraj::field {
 

@@ -30,14 +30,6 @@ enum class RunStatus {
 // The status as records and the Python module name it.
 std::string_view statusName(RunStatus status);
 
-struct FaultRecord {
-  unsigned code = 0;
-  StatementNumber statement = 0;
-  long step = 0;  // the step in progress; 0 before the first step
-
-  bool operator==(const FaultRecord&) const = default;
-};
-
 // A run keeps this many of its faults, the first ones, and counts them all: a
 // steep or faulty run can meet millions, and memory holds no more than a
 // record writes.

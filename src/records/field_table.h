@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/run_case.h"
+#include "base/fault_state.h"
 
 namespace fragtraj {
 

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace fragtraj {
 
@@ -79,6 +80,37 @@ EntryValues gridPoint(const EntryValues& base, const std::vector<GridAxis>& axes
     index /= axes[a].count;
   }
   return entries;
+}
+
+std::optional<std::vector<GridAxis>> parseMaxRangeGrid(const std::vector<std::string>& texts,
+                                                       std::string& error) {
+  std::vector<GridAxis> axes;
+  for (const std::string& text : texts) {
+    const auto axis = parseGridAxis(text, error);
+    if (!axis) return std::nullopt;
+    if (axis->entry == *entryIndex("angle")) {
+      error = "expected a grid over entries other than the angle (maxrange chooses it), not " + text;
+      return std::nullopt;
+    }
+    // A second axis of one entry would overwrite the first and repeat its points.
+    for (const GridAxis& earlier : axes) {
+      if (earlier.entry == axis->entry) {
+        error = std::string(entryNames[axis->entry]) + " is gridded twice; give each entry one axis";
+        return std::nullopt;
+      }
+    }
+    axes.push_back(*axis);
+  }
+  // Counted without overflow: beyond 10^9 points is no table anyone waits for.
+  double points = 1;
+  for (const GridAxis& axis : axes) points *= static_cast<double>(axis.count);
+  if (points > 1e9) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.0f", points);
+    error = "expected at most 10^9 grid points per case, not " + std::string(shown);
+    return std::nullopt;
+  }
+  return axes;
 }
 
 }  // namespace fragtraj

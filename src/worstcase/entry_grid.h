@@ -29,6 +29,11 @@ struct GridAxis {
 // (one line naming what is wrong) for anything else.
 std::optional<GridAxis> parseGridAxis(std::string_view text, std::string& error);
 
+// The grid axes of a maximum-range table, NAME=FROM:TO:COUNT[:log] each; any
+// entry but the angle, at most 10^9 points. Nullopt with ERROR set otherwise.
+std::optional<std::vector<GridAxis>> parseMaxRangeGrid(const std::vector<std::string>& texts,
+                                                       std::string& error);
+
 // The number of grid points; 1 for no axes.
 std::size_t gridPointCount(const std::vector<GridAxis>& axes);
 

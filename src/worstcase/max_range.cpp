@@ -24,72 +24,10 @@ const std::size_t launchXEntry = *entryIndex("launch_x");
 const std::size_t launchYEntry = *entryIndex("launch_y");
 }  // namespace
 
-std::optional<float> parseSingle(std::string_view text) {
-  float value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-std::optional<std::pair<float, float>> parseSinglePair(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const auto a = parseSingle(text.substr(0, colon));
-  const auto b = parseSingle(text.substr(colon + 1));
-  if (!a || !b) return std::nullopt;
-  return std::pair{*a, *b};
-}
-
 std::string_view angleRangeProblem(const AngleRange& angles) {
   if (angles.from > angles.to) return "FROM <= TO";
   if (static_cast<double>(angles.to) - angles.from > maxAngleSpan) return "TO at most 360 above FROM";
   return {};
-}
-
-std::optional<AngleRange> parseAngleRange(std::string_view text, std::string& error) {
-  const auto pair = parseSinglePair(text);
-  if (!pair) {
-    error = "expected FROM:TO in degrees, not " + std::string(text);
-    return std::nullopt;
-  }
-  const AngleRange angles{pair->first, pair->second};
-  if (const std::string_view problem = angleRangeProblem(angles); !problem.empty()) {
-    error = "expected FROM:TO in degrees with " + std::string(problem) + ", not " + std::string(text);
-    return std::nullopt;
-  }
-  return angles;
-}
-
-std::optional<std::vector<GridAxis>> parseMaxRangeGrid(const std::vector<std::string>& texts,
-                                                       std::string& error) {
-  std::vector<GridAxis> axes;
-  for (const std::string& text : texts) {
-    const auto axis = parseGridAxis(text, error);
-    if (!axis) return std::nullopt;
-    if (axis->entry == angleEntry) {
-      error = "expected a grid over entries other than the angle (maxrange chooses it), not " + text;
-      return std::nullopt;
-    }
-    // A second axis of one entry would overwrite the first and repeat its points.
-    for (const GridAxis& earlier : axes) {
-      if (earlier.entry == axis->entry) {
-        error = std::string(entryNames[axis->entry]) + " is gridded twice; give each entry one axis";
-        return std::nullopt;
-      }
-    }
-    axes.push_back(*axis);
-  }
-  // Counted without overflow: beyond 10^9 points is no table anyone waits for.
-  double points = 1;
-  for (const GridAxis& axis : axes) points *= static_cast<double>(axis.count);
-  if (points > 1e9) {
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "%.0f", points);
-    error = "expected at most 10^9 grid points per case, not " + std::string(shown);
-    return std::nullopt;
-  }
-  return axes;
 }
 
 std::string_view statusName(MaxRangeStatus status) {

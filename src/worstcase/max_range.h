@@ -26,26 +26,12 @@ struct AngleRange {
   float to = 90;
 };
 
-// The whole text as one finite number, read as the nearest single.
-std::optional<float> parseSingle(std::string_view text);
-// "A:B" as two such numbers.
-std::optional<std::pair<float, float>> parseSinglePair(std::string_view text);
-
-// "FROM:TO" in degrees; nullopt with ERROR set for anything else
-// ("expected ..., not TEXT", as the grid parsers set it).
-std::optional<AngleRange> parseAngleRange(std::string_view text, std::string& error);
-
 // The widest range of angles scanned: a full turn.
 inline constexpr double maxAngleSpan = 360;
 
 // What ANGLES must be to be scanned ("FROM <= TO", "TO at most 360 above
 // FROM"), or nothing.
 std::string_view angleRangeProblem(const AngleRange& angles);
-
-// The grid axes of a maximum-range table, NAME=FROM:TO:COUNT[:log] each; any
-// entry but the angle, at most 10^9 points. Nullopt with ERROR set otherwise.
-std::optional<std::vector<GridAxis>> parseMaxRangeGrid(const std::vector<std::string>& texts,
-                                                       std::string& error);
 
 // FROM, FROM + 1, ... up to TO, and TO itself when the last whole step falls
 // short; nothing when FROM > TO or the span is wider than maxAngleSpan.

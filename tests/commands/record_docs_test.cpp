@@ -8,9 +8,9 @@
 
 #include "field/field_summary.h"
 #include "field/impacts_file.h"
-#include "records/field_docs.h"
-#include "records/step_fields.h"
-#include "records/worstcase_fields.h"
+#include "cases/field_docs.h"
+#include "cases/step_fields.h"
+#include "worstcase/worstcase_fields.h"
 
 namespace fragtraj {
 namespace {

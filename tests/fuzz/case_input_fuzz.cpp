@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cases/case_reader.h"
-#include "cases/record_writer.h"
+#include "commands/record_writer.h"
 #include "base/entry_check.h"
 #include "memory_file.h"
 

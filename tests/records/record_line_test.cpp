@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "records/case_fields.h"
 
 namespace fragtraj {
 namespace {

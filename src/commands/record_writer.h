@@ -10,7 +10,7 @@
 
 #include "cases/case_reader.h"
 #include "model/run_case.h"
-#include "records/case_fields.h"
+#include "cases/case_fields.h"
 #include "base/number_text.h"
 #include "records/record_line.h"
 

@@ -1,6 +1,6 @@
 // Case records: the three formats of one outcome, for a case that ran, one
 // that was stopped and one refused.
-#include "cases/record_writer.h"
+#include "commands/record_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
 // The case record's table: one line per field.
-#include "records/case_fields.h"
+#include "cases/case_fields.h"
 
 #include "flight/flight_choice.h"
 

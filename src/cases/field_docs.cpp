@@ -1,10 +1,10 @@
 // The groups are found by their names: a run of fields named as the whole
 // part, in its order.
-#include "records/field_docs.h"
+#include "cases/field_docs.h"
 
 #include <algorithm>
 
-#include "records/case_fields.h"
+#include "cases/case_fields.h"
 
 namespace fragtraj {
 namespace {

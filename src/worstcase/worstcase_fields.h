@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "records/case_fields.h"
+#include "cases/case_fields.h"
 #include "worstcase/max_range.h"
 #include "worstcase/range_solve.h"
 #include "worstcase/safety_envelope.h"

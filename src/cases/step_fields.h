@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "flight/flight_path.h"
+#include "model/run_case.h"
 #include "records/field_table.h"
 
 namespace fragtraj {

@@ -1,5 +1,5 @@
 // The worst-case records' tables: one line per field.
-#include "records/worstcase_fields.h"
+#include "worstcase/worstcase_fields.h"
 
 #include <cmath>
 

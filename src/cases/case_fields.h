@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "flight/accurate_flight.h"
+#include "model/run_case.h"
 #include "records/field_table.h"
 
 namespace fragtraj {

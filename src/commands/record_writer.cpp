@@ -1,5 +1,5 @@
 // Case records through the one record writer, and the report's rows as text.
-#include "cases/record_writer.h"
+#include "commands/record_writer.h"
 
 #include "base/entry_check.h"
 

@@ -1,5 +1,5 @@
 // The step row's table: one line per field.
-#include "records/step_fields.h"
+#include "cases/step_fields.h"
 
 #include "model/equations_of_motion.h"
 #include "model/results.h"
