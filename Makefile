@@ -28,7 +28,7 @@ LINT_PACKAGES = python3-pyflakes clang-tidy
 TEST_PACKAGES = $(PYTHON_PACKAGES) $(LINT_PACKAGES) $(DOCS_PACKAGES) libgtest-dev libbenchmark-dev clang libclang-rt-14-dev \
   xvfb xauth xdotool xtrace xfonts-base tmux python3-xlib procps time \
   python3-pytest python3-scipy python3-nbclient python3-nbformat python3-ipykernel git man-db \
-  gdal-bin python3-pyproj chromium poppler-utils python3-qgis qgis-providers
+  gdal-bin python3-pyproj chromium poppler-utils python3-qgis qgis-providers python3-hypothesis
 
 .PHONY: run python pictures qgis-plugin qgis-picture test build docs deps-run deps-python deps-docs \
   deps-qgis deps-test deps-check check lint long unit sanitize fuzz bench clean

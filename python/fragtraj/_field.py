@@ -13,6 +13,7 @@ import tempfile
 from . import _warned
 from . import units as _units
 from ._build_info import fragtraj_version
+from ._input_files import MAX_DESCRIPTION_BYTES, InputFileError, read_json_text
 from ._output_files import write_together
 from ._program import ProgramNotFound, find_program
 
@@ -130,8 +131,10 @@ def _description_text(description):
     if isinstance(description, dict):
         text = json.dumps(description)
     elif isinstance(description, (str, os.PathLike)) and os.path.exists(description):
-        with open(description, encoding="utf-8") as f:
-            text = f.read()
+        try:
+            text = read_json_text(description, MAX_DESCRIPTION_BYTES, "a field description")
+        except InputFileError as error:
+            raise FieldError(str(error)) from None
         folder = os.path.dirname(os.fspath(description)) or "."
     elif isinstance(description, str) and description.lstrip().startswith("{"):
         text = description

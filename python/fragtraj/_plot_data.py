@@ -2,15 +2,16 @@
 commands write (a curve, a grid of records, a field summary and its rings),
 each read into plain columns. No drawing here."""
 
-import csv
 import io
-import json
 import math
 from collections.abc import Mapping
 
 import numpy as np
 
 from ._api import ENTRY_NAMES, TableResult, table
+from ._input_files import (MAX_SUMMARY_BYTES, InputFileError, csv_rows, json_object,
+                           read_csv_rows, read_json_object)
+from . import _report_inputs as _inputs
 from ._worstcase import MaxRangeResult, maxrange
 
 
@@ -52,40 +53,31 @@ def paths_of(cases, every):
     return out
 
 
-# The longest line a record file may hold, as the program's own readers take.
-MAX_LINE_CHARACTERS = 1 << 20
-
-
 def read_csv_columns(source, needed, what):
     """The columns NEEDED of a CSV (any order, others ignored) as texts;
     SOURCE is the path of a file or a text stream."""
-    if not isinstance(source, str):
-        return _csv_columns(source, needed, f"not {what}", "line ")
     try:
+        if not isinstance(source, str):
+            return _csv_columns(source, needed, f"not {what}", "line ")
         with open(source, newline="", encoding="utf-8-sig") as f:
             return _csv_columns(f, needed, f"{source}: not {what}", f"{source}:")
     except OSError as error:
         raise PlotInputError(f"{source}: {error.strerror}") from None
     except UnicodeDecodeError:
         raise PlotInputError(f"{source}: not UTF-8") from None
-
-
-def _bounded_lines(stream, where):
-    """The lines of STREAM, refusing one longer than MAX_LINE_CHARACTERS
-    before it is read whole: /dev/zero or a FIFO cannot take all memory."""
-    for number, line in enumerate(iter(lambda: stream.readline(MAX_LINE_CHARACTERS + 1), ""), 1):
-        if len(line) > MAX_LINE_CHARACTERS:
-            raise PlotInputError(f"{where}{number}: a line longer than {MAX_LINE_CHARACTERS} characters")
-        yield line
+    except InputFileError as error:
+        raise PlotInputError(str(error)) from None
 
 
 def _csv_columns(stream, needed, refusal, where):
-    reader = csv.DictReader(_bounded_lines(stream, where))
+    reader = csv_rows(stream, where)
     names = reader.fieldnames or []
     missing = [name for name in needed if name not in names]
     if missing:
         raise PlotInputError(f"{refusal}: no column " + ", ".join(f"'{m}'" for m in missing))
-    rows = list(reader)
+    rows = read_csv_rows(reader, where)
+    if any(None in row or None in row.values() for row in rows):
+        raise PlotInputError(f"{refusal}: a row whose fields are not those of the header")
     return {name: [row[name] for row in rows] for name in names}
 
 
@@ -217,16 +209,7 @@ def field_of(summary, rings, hazard=None, more=()):
     if rings is None and hasattr(summary, "summary") and hasattr(summary, "rings_csv"):
         summary, rings = summary.summary, summary.rings_csv
     if isinstance(summary, str):
-        try:
-            if summary.lstrip().startswith("{"):
-                summary = json.loads(summary)
-            else:
-                with open(summary, encoding="utf-8") as f:
-                    summary = json.load(f)
-        except OSError as error:
-            raise PlotInputError(f"{summary}: {error.strerror}") from None
-        except json.JSONDecodeError as error:
-            raise PlotInputError(f"the field summary is not JSON: {error.msg}") from None
+        summary, rings = _read_summary(summary, rings)
     # A summary that already has its members for one criterion (a view of one
     # of a list, say) is drawn as it is, unless a criterion is named.
     if isinstance(summary, Mapping) and "hazards" in summary and \
@@ -246,6 +229,41 @@ def field_of(summary, rings, hazard=None, more=()):
     if "hazard" in rings and "criterion" in summary:  # a row per criterion, ring and sector
         rows = np.asarray(rings["hazard"]) == summary["criterion"]
     return summary, {name: numbers(rings[name])[rows] for name in needed}
+
+
+def _read_summary(text, rings):
+    """The summary of the JSON text or file TEXT, checked, and RINGS: as
+    columns checked against it when they are a file or a CSV text too."""
+    name = "the field summary" if text.lstrip().startswith("{") else text
+    try:
+        if name == text:
+            summary = read_json_object(text, MAX_SUMMARY_BYTES, "a field summary")
+        else:
+            summary = json_object(text, "the field summary: ", "a field summary")
+        _inputs.check_summary(summary, name)
+    except (InputFileError, _inputs.ReportInputError) as error:
+        raise PlotInputError(str(error)) from None
+    if isinstance(rings, str):  # two files (or texts): checked as those of one run
+        rings = _checked_rings(summary, name, rings)
+    return summary, rings
+
+
+def _checked_rings(summary, summary_name, rings):
+    """The columns of the rings file or CSV text RINGS, checked by their
+    kinds and against SUMMARY as the files of one run."""
+    name = "the rings" if "\n" in rings else rings
+    try:
+        with (io.StringIO(rings) if name == "the rings" else open(rings, newline="",
+                                                                  encoding="utf-8-sig")) as f:
+            columns = _inputs.read_rings(f, summary, name)
+        _inputs.check_one_run(summary, columns, summary_name, name)
+    except OSError as error:
+        raise PlotInputError(f"{rings}: {error.strerror}") from None
+    except UnicodeDecodeError:
+        raise PlotInputError(f"{rings}: not UTF-8") from None
+    except _inputs.ReportInputError as error:
+        raise PlotInputError(str(error)) from None
+    return columns
 
 
 def _one_criterion(summary, name):

@@ -11,16 +11,13 @@ from dataclasses import dataclass, field
 
 from . import _description_keys as keys
 from . import units as _units
-from ._plot_data import PlotInputError, numbers, read_csv_columns
+from ._plot_data import numbers
+from ._report_inputs import ReportInputError, read_folder, read_map
 
 SUMMARY = "summary.json"
 RINGS = "rings.csv"
 SITE_MAP = "rings.geojson"  # written beside them for a field with a site
 RINGS_SHOWN_AT_LEAST = 10  # rings in the ring table when the HFD is small
-
-
-class ReportInputError(ValueError):
-    """A folder a report cannot be made from; the message is one line."""
 
 
 @dataclass
@@ -155,30 +152,10 @@ class Units:
 # --- reading the folder ------------------------------------------------------
 
 def read_outputs(folder):
-    """(summary, ring columns as texts) of a field's output folder; refuses a
-    folder that is not one in one line."""
-    if not os.path.isdir(folder):
-        raise ReportInputError(f"{folder}: not a folder")
-    summary_path, rings_path = (os.path.join(folder, name) for name in (SUMMARY, RINGS))
-    for path in (summary_path, rings_path):
-        if not os.path.isfile(path):
-            raise ReportInputError(f"{folder}: not a field's output folder (no {os.path.basename(path)})")
-    try:
-        with open(summary_path, encoding="utf-8") as file:
-            summary = json.load(file)
-    except OSError as error:
-        raise ReportInputError(f"{summary_path}: {error.strerror}") from None
-    except (json.JSONDecodeError, UnicodeDecodeError) as error:
-        raise ReportInputError(f"{summary_path}: not JSON ({getattr(error, 'msg', error)})") from None
-    if not isinstance(summary, dict) or not all(k in summary for k in ("counts", "seed")) \
-            or not ("hfd" in summary or isinstance(summary.get("hazards"), list)):
-        raise ReportInputError(f"{summary_path}: not a field summary (no hfd, counts or seed)")
-    try:
-        rings = read_csv_columns(rings_path, ("inner", "outer", "sector", "hazardous",
-                                              "hazardous_density"), "a rings file")
-    except PlotInputError as error:
-        raise ReportInputError(str(error)) from None
-    return summary, rings
+    """(summary, ring columns as texts) of a field's output folder, each
+    checked against the program's tables; refuses a folder that is not one
+    in one line naming the file and the member."""
+    return read_folder(folder, SUMMARY, RINGS)
 
 
 def _file_facts(folder):
@@ -405,11 +382,19 @@ def _ring_table(summary, rings, criterion, u):
                           compact=len(header) > 5)
 
 
+def _placed(summary):
+    """The fragments that landed at a finite point: those the map is made of."""
+    counts = summary["counts"]
+    return counts.get("landed", 1) - counts.get("not_placed", 0)
+
+
 def _percentiles(summary, u):
     percentiles = summary.get("distance_percentiles") or {}
     rows = [[f"{p} %", [u.figure(summary, f"distance_percentiles/{p}/from"), "–",
                         u.figure(summary, f"distance_percentiles/{p}/to")]]
             for p in percentiles]
+    if summary.get("max_distance") is None:
+        return Section("Distances", [["No fragment was placed: there are no distances."]])
     blocks = [["Of the placed fragments, this share lands within the distance bin shown; the "
                "farthest lands at ", u.figure(summary, "max_distance"), f" {u.m}."]]
     if rows:
@@ -593,19 +578,28 @@ def build(folder, command_line=None, made=None, units="si"):
     ("si", or "us": ft, ft², ft·lbf)."""
     u = Units(units)
     summary, rings = read_outputs(folder)
+    if os.path.isfile(os.path.join(folder, SITE_MAP)):
+        read_map(os.path.join(folder, SITE_MAP), summary)  # checked before it is drawn
     made = made or datetime.datetime.now(datetime.timezone.utc)
     all_criteria = criteria(summary, rings)
     tables = [_ring_table(summary, rings, c, u) for c in all_criteria]
     sectors = tables[0][0]
+    if _placed(summary) > 0:
+        per_criterion = [section for c, (_, table) in zip(all_criteria, tables)
+                         for section in (Section(c.heading("Field map"), [MapOf(c)]),
+                                         *([Section(c.heading("Site map"), [MapOf(c, site=True)])]
+                                           if os.path.isfile(os.path.join(folder, SITE_MAP)) else []),
+                                         *filter(None, [_exposures(summary, c, u)]),
+                                         Section(c.heading("Hazardous density against distance"),
+                                                 [MapOf(c, density=True)]),
+                                         Section(c.heading("Rings"), [table]))]
+    else:
+        per_criterion = [Section("Field map", [[
+            "No fragment was placed: none of the ", _summary_figure(summary, "counts/flown", whole_text),
+            " flown landed at a finite point, so there is no map and no ring holds one. The "
+            "counts and the warnings below say what became of them."]])]
     sections = [_answer(summary, all_criteria, sectors, u),
-                *(section for c, (_, table) in zip(all_criteria, tables)
-                  for section in (Section(c.heading("Field map"), [MapOf(c)]),
-                                  *([Section(c.heading("Site map"), [MapOf(c, site=True)])]
-                                    if os.path.isfile(os.path.join(folder, SITE_MAP)) else []),
-                                  *filter(None, [_exposures(summary, c, u)]),
-                                  Section(c.heading("Hazardous density against distance"),
-                                          [MapOf(c, density=True)]),
-                                  Section(c.heading("Rings"), [table]))),
+                *per_criterion,
                 _percentiles(summary, u),
                 _counts(summary),
                 _warnings(summary),

@@ -6,8 +6,18 @@ the outputs hold, with the text shown."""
 import html
 import io
 import json
+import re
 
 from ._report_content import Figure, MapOf, Table
+
+# Control characters have no place in a page (a NUL or an ESC from a title
+# would reach a reader's terminal or parser as it is): each is shown as U+FFFD.
+_CONTROLS = re.compile("[\x00-\x08\x0b-\x1f\x7f-\x9f]")
+
+
+def _escaped(text):
+    return html.escape(_CONTROLS.sub("\ufffd", text))
+
 
 # Nothing may be loaded: no script, no font, no picture from anywhere.
 _POLICY = "default-src 'none'; style-src 'unsafe-inline'; img-src data:"
@@ -40,15 +50,15 @@ def _pieces(pieces):
         value = pieces.value if isinstance(pieces.value, str) else json.dumps(pieces.value)
         # A figure shown in other units than its value's says by how much.
         per_unit = f' data-si-per-unit="{pieces.per_unit!r}"' if pieces.per_unit != 1.0 else ""
-        return (f'<data value="{html.escape(value)}" data-key="{html.escape(pieces.key)}"{per_unit}>'
-                f"{html.escape(pieces.text)}</data>")
+        return (f'<data value="{_escaped(value)}" data-key="{_escaped(pieces.key)}"{per_unit}>'
+                f"{_escaped(pieces.text)}</data>")
     if isinstance(pieces, str):
-        return html.escape(pieces)
+        return _escaped(pieces)
     return "".join(_pieces(p) for p in pieces)
 
 
 def _table(table):
-    out = ['<table class="compact">' if table.compact else "<table>", "<tr>" + "".join(f"<th>{html.escape(h)}</th>" for h in table.header) + "</tr>"]
+    out = ['<table class="compact">' if table.compact else "<table>", "<tr>" + "".join(f"<th>{_escaped(h)}</th>" for h in table.header) + "</tr>"]
     key_column = table.header.index("key") if "key" in table.header else None
     for r, row in enumerate(table.rows):
         cells = []
@@ -61,7 +71,7 @@ def _table(table):
         out.append("<tr>" + "".join(cells) + "</tr>")
     out.append("</table>")
     if table.note:
-        out.append(f'<p class="note">{html.escape(table.note)}</p>')
+        out.append(f'<p class="note">{_escaped(table.note)}</p>')
     return "\n".join(out)
 
 
@@ -79,13 +89,13 @@ def map_svg(figure):
 def write(report, draw_map):
     """The report as HTML text; DRAW_MAP(a MapOf) is its map, a matplotlib
     Figure."""
-    body = [f"<h1>{html.escape(report.title)}</h1>",
+    body = [f"<h1>{_escaped(report.title)}</h1>",
             f'<p class="subtitle">{_pieces(report.subtitle)}</p>']
     for section in report.sections:
-        body.append(f"<h2>{html.escape(section.heading)}</h2>")
+        body.append(f"<h2>{_escaped(section.heading)}</h2>")
         for block in section.blocks:
             if isinstance(block, MapOf):
-                body.append(f'<figure role="img" aria-label="{html.escape(section.heading)}">'
+                body.append(f'<figure role="img" aria-label="{_escaped(section.heading)}">'
                             f'{map_svg(draw_map(block))}</figure>')
             elif isinstance(block, Table):
                 body.append(_table(block))
@@ -93,7 +103,7 @@ def write(report, draw_map):
                 body.append(f"<p>{_pieces(block)}</p>")
     page = ["<!DOCTYPE html>", '<html lang="en">', "<head>", '<meta charset="utf-8">',
             f'<meta http-equiv="Content-Security-Policy" content="{_POLICY}">',
-            f"<title>{html.escape(report.title)}</title>",
+            f"<title>{_escaped(report.title)}</title>",
             f"<style>{_STYLE}</style>", "</head>", "<body>", *body, "</body>", "</html>", ""]
     return "\n".join(page)
 

@@ -7,7 +7,7 @@ import contextlib
 import sys
 import warnings
 
-from ._field import FieldError, field
+from ._field import FieldError, _description_text, field
 
 
 def add_arguments(parser):
@@ -28,10 +28,23 @@ def add_arguments(parser):
                         help="no progress (shown only on a terminal) and no summary on standard error")
 
 
+def _client_at(address):
+    """A client of the scheduler at ADDRESS; an address that is none is a
+    FieldError naming it."""
+    from distributed import Client
+
+    try:
+        return Client(address)
+    except (ValueError, TypeError) as error:  # OSError (no answer) is told as it is
+        raise FieldError(f"--scheduler {address!r}: not a scheduler's address ({error})") from None
+
+
 def main(args):
     from distributed import Client, LocalCluster
 
     try:
+        # Read before a cluster starts: a description that cannot be one ends here.
+        description = _description_text(args.description)
         with contextlib.ExitStack() as stack:
             if args.local_cluster is not None:
                 if args.local_cluster < 1:
@@ -41,13 +54,14 @@ def main(args):
                     dashboard_address=None))
                 client = stack.enter_context(Client(cluster))
             else:
-                client = stack.enter_context(Client(args.scheduler))
+                client = stack.enter_context(_client_at(args.scheduler))
             with warnings.catch_warnings():  # the summary below ends with them
                 warnings.simplefilter("ignore", RuntimeWarning)
-                result = field(args.description, client, args.shards, executable=args.executable,
+                result = field(description, client, args.shards, executable=args.executable,
                                progress=sys.stderr.isatty() and not args.quiet, units=args.units)
     except (FieldError, OSError) as error:  # OSError: no scheduler at that address
-        print(f"python3 -m fragtraj field: {error}", file=sys.stderr)
+        printable = "".join(c if c.isprintable() else "?" for c in str(error))
+        print(f"python3 -m fragtraj field: {printable}", file=sys.stderr)
         return 2
     try:
         result.write(args.out)

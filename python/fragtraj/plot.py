@@ -1020,16 +1020,19 @@ def _geojson_of(source):
     if not isinstance(source, str):
         raise PlotInputError(f"a rings map is a mapping, a GeoJSON text or a path, not "
                              f"{type(source).__name__}")
-    import json
+    from . import _input_files, _report_inputs
+    name = "the rings map" if source.lstrip().startswith("{") else source
     try:
-        if source.lstrip().startswith("{"):
-            return json.loads(source)
-        with open(source, encoding="utf-8") as f:
-            return json.load(f)
-    except OSError as error:
-        raise PlotInputError(f"{source}: {error.strerror}") from None
-    except (json.JSONDecodeError, UnicodeDecodeError) as error:
-        raise PlotInputError(f"the rings map is not JSON: {error}") from None
+        if name == source:
+            collection = _input_files.read_json_object(source, _input_files.MAX_MAP_BYTES,
+                                                       "a rings map", numbers_only=False)
+        else:
+            collection = _input_files.json_object(source, "the rings map: ", "a rings map",
+                                                  numbers_only=False)
+        _report_inputs.check_map(collection, name)
+    except (_input_files.InputFileError, _report_inputs.ReportInputError) as error:
+        raise PlotInputError(str(error)) from None
+    return collection
 
 
 def _layer_path(geometry):

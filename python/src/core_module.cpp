@@ -17,6 +17,7 @@
 #include "record_columns.h"
 #include "cases/case_fields.h"
 #include "cases/step_fields.h"
+#include "field/field_summary.h"
 #include "worstcase/worstcase_fields.h"
 #include "path_table.h"
 #include "run_result.h"
@@ -71,6 +72,15 @@ py::tuple tableOf(const py::sequence& values, bool stop, long every, double conv
   return py::make_tuple(pathColumns(recorder.rows()), std::move(result));
 }
 
+// (name, kind, meaning, True) of each member of a field's summary.
+py::tuple describeMembers(const std::vector<field::SummaryMember>& members) {
+  py::list fields;
+  for (const field::SummaryMember& member : members)
+    fields.append(py::make_tuple(std::string(member.info.name), std::string(kindName(member.info.kind)),
+                                 std::string(member.info.meaning), true));
+  return py::tuple(fields);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
@@ -96,6 +106,9 @@ PYBIND11_MODULE(_core, module) {
   records["envelope_bin"] = describeFields(envelopeBinFields());
   records["grid_row"] = describeFields(gridRowFields());
   records["solve"] = describeFields(solveRecordFields());
+  records["ring_row"] = describeFields(field::criterionRingRowFields());
+  records["summary_member"] = describeMembers(field::summaryMembers());
+  records["summary_criterion"] = describeMembers(field::criterionMembers());
   module.attr("record_fields") = records;
   py::list statuses;
   for (const RunStatus s : {RunStatus::landed, RunStatus::ended, RunStatus::stopped})

@@ -612,7 +612,8 @@ def test_case_texts_are_apart_by_spaces_and_tabs(line):
     (["trajectory", "--case", CASE_LINE, "--width", "100000", "-o", "x.png"], "50 to 10000 pixels"),
     (["range_table", "--results", "RESULTS", "--x", "mass", "--y", "speed", "-o", "x.png"],
      "no column 'mass'"),
-    (["field_map", "--summary", "RESULTS", "--rings", "RESULTS", "-o", "x.png"], "not JSON"),
+    (["field_map", "--summary", "RESULTS", "--rings", "RESULTS", "-o", "x.png"],
+     "not a field summary (it is no JSON object)"),
     (["field_map", "--field", "FIELD", "--extent", "-5", "-o", "x.png"], "positive distance"),
 ])
 def test_bad_inputs_are_one_line_and_status_2(tmp_path, args, words, request):
