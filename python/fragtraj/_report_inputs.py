@@ -28,10 +28,22 @@ class ReportInputError(ValueError):
     """A folder a report cannot be made from; the message is one line."""
 
 
+# The members a report cannot be made without; a summary of an older program
+# may lack the others, which are checked when they are there.
+REQUIRED = {"seed", "fragments_flown", "weight", "hazard", "hfd", "hfd_whole_rings",
+            "max_distance", "distance_percentiles", "counts", "warnings", "name"}
+
+
 def _table(name):
     """{field: kind} of the program's record table NAME."""
     from . import _core
     return {field: kind for field, kind, _, _ in _core.record_fields[name]}
+
+
+def _nullable(name):
+    """The members of the summary's table that may be null, as their meanings say."""
+    from . import _core
+    return {field for field, _, meaning, _ in _core.record_fields[name] if "null" in meaning}
 
 
 # --- single values ----------------------------------------------------------------
@@ -107,11 +119,12 @@ def check_summary(summary, file):
     check = _Checker(file)
     _check_finite_everywhere(check, summary)
     members, criterion_members = _table("summary_member"), _table("summary_criterion")
+    nullable = _nullable("summary_member")
     listed = "hazards" in summary
     for name, kind in members.items():
         if listed and name in criterion_members and name != "counts":
             continue  # each criterion of the list has its own
-        check.of_kind(check.member(summary, name, name), kind, name)
+        _check_member(check, summary, name, kind, name, nullable)
     check.whole(summary["fragments_flown"], "fragments_flown")
     check.number(summary["weight"], "weight", positive=True)
     check.number(summary["max_distance"], "max_distance", least=0, null=True)
@@ -130,13 +143,21 @@ def check_summary(summary, file):
         path = f"hazards/{k}"
         check.of_kind(criterion, "object", path)
         for name, kind in criterion_members.items():
-            check.of_kind(check.member(criterion, name, f"{path}/{name}"), kind, f"{path}/{name}")
+            _check_member(check, criterion, name, kind, f"{path}/{name}", nullable)
         name = _check_name(check, criterion["name"], f"{path}/name")
         if name in names:
             check.refuse(f"{path}/name", f"a second criterion named {name!r}")
         names.add(name)
         _check_criterion(check, criterion, path + "/")
         _check_counts(check, criterion["counts"], f"{path}/counts")
+
+
+def _check_member(check, parent, name, kind, path, nullable):
+    if name not in parent and name not in REQUIRED:
+        return
+    value = check.member(parent, name, path)
+    if value is not None or name not in nullable:
+        check.of_kind(value, kind, path)
 
 
 def _check_finite_everywhere(check, value):

@@ -230,7 +230,7 @@ def test_the_command_refuses_in_one_line_with_status_2(executable, runs, tmp_pat
     ("an energy and area of 1e308", {"hazard": {"energy": 1e308, "area": 1e308}}),
     ("a name of 131 073 characters", {"hazards": [{"name": "n" * 131073, "energy": 79,
                                                    "area": 55.7}]}),
-    ("nothing placed", {"speed": {"fixed": 0.001}}),
+    ("nothing placed", {"speed": {"fixed": 0.001}, "flight": "calculator"}),
 ])
 def test_what_the_field_accepted_is_reported_or_refused_in_one_line(executable, tmp_path, what,
                                                                    change):
@@ -253,7 +253,8 @@ def test_what_the_field_accepted_is_reported_or_refused_in_one_line(executable, 
 
 
 def test_a_field_with_nothing_placed_is_a_report_that_says_so(executable, tmp_path):
-    folder = _fly(executable, tmp_path / "run", {**SMALL, "speed": {"fixed": 0.001}})
+    folder = _fly(executable, tmp_path / "run", {**SMALL, "speed": {"fixed": 0.001},
+                                                 "flight": "calculator"})
     write_report(str(folder), str(tmp_path / "r.html"))
     page = (tmp_path / "r.html").read_text()
     assert "No fragment was placed" in page and "<svg" not in page
