@@ -77,6 +77,34 @@ _CONVERGE_DOC = """\
         the calculator's."""
 
 
+def _entry(name, value):
+    """VALUE as an entry: a 0-d array as the number it holds; a masked array
+    is refused, as its masked values have no number to run."""
+    if isinstance(value, np.ma.MaskedArray):
+        raise TypeError(f"entry '{name}': a masked array has values that are no numbers "
+                        "(fill or compress it first)")
+    if isinstance(value, np.ndarray) and value.ndim == 0:
+        return value[()]
+    return value
+
+
+def _entries(values):
+    """The fourteen entry values, in the form's order, as the core takes them."""
+    return tuple(_entry(name, value) for name, value in zip(ENTRY_NAMES, values))
+
+
+def _whole(name, value, least, most):
+    """VALUE as an int from LEAST to MOST (a 0-d integer array too), else a
+    TypeError or ValueError in one line."""
+    if isinstance(value, np.ndarray) and value.ndim == 0:
+        value = value[()]
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+    if not least <= value <= most:
+        raise ValueError(f"{name} must be from {least} to {most}, not {value}")
+    return int(value)
+
+
 def _converge(converge):
     """The tolerance CONVERGE as the core takes it: 0 for the default."""
     if converge is None:
@@ -99,9 +127,9 @@ def run(*, launch_x, launch_y, angle, speed, air_temperature, propellant_tempera
         pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
         step, on_fault="continue", converge=None, flight="calculator", rtol=None, max_steps=None,
         drag=None):
-    values = (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
-              pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
-              step)
+    values = _entries((launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
+                       pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
+                       step))
     accurate, tolerance, steps = _accurate_options(flight, rtol, max_steps, converge)
     table_of_drag = _drag_columns(flight, drag)
     stop = _stop(on_fault)
@@ -202,11 +230,10 @@ def table(*, launch_x, launch_y, angle, speed, air_temperature, propellant_tempe
           pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
           step, on_fault="continue", every=1, converge=None, flight="calculator", rtol=None,
           max_steps=None, sample_time=None, sample_distance=None, drag=None):
-    if isinstance(every, bool) or not isinstance(every, (int, np.integer)):
-        raise TypeError(f"every must be an int, not {type(every).__name__}")
-    values = (launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
-              pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
-              step)
+    every = _whole("every", every, 1, 2**63 - 1)
+    values = _entries((launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,
+                       pressure, humidity, form_coefficient, mass, density, range_wind, cross_wind,
+                       step))
     accurate, tolerance, steps = _accurate_options(flight, rtol, max_steps, converge)
     table_of_drag = _drag_columns(flight, drag)
     stop = _stop(on_fault)
@@ -255,7 +282,7 @@ table.__doc__ = f"""Run one case and return its path, one row per integration st
     Raises
     ------
     TypeError, ValueError
-        As ``run``; ``every`` below 1 is a ``ValueError``.
+        As ``run``; ``every`` outside 1 to 2**63 - 1 is a ``ValueError``.
     """
 
 
@@ -321,6 +348,7 @@ def _case_count(columns):
 
 
 def _entry_column(index, value, count):
+    value = _entry(ENTRY_NAMES[index], value)
     if _is_scalar(value):
         return np.full(count, _core.entry_value(value, index), dtype=np.float32)
     if isinstance(value, np.ndarray) and value.dtype.kind in "fiu":
@@ -345,7 +373,9 @@ def _carried_column(value, count):
 def _threads(threads):
     if threads is None:
         return 0
-    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
+    if isinstance(threads, np.ndarray) and threads.ndim == 0:
+        threads = threads[()]
+    if isinstance(threads, (bool, np.bool_)) or not isinstance(threads, (int, np.integer)):
         raise TypeError(f"threads must be an int or None, not {type(threads).__name__}")
     if threads < 1:
         raise ValueError(f"threads must be at least 1, not {threads}")

@@ -156,6 +156,8 @@ def _draw(args):
             return plot.range_table(args.results, x=args.x, y=args.y, title=args.title)
         if len(args.grid) != 2:
             raise UsageError("range_table needs two --grid axes (or --results)")
+        for axis in args.grid:
+            _check_grid_count(axis)
         case = _one_case(args, kind)
         grid = fragtraj.maxrange_grid(args.grid, **case)
         return plot.range_table(grid, title=args.title)
@@ -166,6 +168,22 @@ def _draw(args):
                               units=args.units)
     raise UsageError(f"unknown kind {args.kind!r}: one of {', '.join(KINDS)}"
                      + _suggest.meant(args.kind, KINDS))
+
+
+# A picture's cells are at least a pixel each: a finer grid is never seen,
+# only searched for hours.
+MOST_GRID_VALUES = 1000
+
+
+def _check_grid_count(axis):
+    parts = axis.partition("=")[2].split(":")
+    try:
+        count = int(parts[2]) if len(parts) >= 3 else None
+    except ValueError:
+        return  # the grid's own reader names what is wrong
+    if count is not None and count > MOST_GRID_VALUES:
+        raise UsageError(f"--grid {axis!r}: at most {MOST_GRID_VALUES} values an axis, "
+                         f"the most a picture shows, not {count}")
 
 
 def main(args):
@@ -194,6 +212,8 @@ def main(args):
                        args.command_name)
     except OutputClosed:
         pass  # the reader has all it wanted
+    except MemoryError:
+        return _refuse("out of memory")
     return 0
 
 

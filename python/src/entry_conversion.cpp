@@ -30,8 +30,10 @@ float intValue(py::handle value, std::size_t entry, long caseIndex) {
   const double wide = PyLong_AsDouble(value.ptr());
   if (wide == -1.0 && PyErr_Occurred()) {
     PyErr_Clear();
-    throw py::value_error(entryLabel(entry, caseIndex) + ": " +
-                          std::string(py::repr(value)) + " is too large");
+    // Its digits, not the number: a line of hundreds of digits says nothing more.
+    const std::string digits = py::repr(value);
+    throw py::value_error(entryLabel(entry, caseIndex) + ": an integer of " + std::to_string(digits.size()) +
+                          " digits is too large");
   }
   return static_cast<float>(wide);
 }

@@ -132,6 +132,8 @@ def test_no_cases_give_empty_columns():
     ([case(), {k: v for k, v in case().items() if k != "speed"}], TypeError, ["case 1", "speed"]),
     ([case(), 3], TypeError, ["case 1", "int"]),
     ("0 0 45", TypeError, ["mapping"]),
+    ({**case(), "mass": np.ma.masked_array([0.01, 0.02], mask=[True, False])}, TypeError,
+     ["mass", "masked"]),
 ])
 def test_bad_cases_are_named(cases, error, words):
     with pytest.raises(error) as raised:

@@ -274,3 +274,15 @@ def test_write_on_a_full_disk_names_the_file_and_keeps_the_previous_pair(unsplit
     assert sorted(os.listdir(full_disk)) == ["filler", "rings.csv", "summary.json"]
     assert (full_disk / "summary.json").read_text() == "previous summary\n"
     assert (full_disk / "rings.csv").read_text() == "previous rings\n"
+
+
+@pytest.mark.parametrize("address", ["nonsense", "inproc://x", "tcp://[::1"])
+def test_an_address_that_is_no_schedulers_is_one_line(tmp_path, address):
+    path = tmp_path / "field.json"
+    path.write_text(json.dumps(DESCRIPTION))
+    done = subprocess.run([sys.executable, "-m", "fragtraj", "field", str(path), "--scheduler",
+                           address, "--out", str(tmp_path)], capture_output=True, text=True,
+                          timeout=300)
+    assert done.returncode == 2
+    assert done.stderr.startswith(f"python3 -m fragtraj field: --scheduler {address!r}: not a "
+                                  "scheduler's address") and done.stderr.count("\n") == 1, done.stderr

@@ -615,6 +615,8 @@ def test_case_texts_are_apart_by_spaces_and_tabs(line):
     (["field_map", "--summary", "RESULTS", "--rings", "RESULTS", "-o", "x.png"],
      "not a field summary (it is no JSON object)"),
     (["field_map", "--field", "FIELD", "--extent", "-5", "-o", "x.png"], "positive distance"),
+    (["range_table", "--case", CASE_LINE, "--grid", "mass=.001:.1:3000", "--grid",
+      "speed=200:1000:3000", "-o", "x.png"], "at most 1000 values an axis"),
 ])
 def test_bad_inputs_are_one_line_and_status_2(tmp_path, args, words, request):
     results = tmp_path / "results.csv"

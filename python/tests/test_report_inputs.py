@@ -48,7 +48,7 @@ def runs(executable, tmp_path_factory):
 # --- the tampering ------------------------------------------------------------------
 
 TAMPERED_VALUES = {"retyped": "x", "NaN": float("nan"), "huge": 1e308, "tiny": 5e-324,
-                   "negative": -1, "a list": [], "null": None}
+                   "negative": -1, "null": None}
 
 
 # What of the description the report reads beyond its table of assumptions.
@@ -56,11 +56,13 @@ DESCRIPTION_READ = ("title", "note", "site", "hazards")
 
 
 def _member_paths(value, path=(), depth=0):
-    """Every member's path; of a list of criteria only the first's, and of the
-    description what the report reads."""
-    if path[:1] == ("hazards",) and path[1:2] not in ((), (0,)) or \
-            path[:1] == ("description",) and path[1:2] not in ((), *((k,) for k in DESCRIPTION_READ)):
-        return
+    """Every member's path; of a list only its first item's (the others are
+    alike), and of the description what the report reads."""
+    if any(isinstance(key, int) and key > 0 for key in path) or \
+            path[:1] == ("description",) and path[1:2] not in ((), *((k,) for k in DESCRIPTION_READ)) \
+            or any(key in ("risk_rings", "exposures") for key in path[:-1]):
+        return  # a risk ring or a place is shown as a table's row, as the others'
+
     if path:
         yield path
     limit = 3 if path[:1] == ("description",) else 9
@@ -91,7 +93,7 @@ def _hows(document, path):
         value = value[key]
     number = isinstance(value, (int, float)) and not isinstance(value, bool)
     return ("removed", *(how for how in TAMPERED_VALUES
-                         if number or how in ("retyped", "a list", "null")))
+                         if number or how == "retyped" or how == "null" and value is not None))
 
 
 def _summary_tamperings(folder):

@@ -99,6 +99,8 @@ def test_stop_answers_the_first_fault_no():
     # between two singles: the documented double rounding.
     (2**64 + 2**40 + 1, np.float32(2.0**64)),
     (float("inf"), np.float32("inf")),
+    (np.array(0.1), np.float32(0.1)),        # a 0-d array is the number it holds
+    (np.array(45, dtype=np.int8), np.float32(45)),
 ])
 def test_entries_are_stored_as_the_form_stores_them(given, stored):
     r = fragtraj.run(**case(launch_y=given))
@@ -117,6 +119,8 @@ def test_entries_are_stored_as_the_form_stores_them(given, stored):
     ({"pressure": None}, TypeError, ["pressure", "NoneType"]),
     ({"speed": 10**400}, ValueError, ["speed", "too large"]),
     ({"angel": "45"}, TypeError, ["angel"]),
+    ({"mass": np.ma.masked_array(0.01, mask=True)}, TypeError, ["mass", "masked"]),
+    ({"mass": np.ma.masked_array(0.01, mask=False)}, TypeError, ["mass", "masked"]),
 ])
 def test_a_bad_entry_is_named(changes, error, words):
     with pytest.raises(error) as raised:

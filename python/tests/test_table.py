@@ -67,7 +67,15 @@ def test_stopped_run_keeps_the_steps_before_the_fault():
     assert result.faults == [(5, 194, 1)] and len(rows) == 0
 
 
-@pytest.mark.parametrize("every, error", [(0, ValueError), (1.5, TypeError)])
+@pytest.mark.parametrize("every, error", [(0, ValueError), (1.5, TypeError),
+                                          (2**63, ValueError), (np.array(1.5), TypeError),
+                                          (np.array([7]), TypeError)])
 def test_bad_every_is_refused(every, error):
-    with pytest.raises(error, match="every"):
+    with pytest.raises(error, match="^every must be ") as raised:
         fragtraj.table(**case(), every=every)
+    assert "\n" not in str(raised.value)
+
+
+def test_every_as_a_0d_array_is_its_number():
+    assert (fragtraj.table(**case(), every=np.array(7)).rows.tobytes()
+            == fragtraj.table(**case(), every=7).rows.tobytes())
