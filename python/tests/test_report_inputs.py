@@ -304,3 +304,15 @@ def test_endless_inputs_are_refused_at_their_first_byte(endless, tmp_path):
                               text=True, timeout=300)
         assert done.returncode == 2 and done.stderr.count("\n") == 1, done.stderr
         assert "it is no JSON object" in done.stderr
+
+
+def test_control_characters_of_a_title_never_reach_the_page(runs, tmp_path):
+    folder = tmp_path / "run"
+    shutil.copytree(runs["site"], folder)
+    summary = json.loads((folder / "summary.json").read_text())
+    summary["description"]["title"] = "bay\x004\x1b[2J\x9b"
+    (folder / "summary.json").write_text(json.dumps(summary))
+    write_report(str(folder), str(tmp_path / "r.html"))
+    page = (tmp_path / "r.html").read_text()
+    assert "<h1>bay\ufffd4\ufffd[2J\ufffd</h1>" in page
+    assert not any(c in page for c in "\x00\x1b\x9b")
