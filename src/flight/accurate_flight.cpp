@@ -77,6 +77,7 @@ std::array<std::string, reportRowCount> reportOf(const AccurateResults& r) {
   return rows;
 }
 
+// The flight alone: no report texts and no warnings.
 AccurateOutcome fly(const EntryValues& entries, const AccurateOptions& options,
                     LaunchState (*launchOf)(const RunData&)) {
   const Preparation preparation = prepared(entries);
@@ -86,14 +87,12 @@ AccurateOutcome fly(const EntryValues& entries, const AccurateOptions& options,
   const LaunchState launch = launchOf(data);
   AccurateOutcome outcome;
   outcome.rtol = options.rtol;
-  outcome.warnings = entryWarnings(entries);
   outcome.check = checkPreparation(forces, launch, preparation.firstFault);
   if (outcome.check.status != CheckStatus::ok) return outcome;
   const Integration flown = integratePath(FlightPath(forces, launch), options);
   outcome.landed = flown.end == IntegrationEnd::landed;
   outcome.landedAtLaunch = flown.landedAtLaunch;
   outcome.values = resultsOf(flown, data);
-  outcome.report = reportOf(outcome.values);
   outcome.steps = flown.counts;
   outcome.check = checkFlight(flown, launch, options);
   return outcome;
@@ -102,7 +101,10 @@ AccurateOutcome fly(const EntryValues& entries, const AccurateOptions& options,
 }  // namespace
 
 AccurateOutcome flyAccurate(const EntryValues& entries, const AccurateOptions& options) {
-  return fly(entries, options, entriesLaunch);
+  AccurateOutcome outcome = fly(entries, options, entriesLaunch);
+  outcome.warnings = entryWarnings(entries);
+  if (outcome.landed) outcome.report = reportOf(outcome.values);
+  return outcome;
 }
 
 AccurateOutcome flyCalculatorLaunch(const EntryValues& entries, const AccurateOptions& options) {

@@ -49,7 +49,7 @@ AccurateOutcome flyAccurate(const EntryValues& entries, const AccurateOptions& o
 
 // The calculator's launch state (its u and slope through the air) flown
 // accurately: the path the calculator's equations give for its own launch,
-// which its run is held to.
+// which its run is held to. Its numbers only: no report, no warnings.
 AccurateOutcome flyCalculatorLaunch(const EntryValues& entries, const AccurateOptions& options = {});
 
 }  // namespace fragtraj::flight

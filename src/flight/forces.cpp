@@ -6,25 +6,16 @@ namespace fragtraj::flight {
 
 namespace {
 constexpr double dragConstant = 2.7189e-4;
-constexpr double densityExponent = 4.4;
 constexpr double airGasConstant = 287.05;  // J/(kg·K), dry air
 constexpr double heatRatio = 1.4;
 }  // namespace
-
-double Forces::densityFactor(double height) const {
-  const double base = (virtualTempK - temperatureLapse * height) / virtualTempK;
-  if (!(base > 0)) return 0;
-  return std::pow(base, densityExponent);
-}
 
 double Forces::speedOfSound(double height) const {
   const double kelvin = virtualTempK - temperatureLapse * height;
   return kelvin > 0 ? std::sqrt(heatRatio * airGasConstant * kelvin) : 0;
 }
 
-double Forces::dragPerSquaredSpeed(double height, double airSpeed) const {
-  const double drag = dragAtGround * densityFactor(height);
-  if (machDrag == nullptr || drag == 0) return drag;
+double Forces::withMachDrag(double drag, double height, double airSpeed) const {
   const double sound = speedOfSound(height);
   return sound > 0 ? drag * machDrag->factor(airSpeed / sound) : drag;
 }

@@ -3,6 +3,8 @@
 // calculator derives from the entries, in double over time.
 #pragma once
 
+#include <cmath>
+
 #include "model/run_data.h"
 
 namespace fragtraj::flight {
@@ -26,12 +28,26 @@ struct Forces {
   const MachDrag* machDrag = nullptr;
 
   // The density ratio's power law at HEIGHT; none above the air's top, where
-  // the temperature would fall below absolute zero.
-  double densityFactor(double height) const;
+  // the temperature would fall below absolute zero. (Defined here: the
+  // equations of motion call it at every evaluation.)
+  double densityFactor(double height) const {
+    const double base = (virtualTempK - temperatureLapse * height) / virtualTempK;
+    if (!(base > 0)) return 0;
+    return std::exp(densityExponent * std::log(base));  // pow to an ulp or two, in three quarters of its time
+  }
   // The speed of sound at HEIGHT from the virtual temperature there, m/s.
   double speedOfSound(double height) const;
   // The drag deceleration per squared air speed at HEIGHT and AIR_SPEED, 1/m.
-  double dragPerSquaredSpeed(double height, double airSpeed) const;
+  double dragPerSquaredSpeed(double height, double airSpeed) const {
+    const double drag = dragAtGround * densityFactor(height);
+    if (machDrag == nullptr || drag == 0) return drag;
+    return withMachDrag(drag, height, airSpeed);
+  }
+
+  static constexpr double densityExponent = 4.4;
+
+ private:
+  double withMachDrag(double drag, double height, double airSpeed) const;
 };
 
 // The forces of a run prepared by the calculator's own preparation
