@@ -71,7 +71,7 @@ _CONVERGE_DOC = """\
     converge : float, optional
         The tolerance the run is held to (default 0.01): its launch state is
         also flown accurately (the same launch and forces, solved over time to
-        10⁻⁸), and its ``check`` is ``"unconverged"`` when range, time of
+        10⁻⁶), and its ``check`` is ``"unconverged"`` when range, time of
         flight or terminal speed lie more than this, relative, from that
         path's; the ``*_difference`` fields say by how much. The numbers stay
         the calculator's."""

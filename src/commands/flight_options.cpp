@@ -39,8 +39,7 @@ void addFlightOptions(CLI::App& command, FlightOptions& options) {
       ->check(oneOf({"calculator", "accurate"}));
   command
       .add_option("--rtol", options.rtol,
-                  "The accurate flight's relative tolerance (default 1e-8); the calculator's "
-                  "check flies its own launch state to it too")
+                  "The accurate flight's relative tolerance (default 1e-8)")
       ->check(relativeTolerance);
   command
       .add_option("--max-steps", options.maxSteps,
@@ -73,7 +72,7 @@ void addConvergeOption(CLI::App& command, FlightOptions& options) {
       .add_option("--converge", options.converge,
                   "The calculator's check: unconverged when range, time of flight or terminal "
                   "speed lie more than TOL relative (default 0.01) from the path its own launch "
-                  "state and equations give, flown accurately")
+                  "state and equations give, flown accurately to 1e-6")
       ->type_name("TOL")
       ->check(aboveZero);
 }
@@ -92,7 +91,6 @@ flight::AccurateOptions accurateOptions(const FlightOptions& options) {
 flight::CalculatorCheckOptions calculatorCheck(const FlightOptions& options) {
   flight::CalculatorCheckOptions check;
   check.tolerance = options.converge;
-  check.rtol = options.rtol;
   return check;
 }
 

@@ -21,7 +21,7 @@ struct RunChecking {
   FaultPolicy policy = FaultPolicy::continueRun;
   Flight flight = Flight::calculator;
   flight::AccurateOptions accurate{};         // --rtol, --max-steps, --drag
-  flight::CalculatorCheckOptions calculator{};  // --converge, --rtol
+  flight::CalculatorCheckOptions calculator{};  // --converge
   std::shared_ptr<const flight::MachDragTable> drag;  // what ACCURATE's machDrag points to
 };
 

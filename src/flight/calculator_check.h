@@ -12,10 +12,13 @@ namespace fragtraj::flight {
 
 // How far the calculator's numbers may lie from its own flight's, relative.
 inline constexpr double defaultCalculatorTolerance = 0.01;
+// The tolerance its own flight is solved to: ten thousand times finer than a
+// comparison to 1 %, at half the cost of the accurate flight's default.
+inline constexpr double calculatorCheckRtol = 1e-6;
 
 struct CalculatorCheckOptions {
   double tolerance = defaultCalculatorTolerance;
-  double rtol = defaultRtol;  // the reference flight's
+  double rtol = calculatorCheckRtol;  // the reference flight's
   const CancelFlag* cancel = nullptr;
 };
 

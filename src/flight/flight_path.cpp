@@ -20,7 +20,7 @@ PathState FlightPath::start() const { return {0, launch_.y, airHorizontal_, laun
 void FlightPath::derivatives(const PathState& s, PathState& rate) const {
   const double u = s[2];
   const double w = s[3];
-  const double speed = std::sqrt(u * u + w * w);  // no overflow to guard against: hypot's cost is not needed
+  const double speed = std::hypot(u, w);
   const double drag = forces_.dragPerSquaredSpeed(s[1], speed) * speed;
   rate[0] = u;
   rate[1] = w;

@@ -33,7 +33,7 @@ struct Forces {
   double densityFactor(double height) const {
     const double base = (virtualTempK - temperatureLapse * height) / virtualTempK;
     if (!(base > 0)) return 0;
-    return std::exp(densityExponent * std::log(base));  // pow to an ulp or two, in three quarters of its time
+    return std::pow(base, densityExponent);
   }
   // The speed of sound at HEIGHT from the virtual temperature there, m/s.
   double speedOfSound(double height) const;
