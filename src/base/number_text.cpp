@@ -3,6 +3,8 @@
 // exactly, not the report's rounding of them.
 #include "base/number_text.h"
 
+#include <cstdio>
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -91,6 +93,18 @@ std::string shortestText(float value) {
 std::string shortestText(double value) {
   std::string text;
   appendShortest(text, value);
+  return text;
+}
+
+std::string fixedText(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string significantText(double value, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*g", digits, value);
   return text;
 }
 

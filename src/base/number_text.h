@@ -16,6 +16,10 @@ void appendNumber(std::string& out, long value);
 // The same as a text of its own.
 std::string shortestText(float value);
 std::string shortestText(double value);
+// VALUE to DECIMALS decimals, and to DIGITS significant digits: the numbers
+// of the checks' notes.
+std::string fixedText(double value, int decimals);
+std::string significantText(double value, int digits = 3);
 // A text the form's checker (checkEntry) reads back to VALUE bit for bit:
 // the shortest decimal when the checker takes it, else the same digits in the
 // checker's scientific form (no leading zero in the exponent), else those

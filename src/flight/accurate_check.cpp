@@ -1,28 +1,17 @@
 #include "flight/accurate_check.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include "base/number_text.h"
 
 namespace fragtraj::flight {
 
 namespace {
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-std::string significant(double value, int digits = 3) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*g", digits, value);
-  return text;
-}
-
 // "at 12.34 s, 56.7 m up": where a flight gave up.
 std::string where(const PathPoint& p) {
-  return "at " + significant(p.t, 6) + " s, " + fixed(p.y, 1) + " m up";
+  return "at " + significantText(p.t, 6) + " s, " + fixedText(p.y, 1) + " m up";
 }
 
 // Drag only takes energy in the air's frame and the air moves at a constant
@@ -45,11 +34,11 @@ RunCheck checkPreparation(const Forces& forces, const LaunchState& launch,
                                              " of the entries' preparation left a coefficient 0");
   if (!(std::isfinite(forces.dragAtGround) && forces.dragAtGround >= 0))
     check.flag(CheckStatus::implausible,
-               "drag coefficient " + significant(forces.dragAtGround) +
+               "drag coefficient " + significantText(forces.dragAtGround) +
                    " not a number at least 0: mass, density or form coefficient not physical");
   if (!(forces.virtualTempK > 0))
     check.flag(CheckStatus::implausible, "the air's virtual temperature " +
-                                             significant(forces.virtualTempK) +
+                                             significantText(forces.virtualTempK) +
                                              " K not above absolute zero");
   const double values[] = {launch.x, launch.y, launch.airAlong, launch.airAcross, launch.airUp,
                            launch.rangeWind, launch.crossWind};
@@ -67,7 +56,7 @@ RunCheck checkFlight(const Integration& flown, const LaunchState& launch,
   switch (flown.end) {
     case IntegrationEnd::landed: break;
     case IntegrationEnd::stepTooSmall:
-      check.flag(CheckStatus::unconverged, "step too small for rtol " + significant(options.rtol) +
+      check.flag(CheckStatus::unconverged, "step too small for rtol " + significantText(options.rtol) +
                                                " " + where(flown.last) + ": no landing");
       break;
     case IntegrationEnd::stepBound:
@@ -82,8 +71,8 @@ RunCheck checkFlight(const Integration& flown, const LaunchState& launch,
   const double bound = energyBound(launch, flown.last.y);
   const double allowance = bound * 100 * options.rtol + 1e-9;
   if (flown.last.airSpeed > bound + allowance)
-    check.flag(CheckStatus::implausible, "terminal speed " + fixed(flown.last.airSpeed, 3) +
-                                             " m/s above the energy bound " + fixed(bound, 3) +
+    check.flag(CheckStatus::implausible, "terminal speed " + fixedText(flown.last.airSpeed, 3) +
+                                             " m/s above the energy bound " + fixedText(bound, 3) +
                                              " m/s");
   return check;
 }

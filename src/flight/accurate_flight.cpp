@@ -1,9 +1,9 @@
 #include "flight/accurate_flight.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
+#include "base/number_text.h"
 #include "flight/accurate_check.h"
 #include "model/floating_point.h"
 #include "model/run_case.h"
@@ -58,22 +58,16 @@ AccurateResults resultsOf(const Integration& flown, const RunData& data) {
   return r;
 }
 
-std::string shortest(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
 std::array<std::string, reportRowCount> reportOf(const AccurateResults& r) {
   const double values[] = {r.range, r.yAtRange, r.departureAngle, r.timeOfFlight,
                            r.terminalSpeed, r.terminalAngle, r.deflection};
   std::array<std::string, reportRowCount> rows;
   for (std::size_t row = 0; row < rows.size(); ++row) {
     rows[row] = std::string(reportRows[row].label);
-    if (row < std::size(values)) rows[row] += shortest(values[row]);
+    if (row < std::size(values)) rows[row] += shortestText(values[row]);
   }
-  rows[7] += "(" + shortest(r.vertexX) + " ," + shortest(r.vertexY) + " )";
-  rows[8] += shortest(r.ballisticCoefficient);
+  rows[7] += "(" + shortestText(r.vertexX) + " ," + shortestText(r.vertexY) + " )";
+  rows[8] += shortestText(r.ballisticCoefficient);
   return rows;
 }
 

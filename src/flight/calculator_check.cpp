@@ -1,18 +1,13 @@
 #include "flight/calculator_check.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include "base/number_text.h"
 
 namespace fragtraj::flight {
 
 namespace {
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 double relativeDifference(double stated, double reference) {
   if (stated == reference) return 0;
@@ -36,20 +31,20 @@ bool within(double stated, double reference, double tolerance, double rounding) 
 // "after its path meets the ground" / "before": where the time of flight falls.
 std::string timeNote(double stated, double reference) {
   const double late = stated - reference;
-  return "time of flight " + fixed(stated, 2) + " s, " + fixed(std::fabs(late), 2) + " s " +
+  return "time of flight " + fixedText(stated, 2) + " s, " + fixedText(std::fabs(late), 2) + " s " +
          (late > 0 ? "after" : "before") + " its path meets the ground";
 }
 
 std::string rangeNote(double stated, double reference) {
   const double beyond = stated - reference;
-  return "range " + fixed(stated, 2) + " m, " + fixed(std::fabs(beyond), 2) + " m " +
+  return "range " + fixedText(stated, 2) + " m, " + fixedText(std::fabs(beyond), 2) + " m " +
          (beyond > 0 ? "beyond" : "short of") + " where its path meets the ground at " +
-         fixed(reference, 2) + " m";
+         fixedText(reference, 2) + " m";
 }
 
 std::string speedNote(double stated, double reference) {
-  return "terminal speed " + fixed(stated, 1) + " m/s where its path meets the ground at " +
-         fixed(reference, 1) + " m/s";
+  return "terminal speed " + fixedText(stated, 1) + " m/s where its path meets the ground at " +
+         fixedText(reference, 1) + " m/s";
 }
 
 // The differences beyond the tolerance, in words, and how far under the
@@ -68,7 +63,7 @@ std::string comparisonNotes(const RunOutcome& outcome, const AccurateResults& ow
   const bool overshot = (c.timeBeyond && outcome.values.timeOfFlight > own.timeOfFlight) ||
                         (c.rangeBeyond && outcome.values.range > own.range);
   const double under = -static_cast<double>(outcome.final.y);
-  if (overshot && under > 0.01) notes += ": the last step ends " + fixed(under, 1) + " m under it";
+  if (overshot && under > 0.01) notes += ": the last step ends " + fixedText(under, 1) + " m under it";
   return notes;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/number_text.h"
 #include "model/run_case.h"
 
 namespace fragtraj {
@@ -15,19 +16,6 @@ namespace {
 
 constexpr double gravity = 9.80665;  // as the equations of motion take it, m/s²
 constexpr std::size_t stepEntry = entryCount - 1;  // the form's last entry
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-// DIGITS significant digits: a speed that falls to a millionth of a m/s, a percentage.
-std::string significant(double value, int digits = 3) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*g", digits, value);
-  return text;
-}
 
 // The results that must be finite, as the notes name them.
 void checkFinite(const ResultValues& v, RunCheck& check) {
@@ -131,8 +119,8 @@ void checkLaunch(const RunOutcome& outcome, RunCheck& check) {
   const double launched = outcome.launchAirSpeed;
   if (!std::isfinite(launched) || std::fabs(launched - given) <= launchSpeedShare * given) return;
   check.flag(CheckStatus::implausible,
-             "launched at " + fixed(launched, 1) + " m/s through the air where the entries give " +
-                 fixed(given, 1) + " m/s: the launch in this range wind is not the case's");
+             "launched at " + fixedText(launched, 1) + " m/s through the air where the entries give " +
+                 fixedText(given, 1) + " m/s: the launch in this range wind is not the case's");
 }
 
 // A landing on the way up, or one carried too far along a flat final slope.
@@ -140,7 +128,7 @@ void checkLanding(const EntryValues& entries, const RunOutcome& outcome, RunChec
   if (outcome.status != RunStatus::landed) return;
   const float p = outcome.final.p;
   if (p > 0) {
-    check.flag(CheckStatus::implausible, "landed while still climbing (slope " + significant(p) +
+    check.flag(CheckStatus::implausible, "landed while still climbing (slope " + significantText(p) +
                                              "): the stop rule's ground level of 0.005 m held on the way up");
     return;
   }
@@ -148,8 +136,8 @@ void checkLanding(const EntryValues& entries, const RunOutcome& outcome, RunChec
   const double carried = std::fabs(static_cast<double>(outcome.final.y) / p);
   const double step = std::fabs(static_cast<double>(entries[stepEntry]));
   if (carried > step && carried > 0.01 * std::fabs(outcome.values.range))
-    check.flag(CheckStatus::implausible, "range carried " + fixed(carried, 2) +
-                                             " m along the final slope " + significant(p) +
+    check.flag(CheckStatus::implausible, "range carried " + fixedText(carried, 2) +
+                                             " m along the final slope " + significantText(p) +
                                              " beyond the last step: a line along it does not place the landing");
 }
 
@@ -203,19 +191,19 @@ RunCheck checkRun(const EntryValues& entries, const RunOutcome& outcome) {
   // takes a ten-thousandth of a second, and rounds to 0.00.
   if (outcome.final.t <= 0)
     check.flag(CheckStatus::implausible,
-               "time of flight " + significant(outcome.final.t, 6) + " s not positive");
+               "time of flight " + significantText(outcome.final.t, 6) + " s not positive");
   if (outcome.leastHorizontalSpeed <= 0) {
     const std::string where = outcome.leastHorizontalSpeedStep == 0
                                   ? std::string("at launch")
                                   : "at step " + std::to_string(outcome.leastHorizontalSpeedStep);
     check.flag(CheckStatus::implausible,
-               "horizontal speed " + significant(outcome.leastHorizontalSpeed) + " m/s " + where +
+               "horizontal speed " + significantText(outcome.leastHorizontalSpeed) + " m/s " + where +
                    ": distance no longer stands for time");
   }
   const double bound = energyBound(entries, outcome);
   if (std::isfinite(v.terminalSpeed) && v.terminalSpeed > bound + energyAllowance(bound))
-    check.flag(CheckStatus::implausible, "terminal speed " + fixed(v.terminalSpeed, 0) +
-                                             " m/s above the energy bound " + fixed(bound, 0) +
+    check.flag(CheckStatus::implausible, "terminal speed " + fixedText(v.terminalSpeed, 0) +
+                                             " m/s above the energy bound " + fixedText(bound, 0) +
                                              " m/s");
   checkGroundCrossing(outcome, check);
   checkLaunch(outcome, check);
