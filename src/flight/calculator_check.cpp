@@ -60,8 +60,9 @@ std::string comparisonNotes(const RunOutcome& outcome, const AccurateResults& ow
   if (c.rangeBeyond) add(rangeNote(outcome.values.range, own.range));
   if (c.speedBeyond) add(speedNote(finalPathSpeed(outcome), own.terminalSpeed));
   // Late or long because the last step went on under the ground: say how far.
-  const bool overshot = (c.timeBeyond && outcome.values.timeOfFlight > own.timeOfFlight) ||
-                        (c.rangeBeyond && outcome.values.range > own.range);
+  const bool overshot =
+      (c.timeBeyond && static_cast<double>(outcome.values.timeOfFlight) > own.timeOfFlight) ||
+      (c.rangeBeyond && static_cast<double>(outcome.values.range) > own.range);
   const double under = -static_cast<double>(outcome.final.y);
   if (overshot && under > 0.01) notes += ": the last step ends " + fixedText(under, 1) + " m under it";
   return notes;
