@@ -4,6 +4,7 @@ band, sector by sector or the worst sector's, against the criterion's limit."""
 import numpy as np
 
 from . import _plot_data as data
+from . import units as _units
 
 # The colours of the sectors' lines, and of the limit and the HFD.
 _SECTOR_COLOURS = "tab10"
@@ -15,7 +16,8 @@ _HFD_COLOUR = "#000000"
 _FLOOR_BELOW_LIMIT = 1e4
 
 
-def hazard_density(summary, rings=None, *, sectors="all", hazard=None, title=None, ax=None):
+def hazard_density(summary, rings=None, *, sectors="all", hazard=None, title=None, ax=None,
+                   units="si"):
     """Each ring's hazardous density against its distance, with the limit.
 
     Parameters
@@ -34,11 +36,13 @@ def hazard_density(summary, rings=None, *, sectors="all", hazard=None, title=Non
         Of a field flown with a list of criteria, the one drawn; by default the first.
     title : str, optional
     ax : matplotlib.axes.Axes, optional
+    units : {"si", "us"}
+        "us" for the distances in feet and the densities per ft².
 
     Returns
     -------
     matplotlib.figure.Figure
-        Hazardous fragments per m² against the distance from the source, m,
+        Hazardous fragments per m² (ft²) against the distance from the source, m (ft),
         both on log scales: each ring's density as a step over the ring (a
         gap where no hazardous fragment fell), the worst sector's 95 %
         interval as a band (its upper end drawn for the empty rings too), the
@@ -50,11 +54,13 @@ def hazard_density(summary, rings=None, *, sectors="all", hazard=None, title=Non
 
     if sectors not in ("all", "worst"):
         raise data.PlotInputError(f"sectors {sectors!r}: one of 'all', 'worst'")
+    _units.checked(units)
     summary, cells = data.field_of(summary, rings, hazard, more=("sector", "density_low", "density_high"))
     if len(cells["outer"]) == 0:
         raise data.PlotInputError("the rings hold no cell")
+    cells = _in_units(cells, units)
     area = float(summary.get("hazard", {}).get("area_m2", 55.7))
-    limit = float(summary.get("hazard", {}).get("limit_per_m2", 1 / area))
+    limit = _units.per_area(summary.get("hazard", {}).get("limit_per_m2", 1 / area), units)
     count = int(np.max(cells["sector"])) + 1
     worst = _worst_sector(summary, cells)
     floor = limit / _FLOOR_BELOW_LIMIT
@@ -70,20 +76,32 @@ def hazard_density(summary, rings=None, *, sectors="all", hazard=None, title=Non
     _draw_band(ax, cells, rows, floor)
     _draw_line(ax, cells, rows, _WORST_COLOUR, 2.0, 1.0, label)
     ax.axhline(limit, color=_LIMIT_COLOUR, linewidth=1.6, linestyle=(0, (6, 3)),
-               label=f"limit: one per {area:g} m²")
-    distance = float((summary.get("hfd") or {}).get("distance") or 0)
+               label=f"limit: one per {_units.value(area, 'area', units):g} {_units.unit('area', units)}")
+    distance = _units.value((summary.get("hfd") or {}).get("distance") or 0, "length", units)
     if distance > 0:
-        ax.axvline(distance, color=_HFD_COLOUR, linewidth=1.4, label=f"HFD {distance:g} m")
+        ax.axvline(distance, color=_HFD_COLOUR, linewidth=1.4,
+                   label=f"HFD {distance:g} {_units.unit('length', units)}")
     ax.set_xscale("log")
     ax.set_yscale("log")
     ax.set_xlim(_edges(cells, rows)[0], float(np.max(cells["outer"])))
     ax.set_ylim(bottom=floor / 2)
-    ax.set_xlabel("distance from the source [m]")
-    ax.set_ylabel("hazardous fragments per m²")
+    ax.set_xlabel(f"distance from the source [{_units.unit('length', units)}]")
+    ax.set_ylabel(f"hazardous fragments per {_units.unit('area', units)}")
     _legend_below(ax, ncol=3 if count > 1 and sectors == "all" else 4)
     criterion = f"{summary['criterion']}: " if "criterion" in summary else ""
     ax.set_title(title or f"{criterion}hazardous density by ring, with the 95 % interval of the worst sector")
     return figure
+
+
+def _in_units(cells, units):
+    """The rings' radii and densities in UNITS, the rest as they are."""
+    if units == "si":
+        return cells
+    per_area = _units.factor("area", units)
+    return {**cells, **{name: np.asarray(cells[name], float) / _units.factor("length", units)
+                        for name in ("inner", "outer")},
+            **{name: np.asarray(cells[name], float) * per_area
+               for name in ("hazardous_density", "density_low", "density_high")}}
 
 
 def _worst_sector(summary, cells):

@@ -1,8 +1,8 @@
 """Pictures of trajectories, range curves, envelopes, fields and range tables.
 
 Each function returns a matplotlib ``Figure`` (a notebook shows it; restyle it
-as you like). Axes are labelled in the entries' units; the key figures are
-printed on the picture; colours are the Okabe-Ito set, safe for colour-blind
+as you like). Axes are labelled in the entries' units, SI or, with
+``units="us"``, US customary; the key figures are printed on the picture; colours are the Okabe-Ito set, safe for colour-blind
 readers. Inputs are cases (mappings of entries) or what the commands and the
 package's searches produce.
 """
@@ -81,7 +81,7 @@ def _mark(ax, x, y, text, colour, offset, side="center"):
                 bbox={"boxstyle": "round,pad=0.2", "fc": "white", "ec": "none", "alpha": 0.8})
 
 
-def trajectory(cases, *, equal_aspect=False, every=1, title=None, ax=None):
+def trajectory(cases, *, equal_aspect=False, every=1, title=None, ax=None, units="si"):
     """Height against ground distance for one or more cases, overlaid.
 
     Parameters
@@ -90,12 +90,14 @@ def trajectory(cases, *, equal_aspect=False, every=1, title=None, ax=None):
         Cases by their entries (an ``id`` labels the line; else the entries in
         which the cases differ do), or paths from ``fragtraj.table``.
     equal_aspect : bool, default False
-        One metre up as long as one metre along.
+        One unit of length up as long as one along.
     every : int, default 1
         Draw every ``every``-th step (and always the first, the vertex, the last).
     title : str, optional
     ax : matplotlib.axes.Axes, optional
         Draw into these axes; by default a new figure.
+    units : {"si", "us"}
+        The units of the axes and the figures: "us" for feet and ft/s.
 
     Returns
     -------
@@ -109,6 +111,7 @@ def trajectory(cases, *, equal_aspect=False, every=1, title=None, ax=None):
     cases = list(cases)
     if not cases:
         raise PlotInputError("no case to draw")
+    _units.checked(units)
     tables = any(isinstance(c, data.TableResult) for c in cases)
     labels = [None] * len(cases) if tables else data.case_labels(cases)
     figure, ax = _axes(ax)
@@ -118,31 +121,35 @@ def trajectory(cases, *, equal_aspect=False, every=1, title=None, ax=None):
     for index, ((entries, path), label) in enumerate(zip(paths, labels)):
         rows, result = path
         colour = COLOURS[index % len(COLOURS)]
-        start = ([float(result.entries["launch_x"])], [float(result.entries["launch_y"])])
+        start = _in([[result.entries["launch_x"]], [result.entries["launch_y"]]], "length", units)
         lowest = min(lowest, start[1][0])
+        length = lambda value: _text(value, "length", units)  # noqa: E731
         if result.status != "stopped":
-            figures = (f"range {result.range!s} m, {result.time_of_flight!s} s; "
-                       f"vertex ({result.vertex_x!s}, {result.vertex_y!s}) m")
+            figures = (f"range {length(result.range)}, {result.time_of_flight!s} s; "
+                       f"vertex ({_number(result.vertex_x, 'length', units)}, "
+                       f"{_number(result.vertex_y, 'length', units)}) {_units.unit('length', units)}")
             label = figures if label is None else f"{label}: {figures}"
-        ax.plot(np.concatenate([start[0], rows["ground_x"]]),
-                np.concatenate([start[1], rows["y"]]), color=colour, linewidth=1.8,
-                label=label, gid=f"path{index}")
+        ax.plot(np.concatenate([start[0], _in(rows["ground_x"], "length", units)]),
+                np.concatenate([start[1], _in(rows["y"], "length", units)]), color=colour,
+                linewidth=1.8, label=label, gid=f"path{index}")
         if result.status == "stopped":
             continue
-        vertex = (float(result.vertex_x), float(result.vertex_y))
-        impact = (float(result.range), 0.0)
+        vertex = tuple(_in([result.vertex_x, result.vertex_y], "length", units))
+        impact = (float(_in(result.range, "length", units)), 0.0)
         if single:  # one path leaves room to print the figures beside the marks
             span = (min(start[0][0], impact[0]), max(start[0][0], impact[0]))
-            _mark(ax, *vertex, f"vertex ({result.vertex_x!s} m, {result.vertex_y!s} m)",
+            _mark(ax, *vertex, f"vertex ({length(result.vertex_x)}, {length(result.vertex_y)})",
                   colour, (0, 8), _side(vertex[0], *span))
-            _mark(ax, *impact, f"impact {result.range!s} m\n{result.time_of_flight!s} s, "
-                  f"{result.terminal_speed!s} m/s", colour, (0, 12), _side(impact[0], *span))
+            _mark(ax, *impact, f"impact {length(result.range)}\n{result.time_of_flight!s} s, "
+                  f"{_text(result.terminal_speed, 'speed', units)}", colour, (0, 12),
+                  _side(impact[0], *span))
         else:
             ax.plot(*zip(vertex, impact), marker="o", color=colour, linestyle="none",
                     markersize=6, zorder=5)
     ax.axhline(0, color="0.4", linewidth=0.8, zorder=0)
-    ax.set_xlabel("ground distance [m]")
-    ax.set_ylabel("height [m]")
+    unit = _units.unit("length", units)
+    ax.set_xlabel(f"ground distance [{unit}]")
+    ax.set_ylabel(f"height [{unit}]")
     # The last step ends below ground; the report carries it up to height 0.
     top = ax.get_ylim()[1]
     ax.set_ylim(bottom=lowest - 0.03 * top, top=top * (1.25 if single else 1.05))
@@ -154,7 +161,7 @@ def trajectory(cases, *, equal_aspect=False, every=1, title=None, ax=None):
     return figure
 
 
-def range_vs_angle(source, *, second=None, title=None, ax=None):
+def range_vs_angle(source, *, second=None, title=None, ax=None, units="si"):
     """The range against the departure angle, with the maximum marked.
 
     Parameters
@@ -169,6 +176,9 @@ def range_vs_angle(source, *, second=None, title=None, ax=None):
     title : str, optional
     ax : matplotlib.axes.Axes, optional
         Draw into these axes; by default a new figure.
+    units : {"si", "us"}
+        The units of the ranges and the second quantity: "us" for feet,
+        ft·lbf and ft/s.
 
     Returns
     -------
@@ -181,20 +191,22 @@ def range_vs_angle(source, *, second=None, title=None, ax=None):
     if second is not None and second not in _SECOND_UNITS:
         raise PlotInputError(f"second must be one of {', '.join(_SECOND_UNITS)}, "
                              f"not {second!r}")
+    _units.checked(units)
     curves = data.curves_of(source)
     bests = [_best_of(curve) for curve in curves]
     figure, ax = _axes(ax)
     single = len(curves) == 1
     for index, (curve, (best_angle, max_range)) in enumerate(zip(curves, bests)):
         colour = COLOURS[index % len(COLOURS)]
-        _draw_curve(ax, curve, colour, best_angle, max_range, single)
+        _draw_curve(ax, curve, colour, best_angle, max_range, single, units)
     angles = np.concatenate([np.asarray(c.columns["angle"], float) for c in curves])
     ax.set_xlabel("departure angle [degrees]")
-    ax.set_ylabel("horizontal range [m]", color=COLOURS[0] if single else "black")
+    ax.set_ylabel(f"horizontal range [{_units.unit('length', units)}]",
+                  color=COLOURS[0] if single else "black")
     ax.set_xlim(angles.min(), angles.max())
-    ax.set_ylim(bottom=0, top=max(m for _, m in bests) * 1.12)
+    ax.set_ylim(bottom=0, top=_in(max(m for _, m in bests), "length", units) * 1.12)
     if second is not None:
-        _draw_second(ax.twinx(), curves, second)
+        _draw_second(ax.twinx(), curves, second, units)
     handles, labels = ax.get_legend_handles_labels()
     if len(handles) > (1 if single else 0):
         lines_first = sorted(range(len(handles)), key=lambda i: handles[i].get_gid() != "range")
@@ -204,8 +216,9 @@ def range_vs_angle(source, *, second=None, title=None, ax=None):
     return figure
 
 
-_SECOND_UNITS = {"time_of_flight": "time of flight [s]", "impact_energy": "impact energy [J]",
-                 "terminal_speed": "terminal speed [m/s]"}
+# The second quantities: (name on the axis, quantity of fragtraj.units or None for seconds).
+_SECOND_UNITS = {"time_of_flight": ("time of flight", None), "impact_energy": ("impact energy", "energy"),
+                 "terminal_speed": ("terminal speed", "speed")}
 # Why a scanned run with a range does not count, and its mark.
 _NOT_COUNTED = {"faulted": ("s", "met a fault"), "implausible": ("x", "checked implausible"),
                 "unconverged": ("^", "checked unconverged"),
@@ -242,13 +255,14 @@ def _why_not_counted(columns, counted):
     return reasons
 
 
-def _draw_curve(ax, curve, colour, best_angle, max_range, single):
+def _draw_curve(ax, curve, colour, best_angle, max_range, single, units="si"):
     """One case's line through its counted angles (broken where an angle does
     not count), its other runs marked, its maximum marked."""
     angle = np.asarray(curve.columns["angle"], float)
-    reach = np.asarray(curve.columns["range"], float)
+    reach = _in(curve.columns["range"], "length", units)
+    max_range = float(_in(max_range, "length", units))
     counted = data.counted(curve.columns)
-    figures = f"maximum {max_range:.2f} m at {best_angle:.2f}°"
+    figures = f"maximum {max_range:.2f} {_units.unit('length', units)} at {best_angle:.2f}°"
     label = "range" if single else curve.label
     ax.plot(angle, np.where(counted, reach, np.nan), color=colour, linewidth=1.8, gid="range",
             label=label if single else f"{label}: {figures}")
@@ -271,25 +285,28 @@ def _draw_curve(ax, curve, colour, best_angle, max_range, single):
                 linestyle="none", zorder=5)
 
 
-def _draw_second(ax, curves, second):
+def _draw_second(ax, curves, second, units="si"):
     """The second quantity on AX, a right-hand axis, as points at the counted
     angles: the time of flight is the last step's time, a staircase over the
     angle that a line through the scanned angles would turn into a false
     zigzag. One curve in a colour of its own, several in their lines'."""
     single = len(curves) == 1
+    name, quantity = _SECOND_UNITS[second]
     for index, curve in enumerate(curves):
         counted = data.counted(curve.columns)
+        values = np.asarray(curve.columns[second], float)
         ax.plot(np.asarray(curve.columns["angle"], float)[counted],
-                np.asarray(curve.columns[second], float)[counted], marker=".", markersize=4,
-                color=COLOURS[2 if single else index % len(COLOURS)], linestyle="none",
-                gid=second)
-    ax.set_ylabel(_SECOND_UNITS[second], color=COLOURS[2] if single else "black")
+                (values if quantity is None else _in(values, quantity, units))[counted],
+                marker=".", markersize=4, color=COLOURS[2 if single else index % len(COLOURS)],
+                linestyle="none", gid=second)
+    unit = "s" if quantity is None else _units.unit(quantity, units)
+    ax.set_ylabel(f"{name} [{unit}]", color=COLOURS[2] if single else "black")
     ax.grid(False)
     ax.spines["right"].set_visible(True)
     ax.set_ylim(bottom=0)
 
 
-def envelope(source, *, vacuum=False, every=5, title=None, ax=None):
+def envelope(source, *, vacuum=False, every=5, title=None, ax=None, units="si"):
     """The scanned paths faint, their safety envelope bold.
 
     Parameters
@@ -308,38 +325,41 @@ def envelope(source, *, vacuum=False, every=5, title=None, ax=None):
     ax : matplotlib.axes.Axes, or a pair of them with ``vacuum``, optional
         Draw into these axes (with ``vacuum``, the envelope into the first and
         the parabola into the second); by default a new figure.
+    units : {"si", "us"}
+        The units of the axes and the figures: "us" for feet.
 
     Returns
     -------
     matplotlib.figure.Figure
         The envelope as a step line over its bins (``from``, ``to``, ``height``).
     """
+    _units.checked(units)
     search, entries = _envelope_search(source)
     figure, ax, beside = _envelope_axes(ax, vacuum)
     scanned = search.curve["angle"][data.counted(search.curve)]
     for index, angle in enumerate(scanned):  # the envelope's paths at the scanned angles
         rows, result = table(**{**entries, "angle": angle}, every=every)
-        ax.plot(np.concatenate([[result.entries["launch_x"]], rows["ground_x"]]),
-                np.concatenate([[result.entries["launch_y"]], rows["y"]]),
+        ax.plot(_in(np.concatenate([[result.entries["launch_x"]], rows["ground_x"]]), "length", units),
+                _in(np.concatenate([[result.entries["launch_y"]], rows["y"]]), "length", units),
                 color=COLOURS[5], linewidth=0.6, alpha=0.45, gid="scanned",
                 label=None if index else f"the {len(scanned)} scanned paths that count")
-    x, y = _envelope_outline(search.envelope)
+    x, y = (_in(values, "length", units) for values in _envelope_outline(search.envelope))
     ax.plot(x, y, color=COLOURS[0], linewidth=2.4, gid="envelope", label="envelope")
-    bins = search.envelope
-    peak = int(np.nanargmax(bins["height"]))
-    span = (float(bins["from"][0]), float(bins["to"][-1]))
-    _mark(ax, float(bins["from"][peak]), float(bins["height"][peak]),
-          f"highest {bins['height'][peak]:.1f} m", COLOURS[0], (0, 8),
-          _side(float(bins["from"][peak]), *span))
-    _mark(ax, float(search.max_range), 0.0,
-          f"farthest {search.max_range:.2f} m at {search.best_angle:.2f}°", COLOURS[1], (0, 6),
-          _side(float(search.max_range), *span))
-    _ground_frame(ax)
+    near, far, height = (_in(search.envelope[name], "length", units) for name in ("from", "to", "height"))
+    peak = int(np.nanargmax(height))
+    span = (near[0], far[-1])
+    farthest = float(_in(search.max_range, "length", units))
+    unit = _units.unit("length", units)
+    _mark(ax, near[peak], height[peak], f"highest {height[peak]:.1f} {unit}", COLOURS[0], (0, 8),
+          _side(near[peak], *span))
+    _mark(ax, farthest, 0.0, f"farthest {farthest:.2f} {unit} at {search.best_angle:.2f}°",
+          COLOURS[1], (0, 6), _side(farthest, *span))
+    _ground_frame(ax, units)
     angles = search.curve["angle"]
     ax.set_title(title or f"Safety envelope over {angles.min():g}–{angles.max():g}°")
     ax.legend(loc="upper right", fontsize=9)
     if beside is not None:
-        _draw_vacuum(beside, search, x, y)
+        _draw_vacuum(beside, search, x, y, units)
     return figure
 
 
@@ -381,15 +401,16 @@ def _envelope_outline(bins):
     return (np.column_stack([bins["from"], bins["to"]]).ravel(), np.repeat(bins["height"], 2))
 
 
-def _ground_frame(ax):
+def _ground_frame(ax, units="si"):
     ax.axhline(0, color="0.4", linewidth=0.8, zorder=0)
-    ax.set_xlabel("ground distance [m]")
-    ax.set_ylabel("height [m]")
+    unit = _units.unit("length", units)
+    ax.set_xlabel(f"ground distance [{unit}]")
+    ax.set_ylabel(f"height [{unit}]")
     ax.set_ylim(bottom=0)
     ax.set_xlim(left=min(0.0, ax.get_xlim()[0]))
 
 
-def _draw_vacuum(ax, search, x, y):
+def _draw_vacuum(ax, search, x, y, units="si"):
     """The vacuum safety parabola on its own scale, the envelope in air
     (outline X, Y) filled inside it: drag takes most of the reach, and on one
     scale with the parabola the envelope would be a dot."""
@@ -398,15 +419,17 @@ def _draw_vacuum(ax, search, x, y):
     reach = v / G * math.sqrt(v * v + 2 * G * h)
     xs = np.linspace(0, reach, 400)
     top = h + v * v / (2 * G)
-    ax.plot(x0 + xs, top - G * xs**2 / (2 * v * v), color=COLOURS[1], linewidth=1.8,
-            gid="vacuum", label="vacuum safety parabola")
+    ax.plot(_in(x0 + xs, "length", units), _in(top - G * xs**2 / (2 * v * v), "length", units),
+            color=COLOURS[1], linewidth=1.8, gid="vacuum", label="vacuum safety parabola")
     ax.fill_between(x, y, color=COLOURS[0], alpha=0.6, linewidth=0, label="envelope in air",
                     gid="envelope_in_air")
+    x0, reach, top = (float(_in(value, "length", units)) for value in (x0, reach, top))
     span = (x0, x0 + reach)
-    _mark(ax, x0, top, f"highest {_metres(top)} m", COLOURS[1], (0, 8), _side(x0, *span))
-    _mark(ax, x0 + reach, 0.0, f"farthest {_metres(reach)} m", COLOURS[1], (0, 6),
+    unit = _units.unit("length", units)
+    _mark(ax, x0, top, f"highest {_metres(top)} {unit}", COLOURS[1], (0, 8), _side(x0, *span))
+    _mark(ax, x0 + reach, 0.0, f"farthest {_metres(reach)} {unit}", COLOURS[1], (0, 6),
           _side(x0 + reach, *span))
-    _ground_frame(ax)
+    _ground_frame(ax, units)
     ax.set_ylim(top=top * 1.12)
     ax.legend(loc="upper right", fontsize=9)
     ax.set_title("In vacuum, on its own scale")
@@ -459,6 +482,22 @@ def _length(metres, units="si"):
     if units != "si" and shown < 100:
         shown = round(shown, 1)
     return f"{_metres(shown)} {_units.unit('length', units)}"
+
+
+def _in(values, quantity, units):
+    """SI data as drawn in UNITS: divided once by the size of the unit."""
+    return np.asarray(values, float) / _units.factor(quantity, units)
+
+
+def _number(value, quantity, units):
+    """A figure's number: in SI its own shortest text, as the records print
+    it; converted, to six significant digits."""
+    return f"{value!s}" if units == "si" else _units.number(float(value), quantity, units)
+
+
+def _text(value, quantity, units):
+    """A figure with its unit."""
+    return f"{_number(value, quantity, units)} {_units.unit(quantity, units)}"
 
 
 def _area_text(square_metres, units="si"):
@@ -827,7 +866,7 @@ def _write_key(ax, summary, units="si"):
 
 
 def range_table(source, *, x=None, y=None, value="max_range", contour=False, title=None,
-                ax=None):
+                ax=None, units="si"):
     """A maximum-range grid as a labelled heat map (or contour plot).
 
     Parameters
@@ -845,6 +884,9 @@ def range_table(source, *, x=None, y=None, value="max_range", contour=False, tit
     ax : matplotlib.axes.Axes, optional
         Draw into these axes (the colour bar takes room from them); by default
         a new figure.
+    units : {"si", "us"}
+        The units of the ranges and of the entries on the axes: "us" for feet,
+        ft/s, lb and lb/ft³ (temperatures and pressures stay in °C and mm Hg).
 
     Returns
     -------
@@ -858,7 +900,10 @@ def range_table(source, *, x=None, y=None, value="max_range", contour=False, tit
         if isinstance(source, str):
             raise PlotInputError("name the grid's entries: x and y")
         x, y = data.grid_axes(source)
+    _units.checked(units)
     xs, ys, grid = data.grid_of(source, x, y, value)
+    xs, ys = (_entry_in(values, name, units) for values, name in ((xs, x), (ys, y)))
+    grid = _in(grid, "length", units) if value == "max_range" else grid
     figure, ax = _axes(ax, size=(8, 6))
     ax.grid(False)
 
@@ -875,8 +920,8 @@ def range_table(source, *, x=None, y=None, value="max_range", contour=False, tit
 
     x_edges, x_log = edges(xs)
     y_edges, y_log = edges(ys)
-    label = {"max_range": "maximum range [m]", "best_angle": "best angle [degrees]"}.get(value,
-                                                                                         value)
+    label = {"max_range": f"maximum range [{_units.unit('length', units)}]",
+             "best_angle": "best angle [degrees]"}.get(value, value)
     if contour:
         shown = ax.contourf(xs, ys, grid, levels=12, cmap="viridis")
         ax.contour(xs, ys, grid, levels=shown.levels, colors="white", linewidths=0.4)
@@ -898,21 +943,45 @@ def range_table(source, *, x=None, y=None, value="max_range", contour=False, tit
     # entries can be read off the axes (log axes would tick only the decades).
     for axis, values in ((ax.xaxis, xs), (ax.yaxis, ys)):
         if len(values) <= 12:
-            axis.set_ticks(values, [f"{v:.0f}" if v == round(v) and abs(v) < 1e6 else
-                                    f"{v:.3g}" for v in values])
+            # Whole from 100 up (3281 ft/s, not 3.28e+03), so converted values read too.
+            axis.set_ticks(values, [f"{v:.0f}" if (v == round(v) or abs(v) >= 100) and abs(v) < 1e6
+                                    else f"{v:.3g}" for v in values])
             axis.set_minor_locator(NullLocator())
-    units = {"mass": "mass [kg]", "speed": "departure speed [m/s]", "angle": "angle [degrees]",
-             "form_coefficient": "form coefficient", "density": "density [kg/m³]",
-             "launch_y": "launch height [m]", "range_wind": "range wind [m/s]"}
-    ax.set_xlabel(units.get(x, x))
-    ax.set_ylabel(units.get(y, y))
+    ax.set_xlabel(_entry_label(x, units))
+    ax.set_ylabel(_entry_label(y, units))
     ax.grid(False)
     figure.colorbar(shown, ax=ax).set_label(label)
     finite = grid[np.isfinite(grid)]
-    ax.set_title(title or (f"Maximum range: {finite.min():.0f} to {finite.max():.0f} m"
+    ax.set_title(title or (f"Maximum range: {finite.min():.0f} to {finite.max():.0f} "
+                           f"{_units.unit('length', units)}"
                            if finite.size and value == "max_range" else label))
     return figure
 
+
+
+# The entries a range table's axes may take: (name on the axis, quantity of
+# fragtraj.units, or the unit of one that stays as it is).
+_ENTRIES = {"mass": ("mass", "mass"), "speed": ("departure speed", "speed"),
+            "angle": ("angle", "[degrees]"), "form_coefficient": ("form coefficient", ""),
+            "density": ("density", "density"), "launch_x": ("launch distance", "length"),
+            "launch_y": ("launch height", "length"), "range_wind": ("range wind", "speed"),
+            "cross_wind": ("cross wind", "speed"), "step": ("step", "length"),
+            "air_temperature": ("air temperature", "[°C]"),
+            "propellant_temperature": ("propellant temperature", "[°C]"),
+            "pressure": ("pressure", "[mm Hg]"), "humidity": ("humidity", "")}
+
+
+def _entry_in(values, name, units):
+    quantity = _ENTRIES.get(name, (None, ""))[1]
+    return _in(values, quantity, units) if quantity in _units.QUANTITIES else values
+
+
+def _entry_label(name, units):
+    if name not in _ENTRIES:
+        return name
+    words, quantity = _ENTRIES[name]
+    unit = f"[{_units.unit(quantity, units)}]" if quantity in _units.QUANTITIES else quantity
+    return f"{words} {unit}".rstrip()
 
 
 def rings_map(rings_geojson, *, hazard=None, extent=None, title=None, ax=None, units="si"):

@@ -68,7 +68,8 @@ def add_arguments(parser, name="python3 -m fragtraj plot"):
                              "the one drawn (default: the first)")
     parser.add_argument("--map", metavar="FILE", help="rings_map: a field's rings.geojson")
     parser.add_argument("--units", choices=("si", "us"), default="si",
-                        help="field_map, rings_map: si (m, per m², J) or us (ft, per ft², ft·lbf)")
+                        help="si (m, m/s, J, per m²) or us (ft, ft/s, ft·lbf, per ft²; "
+                             "range_table's entries in lb and lb/ft³ too)")
     parser.add_argument("--second", choices=("time_of_flight", "impact_energy", "terminal_speed"),
                         help="range_vs_angle: a second quantity on the right")
     parser.add_argument("--vacuum", action="store_true", help="envelope: the vacuum parabola too")
@@ -107,13 +108,6 @@ def _one_case(args, kind):
 
 
 def draw(args):
-    if getattr(args, "units", "si") != "si" and args.kind not in ("field_map", "rings_map"):
-        raise UsageError(f"--units {args.units}: {args.kind} is drawn in SI units only; "
-                         "field_map and rings_map draw in US customary units")
-    return _draw(args)
-
-
-def _draw(args):
     """The Figure for ARGS."""
     import fragtraj
     from fragtraj import plot
@@ -124,7 +118,7 @@ def _draw(args):
         if not cases:
             raise UsageError("trajectory needs a --case")
         return plot.trajectory(cases, equal_aspect=args.equal_aspect, every=args.every,
-                               title=args.title)
+                               title=args.title, units=args.units)
     if kind == "range_vs_angle":
         if args.curve:
             source = args.curve
@@ -133,9 +127,10 @@ def _draw(args):
             if not cases:
                 raise UsageError("range_vs_angle needs a --case or a --curve")
             source = cases[0] if len(cases) == 1 else cases
-        return plot.range_vs_angle(source, second=args.second, title=args.title)
+        return plot.range_vs_angle(source, second=args.second, title=args.title, units=args.units)
     if kind == "envelope":
-        return plot.envelope(_one_case(args, kind), vacuum=args.vacuum, title=args.title)
+        return plot.envelope(_one_case(args, kind), vacuum=args.vacuum, title=args.title,
+                             units=args.units)
     if kind in ("field_map", "hazard_density"):
         if args.field:
             summary = os.path.join(args.field, "summary.json")
@@ -146,21 +141,22 @@ def _draw(args):
             raise UsageError(f"{kind} needs --field DIR, or --summary and --rings")
         if kind == "hazard_density":
             return plot.hazard_density(summary, rings, sectors=args.sectors, hazard=args.hazard,
-                                       title=args.title)
+                                       title=args.title, units=args.units)
         return plot.field_map(summary, rings, extent=args.extent, hazard=args.hazard,
                               title=args.title, units=args.units)
     if kind == "range_table":
         if args.results:
             if not (args.x and args.y):
                 raise UsageError("range_table with --results needs --x and --y")
-            return plot.range_table(args.results, x=args.x, y=args.y, title=args.title)
+            return plot.range_table(args.results, x=args.x, y=args.y, title=args.title,
+                                    units=args.units)
         if len(args.grid) != 2:
             raise UsageError("range_table needs two --grid axes (or --results)")
         for axis in args.grid:
             _check_grid_count(axis)
         case = _one_case(args, kind)
         grid = fragtraj.maxrange_grid(args.grid, **case)
-        return plot.range_table(grid, title=args.title)
+        return plot.range_table(grid, title=args.title, units=args.units)
     if kind == "rings_map":
         if not args.map:
             raise UsageError("rings_map needs --map FILE (a field's rings.geojson)")

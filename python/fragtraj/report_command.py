@@ -73,7 +73,8 @@ def write_report(folder, output, format=None, command_line=None, units="si"):
     def draw_map(block):
         if block.density:
             from .plot import hazard_density
-            return hazard_density(report.summary, report.rings, hazard=block.criterion.name)
+            return hazard_density(report.summary, report.rings, hazard=block.criterion.name,
+                                  units=units)
         if block.site:
             from .plot import rings_map
             return rings_map(os.path.join(folder, _report_content.SITE_MAP), hazard=block.criterion.name,

@@ -20,6 +20,8 @@ KILOGRAMS_PER_POUND = 0.45359237
 SQUARE_METRES_PER_SQUARE_FOOT = 0.09290304  # 0.3048², exactly
 # One foot-pound force: a foot times the standard weight of a pound (9.80665 m/s²).
 JOULES_PER_FOOT_POUND = 1.3558179483314004
+# A pound in a cubic foot: a fragment's density in US units.
+KILOGRAMS_PER_CUBIC_METRE_PER_POUND_PER_CUBIC_FOOT = KILOGRAMS_PER_POUND / METRES_PER_FOOT**3
 
 # quantity -> {system: (SI per unit shown, unit)}
 _UNITS = {
@@ -28,7 +30,10 @@ _UNITS = {
     "energy": {"si": (1.0, "J"), "us": (JOULES_PER_FOOT_POUND, "ft·lbf")},
     "mass": {"si": (1.0, "kg"), "us": (KILOGRAMS_PER_POUND, "lb")},
     "speed": {"si": (1.0, "m/s"), "us": (METRES_PER_FOOT, "ft/s")},
+    "density": {"si": (1.0, "kg/m³"),
+                "us": (KILOGRAMS_PER_CUBIC_METRE_PER_POUND_PER_CUBIC_FOOT, "lb/ft³")},
 }
+QUANTITIES = tuple(_UNITS)
 
 
 def checked(units):
@@ -39,8 +44,15 @@ def checked(units):
 
 
 def unit(quantity, units):
-    """The unit QUANTITY ("length", "area", "energy", "mass", "speed") is shown in."""
+    """The unit QUANTITY (one of QUANTITIES) is shown in."""
     return _UNITS[quantity][checked(units)][1]
+
+
+def factor(quantity, units):
+    """How many SI units of QUANTITY make one unit of it in UNITS (0.3048 for
+    a length in "us"): a picture divides its SI data by it once, where it
+    draws them."""
+    return _UNITS[quantity][checked(units)][0]
 
 
 def value(si, quantity, units):

@@ -1,18 +1,16 @@
 """The texts the layers' legends and labels show: each quantity through one
-function, so that another system of units is added in one place."""
+function, its factor and unit from the package's own units (copied beside the
+plugin, which needs no compiled part), so the layers say what the program's
+--units us says."""
 
-# Each system's metres and square metres per unit shown: the exact
-# definitions, as the program's own --units us takes them.
-_UNITS = {"si": {"length": (1.0, "m"), "area": (1.0, "m²")},
-          "us": {"length": (0.3048, "ft"), "area": (0.09290304, "ft²")}}
+from . import units as _units
+
 SYSTEMS = (("SI: m, J, m²", "si"), ("US customary: ft, ft·lbf, ft²", "us"))
 
 
 def _unit(quantity, units):
-    try:
-        return _UNITS[units][quantity]
-    except KeyError:
-        raise ValueError(f"no units {units!r} (known: {', '.join(_UNITS)})") from None
+    """(SI per unit shown, unit) of QUANTITY in UNITS."""
+    return _units.factor(quantity, units), _units.unit(quantity, units)
 
 
 def number(value):

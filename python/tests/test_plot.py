@@ -270,8 +270,6 @@ def test_field_map_in_us_customary_units(field_outputs):
     assert bar.texts[1].get_text() == "limit\n1 per\n599.55 ft²"
     with pytest.raises(ValueError, match="units"):
         plot.field_map(summary, str(field_outputs / "rings.csv"), units="imperial")
-    refused = command("envelope", "--case", CASE_LINE, "--units", "us", "-o", "x.png")
-    assert refused.returncode == 2 and "drawn in SI units only" in refused.stderr
 
 
 def test_every_cell_of_the_field_map_has_a_colour_of_its_bar(field_outputs):

@@ -356,6 +356,9 @@ def test_a_report_in_us_customary_units(executable, field, tmp_path):
     assert shown[criterion + "hazard/energy_J"][0] == pytest.approx(1.3558179483314004)  # ft·lbf
     assert "<th>ft</th>" in text
     assert " ft·lbf; a place is unsafe" in text and " m, its 95 % interval" not in text
+    # The pictures' texts, kept beside their outlines: the density figure's axes in US units too.
+    assert "<!-- distance from the source [ft] -->" in text
+    assert "<!-- hazardous fragments per ft² -->" in text and "per m²" not in text
 
 
 def test_a_criterion_given_in_feet_is_an_assumption_given(executable, tmp_path):
