@@ -1,6 +1,7 @@
 """Shared helpers of the package's tests: the real executable and a table of
-cases that covers the ways a run can go."""
+cases that covers the ways a run can go, and a small field flown by it."""
 
+import json
 import os
 import subprocess
 
@@ -74,3 +75,21 @@ def pipe_run(executable, keys):
     result = subprocess.run([executable], input=keys.encode(), capture_output=True,
                             timeout=600, env=without_display(), check=True)
     return result.stdout.decode()
+
+
+@pytest.fixture(scope="module")
+def field_outputs(executable, tmp_path_factory):
+    """A small field of eight sectors with an HFD and its interval, flown by the program."""
+    folder = tmp_path_factory.mktemp("field")
+    description = {"entries": {"launch_y": "1", "step": "5"},
+            "mass": {"mott": {"mu": 0.002, "from": 0.001}},
+            "speed": {"normal": {"mean": 1100, "sd": 100}},
+            "elevation": {"zones": [[-10, 0, 10], [0, 10, 30], [10, 40, 50], [40, 80, 10]]},
+            "azimuth": {"uniform": {"from": 0, "to": 360}},
+            "form_coefficient": {"fixed": 1.2},
+            "fragments_real": 6000, "fragments_flown": 2000, "seed": 3,
+            "rings": {"width": 10, "to": 2000}, "sectors": 8}
+    (folder / "field.json").write_text(json.dumps(description))
+    subprocess.run([executable, "field", str(folder / "field.json"), "--out", str(folder),
+                    "--quiet"], check=True)
+    return folder

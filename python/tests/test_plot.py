@@ -191,23 +191,6 @@ def test_envelope_with_vacuum_into_given_axes_needs_two():
         plot.envelope(search, vacuum=True, ax=pair[0])
 
 
-@pytest.fixture(scope="module")
-def field_outputs(executable, tmp_path_factory):
-    folder = tmp_path_factory.mktemp("field")
-    description = {"entries": {"launch_y": "1", "step": "5"},
-            "mass": {"mott": {"mu": 0.002, "from": 0.001}},
-            "speed": {"normal": {"mean": 1100, "sd": 100}},
-            "elevation": {"zones": [[-10, 0, 10], [0, 10, 30], [10, 40, 50], [40, 80, 10]]},
-            "azimuth": {"uniform": {"from": 0, "to": 360}},
-            "form_coefficient": {"fixed": 1.2},
-            "fragments_real": 6000, "fragments_flown": 2000, "seed": 3,
-            "rings": {"width": 10, "to": 2000}, "sectors": 8}
-    (folder / "field.json").write_text(json.dumps(description))
-    subprocess.run([executable, "field", str(folder / "field.json"), "--out", str(folder),
-                    "--quiet"], check=True)
-    return folder
-
-
 def patch_by_gid(ax, gid):
     (patch,) = [p for p in ax.patches if p.get_gid() == gid]
     return patch

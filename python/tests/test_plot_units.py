@@ -13,7 +13,7 @@ matplotlib.use("Agg")
 import fragtraj  # noqa: E402
 from fragtraj import plot  # noqa: E402
 from conftest import case  # noqa: E402
-from test_plot import CASE_LINE, by_gid, command, field_outputs  # noqa: E402,F401  (the field fixture)
+from test_plot import CASE_LINE, by_gid, command  # noqa: E402
 
 # SI units per US unit, exactly by definition.
 FOOT = 0.3048
