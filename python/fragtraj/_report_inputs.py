@@ -10,7 +10,7 @@ import math
 import os
 
 from ._input_files import (MAX_MAP_BYTES, MAX_SUMMARY_BYTES, InputFileError, csv_rows,
-                           read_csv_rows, read_json_object)
+                           read_json_object)
 
 MAX_RING_ROWS = 1 << 18  # cells of all criteria: more than a report can draw
 MAX_NAME_CHARACTERS = 256
