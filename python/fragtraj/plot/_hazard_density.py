@@ -3,8 +3,8 @@ band, sector by sector or the worst sector's, against the criterion's limit."""
 
 import numpy as np
 
-from . import _plot_data as data
-from . import units as _units
+from .. import _plot_data as data
+from .. import units as _units
 
 # The colours of the sectors' lines, and of the limit and the HFD.
 _SECTOR_COLOURS = "tab10"
@@ -50,7 +50,7 @@ def hazard_density(summary, rings=None, *, sectors="all", hazard=None, title=Non
     """
     from matplotlib import colormaps
 
-    from .plot import _axes, _legend_below  # the package's figure conventions
+    from ._style import _axes, _legend_below
 
     if sectors not in ("all", "worst"):
         raise data.PlotInputError(f"sectors {sectors!r}: one of 'all', 'worst'")
