@@ -158,7 +158,8 @@ void runCommand(benchmark::State& state, bool table, const Workload& workload = 
     const auto reader = openBenchCases(workload);
     const RecordWriter writer(RecordFormat::csv, reader->carriedNames());
     OutputSink sink(devNull);
-    const RunChecking checking{table ? "table" : "batch"};
+    RunChecking checking;
+    checking.command = table ? "table" : "batch";
     const CaseWork work = table ? tableWork(writer, 1, checking) : batchWork(writer, checking);
     benchmark::DoNotOptimize(runCasesInOrder(*reader, sink, RunnerOptions{threads, true, "bench"}, work));
   }

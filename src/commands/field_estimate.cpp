@@ -77,7 +77,9 @@ std::optional<double> estimatedSeconds(const field::FieldDescription& descriptio
   // Slices that double until a quarter of a second or a twentieth of the run is timed.
   while (elapsed < 0.25 && done < total / 20) {
     const std::uint64_t take = std::min(slice, total / 20 - done);
-    field::simulateField(description, {range.first + done, range.first + done + take}, {threads});
+    field::FieldRunOptions options;
+    options.threads = threads;
+    field::simulateField(description, {range.first + done, range.first + done + take}, options);
     done += take;
     slice *= 2;
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();

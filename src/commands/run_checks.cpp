@@ -6,8 +6,12 @@
 namespace fragtraj {
 
 RunChecking runChecking(const CaseOptions& options, const std::string& command) {
-  RunChecking checking{command, faultPolicy(options), chosenFlight(options.flight), accurateOptions(options.flight),
-                       calculatorCheck(options.flight)};
+  RunChecking checking;
+  checking.command = command;
+  checking.policy = faultPolicy(options);
+  checking.flight = chosenFlight(options.flight);
+  checking.accurate = accurateOptions(options.flight);
+  checking.calculator = calculatorCheck(options.flight);
   checking.drag = dragTableOf(options.flight);
   checking.accurate.machDrag = checking.drag.get();
   return checking;

@@ -19,7 +19,9 @@ json fastField() {
 
 FieldTally fly(const json& d) {
   const FieldDescription description = parseFieldDescription(d);
-  return simulateField(description, {0, description.fragmentsFlown}, {.threads = 2});
+  FieldRunOptions options;
+  options.threads = 2;
+  return simulateField(description, {0, description.fragmentsFlown}, options);
 }
 
 TEST(FieldDrag, AFactorOfOneIsNoTableAndAFactorOfTwoIsTwiceTheFormCoefficient) {
