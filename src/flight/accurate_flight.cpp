@@ -66,7 +66,7 @@ std::array<std::string, reportRowCount> reportOf(const AccurateResults& r) {
     rows[row] = std::string(reportRows[row].label);
     if (row < std::size(values)) rows[row] += shortestText(values[row]);
   }
-  rows[7] += "(" + shortestText(r.vertexX) + " ," + shortestText(r.vertexY) + " )";
+  rows[7] += "( " + shortestText(r.vertexX) + " , " + shortestText(r.vertexY) + " )";
   rows[8] += shortestText(r.ballisticCoefficient);
   return rows;
 }

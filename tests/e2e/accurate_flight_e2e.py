@@ -292,6 +292,15 @@ class Table(unittest.TestCase):
             self.assertAlmostEqual(x, 25 * k, delta=1e-9)
         self.assertEqual(by_distance[-1]["mark"], "last")
 
+    def test_the_text_record_places_the_vertex_as_the_panel_does(self):
+        c = " ".join(str(v) for v in case(speed=800))
+        status, out, err = run("batch", "--quiet", "--flight", "accurate", "--format", "text",
+                               "--case", c)
+        self.assertEqual(status, 0, err)
+        [r] = records([case(speed=800)], "--flight", "accurate")
+        vertex = next(line for line in out.splitlines() if line.startswith("Trajectory Vertex"))
+        self.assertTrue(vertex.endswith(f"= ( {r['vertex_x']!r} , {r['vertex_y']!r} )"), vertex)
+
     def test_option_errors_name_the_option(self):
         for args, words in [(["table", "--sample-time", "1"], "--sample-time: samples the accurate"),
                             (["batch", "--flight", "exact"], "--flight"),
