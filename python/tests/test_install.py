@@ -165,11 +165,13 @@ def test_the_environments_kernel_imports_the_package(installed, tmp_path):
     run([os.path.join(bin_folder, "python"), "-m", "ipykernel", "install", "--prefix",
          str(tmp_path / "jupyter"), "--name", "fragtraj-env", "--display-name",
          "Python (fragtraj-env)"])
-    spec = json.loads((tmp_path / "jupyter" / "share" / "jupyter" / "kernels" / "fragtraj-env"
-                       / "kernel.json").read_text())
-    assert spec["display_name"] == "Python (fragtraj-env)"
-    assert os.path.dirname(spec["argv"][0]) == bin_folder
-    reached = run([spec["argv"][0], "-c", "import fragtraj; print(fragtraj.run(**fragtraj.example_case()).range)"])
+    # The registered kernel must start the environment's own interpreter: the
+    # default kernel's Python does not see a package installed with pip there.
+    kernel = json.loads((tmp_path / "jupyter" / "share" / "jupyter" / "kernels" / "fragtraj-env"
+                         / "kernel.json").read_text())
+    assert kernel["display_name"] == "Python (fragtraj-env)"
+    assert os.path.dirname(kernel["argv"][0]) == bin_folder
+    reached = run([kernel["argv"][0], "-c", "import fragtraj; print(fragtraj.run(**fragtraj.example_case()).range)"])
     assert reached.stdout.strip() == "625.27"
 
 
