@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -50,6 +51,50 @@ struct Field {
   FieldInfo info;
   std::function<FieldValue(const Source&)> value;
 };
+
+// The class a pointer to member belongs to.
+template <typename>
+struct MemberClass;
+template <typename Class, typename Member>
+struct MemberClass<Member Class::*> {
+  using type = Class;
+};
+template <auto member>
+using MemberClassOf = typename MemberClass<decltype(member)>::type;
+
+// VALUE, or what it points at.
+template <typename T>
+const auto& followed(const T& value) {
+  if constexpr (std::is_pointer_v<T>)
+    return *value;
+  else
+    return value;
+}
+
+// What the chain of members FIRST, REST... reaches from SOURCE, each pointer on
+// the way followed: reach<&CurveRow::point> is *row.point.
+template <auto first, auto... rest>
+const auto& reach(const MemberClassOf<first>& source) {
+  const auto& value = followed(source.*first);
+  if constexpr (sizeof...(rest) == 0)
+    return value;
+  else
+    return reach<rest...>(value);
+}
+
+// A field whose value is a member of the record as it stands, reached as
+// reach() does: fieldOf<&RingRow::inner>. Whole numbers of any width are
+// written as long; anything that computes stays a function of its own.
+template <auto first, auto... rest>
+FieldValue fieldOf(const MemberClassOf<first>& source) {
+  const auto& value = reach<first, rest...>(source);
+  using Value = std::remove_cvref_t<decltype(value)>;
+  static_assert(!std::is_same_v<Value, bool>, "a flag is written as a whole number: say which");
+  if constexpr (std::is_integral_v<Value>)
+    return static_cast<long>(value);
+  else
+    return value;
+}
 
 // The fields of one record type in output order. The carried-through columns
 // of the input (not known until it is open) go before field CARRIED_AT.
