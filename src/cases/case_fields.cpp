@@ -36,12 +36,15 @@ FieldValue comparisonValue(const CaseResult& r) {
   return *check->comparison.*member;
 }
 
-// A value of the accurate flight alone.
-template <typename Get>
-FieldValue accurateValue(const CaseResult& r, Get get) {
+// A value of the accurate flight alone, reached by MEMBERS.
+template <auto... members>
+FieldValue accurateValue(const CaseResult& r) {
   if (r.accurate == nullptr) return absent;
-  return get(*r.accurate);
+  return fieldOf<members...>(*r.accurate);
 }
+
+using flight::AccurateOutcome;
+using flight::StepCounts;
 
 constexpr std::array<std::string_view, entryCount> entryMeanings{
     "launch point's horizontal coordinate, m",
@@ -109,7 +112,7 @@ const FieldTable<CaseResult>& caseResultFields() {
       {{"steps", whole, "the calculator's integration steps begun, or the accurate flight's accepted steps"},
        [](const CaseResult& r) -> FieldValue {
          if (r.outcome != nullptr) return r.outcome->steps;
-         return accurateValue(r, [](const flight::AccurateOutcome& a) { return a.steps.accepted; });
+         return accurateValue<&AccurateOutcome::steps, &StepCounts::accepted>(r);
        }},
       {{"status", text, "landed (the calculator's stop rule held, or the accurate flight found where its path meets the ground), ended (the loop ended because the stop rule could never hold, or the accurate flight gave up), stopped (a fault answered No: no results) or refused (the case did not run)"},
        [](const CaseResult& r) -> FieldValue {
@@ -157,16 +160,16 @@ const FieldTable<CaseResult>& caseResultFields() {
          return absent;
        }},
       {{"rtol", double_, "the accurate flight's relative tolerance; empty for the calculator"},
-       [](const CaseResult& r) { return accurateValue(r, [](const flight::AccurateOutcome& a) { return a.rtol; }); }},
+       accurateValue<&AccurateOutcome::rtol>},
       {{"impact_speed", double_, "the accurate flight's speed over the ground where it lands, m/s (the impact's energy); empty for the calculator"},
        [](const CaseResult& r) -> FieldValue {
          if (const Accurate* values = accurateValuesOf(r)) return values->impactSpeed;
          return absent;
        }},
       {{"rejected_steps", whole, "the accurate flight's steps tried and rejected by its step control; empty for the calculator"},
-       [](const CaseResult& r) { return accurateValue(r, [](const flight::AccurateOutcome& a) { return a.steps.rejected; }); }},
+       accurateValue<&AccurateOutcome::steps, &StepCounts::rejected>},
       {{"evaluations", whole, "the accurate flight's evaluations of the equations of motion; empty for the calculator"},
-       [](const CaseResult& r) { return accurateValue(r, [](const flight::AccurateOutcome& a) { return a.steps.evaluations; }); }},
+       accurateValue<&AccurateOutcome::steps, &StepCounts::evaluations>},
       {{"report", list, "the nine result rows as the panel shows them, trailing blanks trimmed (the accurate flight's values in their shortest exact texts); empty when stopped", false},
        [](const CaseResult& r) -> FieldValue {
          if (valuesOf(r) != nullptr) return std::span<const std::string>(r.outcome->report);
@@ -180,8 +183,8 @@ const FieldTable<CaseResult>& caseResultFields() {
 const FieldTable<CaseRecord>& caseRecordFields() {
   static const FieldTable<CaseRecord> table = [] {
     FieldTable<CaseRecord> t;
-    appendPart(t, entryFields(), [](const CaseRecord& r) -> const EntryTexts& { return *r.entries; });
-    appendPart(t, caseResultFields(), [](const CaseRecord& r) -> const CaseResult& { return r.result; });
+    appendPart(t, entryFields(), reach<&CaseRecord::entries>);
+    appendPart(t, caseResultFields(), reach<&CaseRecord::result>);
     return t;
   }();
   return table;
