@@ -22,8 +22,7 @@ using flight::PathPoint;
 
 const FieldTable<StepRow>& stepRowFields() {
   static const FieldTable<StepRow> table{{
-      {{"step_number", whole, "the step's number, 1 for the first"},
-       [](const StepRow& r) -> FieldValue { return r.step; }},
+      {{"step_number", whole, "the step's number, 1 for the first"}, fieldOf<&StepRow::step>},
       {{"x", flown, "horizontal coordinate along the line of fire through the air (the range wind's drift left out), m"},
        stateValue<&RunData::x, &PathPoint::airX>},
       {{"y", flown, "height, m"}, stateValue<&RunData::y, &PathPoint::y>},
@@ -64,10 +63,8 @@ const FieldTable<StepRow>& stepRowFields() {
 
 const FieldTable<TableRowStart>& tableRowStartFields() {
   static const FieldTable<TableRowStart> table{
-      {{{"case", whole, "the case's number in the input"},
-        [](const TableRowStart& r) -> FieldValue { return r.caseNumber; }},
-       {{"record", text, "step (a step row) or result (the case's record)"},
-        [](const TableRowStart& r) -> FieldValue { return r.kind; }}},
+      {{{"case", whole, "the case's number in the input"}, fieldOf<&TableRowStart::caseNumber>},
+       {{"record", text, "step (a step row) or result (the case's record)"}, fieldOf<&TableRowStart::kind>}},
       1};
   return table;
 }
