@@ -8,8 +8,6 @@ namespace {
 
 using enum FieldKind;
 
-const EntryTexts& entriesOf(const MaxRangeRecord& r) { return *r.entries; }
-
 bool found(const MaxRangeResult* r) { return r != nullptr && r->status == MaxRangeStatus::found; }
 
 // The run at the best angle; the status says why there is none.
@@ -46,7 +44,7 @@ bool ran(const Solution* s) {
 const FieldTable<MaxRangeRecord>& maxRangeRecordFields() {
   static const FieldTable<MaxRangeRecord> table = [] {
     FieldTable<MaxRangeRecord> t;
-    appendPart(t, entryFields(), entriesOf);
+    appendPart(t, entryFields(), reach<&MaxRangeRecord::entries>);
     t.fields.push_back({{"best_angle", single, "the departure angle of the greatest range, degrees"},
                         [](const MaxRangeRecord& r) { return ifFound(r.result, r.result ? r.result->bestAngle : 0); }});
     t.fields.push_back({{"max_range", single, "the greatest range, m (the report's, row 11)"},
@@ -61,8 +59,7 @@ const FieldTable<MaxRangeRecord>& maxRangeRecordFields() {
 
 const FieldTable<CurvePoint>& curvePointFields() {
   static const FieldTable<CurvePoint> table{{
-      {{"angle", single, "the scanned departure angle, degrees"},
-       [](const CurvePoint& p) -> FieldValue { return p.angle; }},
+      {{"angle", single, "the scanned departure angle, degrees"}, fieldOf<&CurvePoint::angle>},
       {{"range", single, "the report's range at that angle, m"},
        ranValue<&CurvePoint::range>},
       {{"time_of_flight", single, "time of flight, s"},
@@ -73,8 +70,7 @@ const FieldTable<CurvePoint>& curvePointFields() {
        ranValue<&CurvePoint::impactEnergy>},
       {{"status", text, "landed, ended or stopped"},
        [](const CurvePoint& p) -> FieldValue { return statusName(p.status); }},
-      {{"fault_count", whole, "faults met on that run"},
-       [](const CurvePoint& p) -> FieldValue { return static_cast<long>(p.faults); }},
+      {{"fault_count", whole, "faults met on that run"}, fieldOf<&CurvePoint::faults>},
       {{"check", text, "the run's check: ok or implausible; only ok runs count"},
        [](const CurvePoint& p) -> FieldValue { return checkStatusName(p.check); }},
   }};
@@ -89,8 +85,7 @@ const FieldTable<SafetyEnvelope::Bin>& envelopeBinFields() {
        [](const Bin& b) -> FieldValue { return static_cast<float>(b.from); }},
       {{"to", single, "the bin's far end, m"},
        [](const Bin& b) -> FieldValue { return static_cast<float>(b.to); }},
-      {{"height", single, "the greatest height any scanned path reaches over the bin, m"},
-       [](const Bin& b) -> FieldValue { return b.height; }},
+      {{"height", single, "the greatest height any scanned path reaches over the bin, m"}, fieldOf<&Bin::height>},
   }};
   return table;
 }
@@ -103,8 +98,8 @@ const FieldInfo recordNumber{"record", whole, "the number of the case's record"}
 
 const FieldTable<CurveRow>& curveRowFields() {
   static const FieldTable<CurveRow> table = [] {
-    FieldTable<CurveRow> t{{{recordNumber, [](const CurveRow& r) -> FieldValue { return r.record; }}}};
-    appendPart(t, curvePointFields(), [](const CurveRow& r) -> const CurvePoint& { return *r.point; });
+    FieldTable<CurveRow> t{{{recordNumber, fieldOf<&CurveRow::record>}}};
+    appendPart(t, curvePointFields(), reach<&CurveRow::point>);
     return t;
   }();
   return table;
@@ -112,9 +107,8 @@ const FieldTable<CurveRow>& curveRowFields() {
 
 const FieldTable<EnvelopeRow>& envelopeRowFields() {
   static const FieldTable<EnvelopeRow> table = [] {
-    FieldTable<EnvelopeRow> t{{{recordNumber, [](const EnvelopeRow& r) -> FieldValue { return r.record; }}}};
-    appendPart(t, envelopeBinFields(),
-               [](const EnvelopeRow& r) -> const SafetyEnvelope::Bin& { return *r.bin; });
+    FieldTable<EnvelopeRow> t{{{recordNumber, fieldOf<&EnvelopeRow::record>}}};
+    appendPart(t, envelopeBinFields(), reach<&EnvelopeRow::bin>);
     return t;
   }();
   return table;
@@ -127,7 +121,7 @@ const FieldTable<MaxRangeResult>& gridRowFields() {
       {{"max_range", single, "the greatest range, m"},
        [](const MaxRangeResult& r) { return ifFound(&r, r.maxRange); }},
       {{"runs", whole, "runs made by the scan and the refinement, and with an envelope its paths between the scanned angles"},
-       [](const MaxRangeResult& r) -> FieldValue { return r.runs; }},
+       fieldOf<&MaxRangeResult::runs>},
       {{"status", text, "found or no_landing"},
        [](const MaxRangeResult& r) -> FieldValue { return statusName(r.status); }},
   }};
@@ -137,12 +131,11 @@ const FieldTable<MaxRangeResult>& gridRowFields() {
 const FieldTable<SolveRecord>& solveRecordFields() {
   static const FieldTable<SolveRecord> table = [] {
     FieldTable<SolveRecord> t;
-    appendPart(t, entryFields(), [](const SolveRecord& r) -> const EntryTexts& { return *r.entries; });
+    appendPart(t, entryFields(), reach<&SolveRecord::entries>);
     const std::vector<Field<SolveRecord>> lead{
         {{"solve_for", text, "the entry solved for: speed, angle, form_coefficient or mass"},
          [](const SolveRecord& r) -> FieldValue { return entryNameOf(r.settings->unknown); }},
-        {{"target", double_, "the range to meet, m"},
-         [](const SolveRecord& r) -> FieldValue { return r.settings->target; }},
+        {{"target", double_, "the range to meet, m"}, fieldOf<&SolveRecord::settings, &SolveSettings::target>},
         {{"path", text, "low or high, for angle's two paths; none otherwise"},
          [](const SolveRecord& r) -> FieldValue {
            if (r.path.empty()) return absent;
@@ -173,8 +166,7 @@ const FieldTable<SolveRecord>& solveRecordFields() {
       return CaseResult{ran(r.solution) ? &r.solution->outcome : nullptr, nullptr,
                         r.solution == nullptr ? "refused" : ""};
     });
-    t.fields.push_back({{"runs", whole, "runs made by the search"},
-                        [](const SolveRecord& r) -> FieldValue { return r.runs; }});
+    t.fields.push_back({{"runs", whole, "runs made by the search"}, fieldOf<&SolveRecord::runs>});
     return t;
   }();
   return table;
