@@ -36,15 +36,13 @@ FieldValue reportValue(const ImpactRow& r) {
 const FieldTable<ImpactRow>& impactRowFields() {
   static const FieldTable<ImpactRow> table = [] {
     FieldTable<ImpactRow> t{{{{"fragment", whole, "the fragment's index in the field"},
-                              [](const ImpactRow& r) -> FieldValue {
-                                return static_cast<long>(r.fragment->draw.index);
-                              }}}};
-    appendPart(t, entryFields(), [](const ImpactRow& r) -> const EntryTexts& { return r.entries; });
+                              fieldOf<&ImpactRow::fragment, &FlownFragment::draw, &FragmentDraw::index>}}};
+    appendPart(t, entryFields(), reach<&ImpactRow::entries>);
     const std::vector<Field<ImpactRow>> rest{
         {{"flight", text, "the flight that flew it: accurate or calculator"},
          [](const ImpactRow& r) -> FieldValue { return flightName(impactOf(r).flight); }},
         {{"azimuth", double_, "bearing of the line of fire, degrees"},
-         [](const ImpactRow& r) -> FieldValue { return r.fragment->draw.azimuthDeg; }},
+         fieldOf<&ImpactRow::fragment, &FlownFragment::draw, &FragmentDraw::azimuthDeg>},
         {{"outcome", text, "landed, ended or stopped"},
          [](const ImpactRow& r) -> FieldValue { return statusName(impactOf(r).status); }},
         {{"faulted", whole, "1 when the calculator's run met a fault (answered Yes), else 0"},
@@ -67,11 +65,11 @@ const FieldTable<ImpactRow>& impactRowFields() {
         {{"hazardous", whole,
           "1 when it landed with at least the hazardous energy, else 0; with a hazards list, the names of "
           "the criteria it meets, ;-separated"},
-         [](const ImpactRow& r) -> FieldValue { return std::string_view(r.hazardous); }},
+         fieldOf<&ImpactRow::hazardous>},
         {{"result_check", text, "the flight's check (the calculator's at the step flown, by range and speed, its time aside): ok, implausible or unconverged (unresolved: in no ring)"},
          [](const ImpactRow& r) -> FieldValue { return checkStatusName(impactOf(r).check); }},
         {{"refined", whole, "times the calculator's step was halved because its check failed (0 for the accurate flight)"},
-         [](const ImpactRow& r) -> FieldValue { return static_cast<long>(impactOf(r).refined); }},
+         fieldOf<&ImpactRow::fragment, &FlownFragment::impact, &Impact::refined>},
     };
     t.fields.insert(t.fields.end(), rest.begin(), rest.end());
     return t;
