@@ -276,28 +276,18 @@ std::string summaryJson(const FieldDescription& description, const FieldTally& t
 const FieldTable<RingRow>& ringRowFields() {
   using enum FieldKind;
   static const FieldTable<RingRow> table{{
-      {{"inner", double_, "the ring's inner radius, m"}, [](const RingRow& r) -> FieldValue { return r.inner; }},
-      {{"outer", double_, "the ring's outer radius, m"}, [](const RingRow& r) -> FieldValue { return r.outer; }},
-      {{"sector", whole, "the sector's number, 0 from north clockwise"},
-       [](const RingRow& r) -> FieldValue { return r.sector; }},
-      {{"bearing_from", double_, "the sector's first bearing, degrees"},
-       [](const RingRow& r) -> FieldValue { return r.bearingFrom; }},
-      {{"bearing_to", double_, "the sector's last bearing, degrees"},
-       [](const RingRow& r) -> FieldValue { return r.bearingTo; }},
-      {{"flown", whole, "fragments flown that landed in the cell"},
-       [](const RingRow& r) -> FieldValue { return r.flown; }},
-      {{"weighted", double_, "the same, weighted to the real fragments"},
-       [](const RingRow& r) -> FieldValue { return r.weighted; }},
-      {{"hazardous", whole, "hazardous fragments flown that landed in the cell"},
-       [](const RingRow& r) -> FieldValue { return r.hazardous; }},
-      {{"hazardous_weighted", double_, "the same, weighted"},
-       [](const RingRow& r) -> FieldValue { return r.hazardousWeighted; }},
-      {{"hazardous_density", double_, "weighted hazardous fragments per m²"},
-       [](const RingRow& r) -> FieldValue { return r.density; }},
-      {{"density_low", double_, "the lower end of its 95 % interval, per m²"},
-       [](const RingRow& r) -> FieldValue { return r.densityLow; }},
-      {{"density_high", double_, "the upper end, per m²"},
-       [](const RingRow& r) -> FieldValue { return r.densityHigh; }},
+      {{"inner", double_, "the ring's inner radius, m"}, fieldOf<&RingRow::inner>},
+      {{"outer", double_, "the ring's outer radius, m"}, fieldOf<&RingRow::outer>},
+      {{"sector", whole, "the sector's number, 0 from north clockwise"}, fieldOf<&RingRow::sector>},
+      {{"bearing_from", double_, "the sector's first bearing, degrees"}, fieldOf<&RingRow::bearingFrom>},
+      {{"bearing_to", double_, "the sector's last bearing, degrees"}, fieldOf<&RingRow::bearingTo>},
+      {{"flown", whole, "fragments flown that landed in the cell"}, fieldOf<&RingRow::flown>},
+      {{"weighted", double_, "the same, weighted to the real fragments"}, fieldOf<&RingRow::weighted>},
+      {{"hazardous", whole, "hazardous fragments flown that landed in the cell"}, fieldOf<&RingRow::hazardous>},
+      {{"hazardous_weighted", double_, "the same, weighted"}, fieldOf<&RingRow::hazardousWeighted>},
+      {{"hazardous_density", double_, "weighted hazardous fragments per m²"}, fieldOf<&RingRow::density>},
+      {{"density_low", double_, "the lower end of its 95 % interval, per m²"}, fieldOf<&RingRow::densityLow>},
+      {{"density_high", double_, "the upper end, per m²"}, fieldOf<&RingRow::densityHigh>},
   }};
   return table;
 }
@@ -305,7 +295,7 @@ const FieldTable<RingRow>& ringRowFields() {
 const FieldTable<RingRow>& criterionRingRowFields() {
   static const FieldTable<RingRow> table = [] {
     FieldTable<RingRow> t{{{{"hazard", FieldKind::text, "the criterion's name (with a hazards list only)"},
-                            [](const RingRow& r) -> FieldValue { return r.hazard; }}}};
+                            fieldOf<&RingRow::hazard>}}};
     t.fields.insert(t.fields.end(), ringRowFields().fields.begin(), ringRowFields().fields.end());
     return t;
   }();
