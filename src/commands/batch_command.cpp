@@ -2,9 +2,8 @@
 #include <memory>
 
 #include "commands/record_writer.h"
-#include "commands/case_options.h"
+#include "commands/case_command.h"
 #include "commands/case_work.h"
-#include "commands/command_set.h"
 
 namespace fragtraj {
 namespace {
@@ -38,28 +37,18 @@ CaseWork batchWork(const RecordWriter& writer, RunChecking checking) {
 namespace {
 
 int runBatch(const BatchOptions& options) {
-  refuseSharedFiles(options.cases);
-  const std::unique_ptr<CaseReader> reader = openCases(options.cases, outputNamesOf(caseRecordFields()));
-  const RecordWriter writer(recordFormat(options.format), reader->carriedNames());
-  RecordOutput output(options.cases.output);
-  output.sink().write(writer.header());
-  const RunSummary summary =
-      runCasesInOrder(*reader, output.sink(), runnerOptions(options.cases, "batch"),
-                      batchWork(writer, runChecking(options.cases, "batch")));
-  output.finish();
-  return summary.failed > 0 ? exitSomeRefused : exitDone;
+  CaseCommandRun command("batch", options.cases, outputNamesOf(caseRecordFields()));
+  const RecordWriter writer(recordFormat(options.format), command.carriedNames());
+  return command.run(writer.header(), batchWork(writer, command.checking()));
 }
 
 }  // namespace
 
 void registerBatchCommand(CommandSet& commands) {
   auto options = std::make_shared<BatchOptions>();
-  CLI::App* batch = commands.add(
-      "batch", "Run every case and write one record per case, in input order",
-      [options] { return runBatch(*options); });
-  addCaseOptions(*batch, options->cases);
-  addFlightOptions(*batch, options->cases.flight);
-  addConvergeOption(*batch, options->cases.flight);
+  CLI::App* batch = addCaseCommand(
+      commands, "batch", "Run every case and write one record per case, in input order",
+      options->cases, FlightChoice::offered, [options] { return runBatch(*options); });
   batch->add_option("--format", options->format,
                     "csv (default), jsonl (with the report's rows) or text (the report's rows, and the check of a run it finds not ok)")
       ->check(oneOf({"csv", "jsonl", "text"}));

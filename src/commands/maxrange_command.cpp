@@ -7,8 +7,7 @@
 #include "commands/record_writer.h"
 #include "cases/field_docs.h"
 #include "worstcase/worstcase_fields.h"
-#include "commands/case_options.h"
-#include "commands/command_set.h"
+#include "commands/case_command.h"
 #include "commands/range_texts.h"
 #include "commands/option_checks.h"
 #include "commands/run_checks.h"
@@ -85,15 +84,16 @@ int runMaxRange(const MaxRangeOptions& options) {
   std::vector<RunFile> sideFiles;
   if (!options.curve.empty()) sideFiles.push_back({"--curve", "--curve's file", options.curve});
   if (!options.envelope.empty()) sideFiles.push_back({"--envelope", "--envelope's file", options.envelope});
-  refuseSharedFiles(options.cases, sideFiles);
   std::string error;
   const AngleRange angles = *parseAngleRange(options.angles, error);  // checked as an option
-  const auto axes = parseMaxRangeGrid(options.grid, error);
+  auto axes = parseMaxRangeGrid(options.grid, error);
   if (!axes) throw CommandError("--grid: " + printableText(error));  // across the axes
-  std::unique_ptr<CaseReader> reader = openCases(
-      options.cases, outputNamesOf(maxRangeRecordFields(), curveRowFields(), envelopeRowFields(), gridRowFields()));
-  if (!axes->empty()) reader = std::make_unique<GridCaseReader>(std::move(reader), *axes);
-  const MaxRangeRecords records(recordFormat(options.format), reader->carriedNames());
+  CaseCommandRun command(
+      "maxrange", options.cases,
+      outputNamesOf(maxRangeRecordFields(), curveRowFields(), envelopeRowFields(), gridRowFields()),
+      std::move(sideFiles));
+  command.overGrid(std::move(*axes));
+  const MaxRangeRecords records(recordFormat(options.format), command.carriedNames());
   std::unique_ptr<OrderedFile> curve, envelope;
   if (!options.curve.empty()) {
     curve = std::make_unique<OrderedFile>(options.curve, records.curveHeader());
@@ -106,60 +106,51 @@ int runMaxRange(const MaxRangeOptions& options) {
   base.tolerance = options.tolerance;
   base.policy = faultPolicy(options.cases);
 
-  const RunChecking checking = runChecking(options.cases, "maxrange");
-  RecordOutput output(options.cases.output);
-  output.sink().write(records.header());
-  const RunSummary summary = runCasesInOrder(
-      *reader, output.sink(), runnerOptions(options.cases, "maxrange"),
-      [&](const Case& c, std::string& out, std::string& messages) {
-        if (c.refused() || asksForAccurate(c, checking, messages)) {
-          records.append(out, c, nullptr);
-          if (curve) curve->put(c.number, {});
-          if (envelope) envelope->put(c.number, {});
-          return true;
-        }
-        MaxRangeSettings settings = base;
-        std::optional<SafetyEnvelope> bins;
-        if (envelope) settings.envelope = &bins.emplace(binWidth(options, c));
-        MaxRangeResult result = findMaxRange(c.values, settings);
-        if (result.status == MaxRangeStatus::found) {
-          EntryValues best = c.values;
-          best[*entryIndex("angle")] = result.bestAngle;
-          completeRun(result.best, best, c, checking, messages);
-        }
-        records.append(out, c, &result);
-        if (curve) {
-          std::string rows;
-          records.appendCurve(rows, c, result);
-          curve->put(c.number, std::move(rows));
-        }
-        if (envelope) {
-          if (const std::string warning = bins->droppedWarning(); !warning.empty())
-            messages += "fragtraj maxrange: record " + std::to_string(c.number) + ": " + warning + "\n";
-          std::string rows;
-          records.appendEnvelope(rows, c, *bins);
-          envelope->put(c.number, std::move(rows));
-        }
-        return result.status != MaxRangeStatus::found;
-      });
-  // A run cut short by a closed standard output leaves the side files as they were.
-  if (!summary.outputClosed) {
+  const RunChecking& checking = command.checking();
+  const auto work = [&](const Case& c, std::string& out, std::string& messages) {
+    if (c.refused() || asksForAccurate(c, checking, messages)) {
+      records.append(out, c, nullptr);
+      if (curve) curve->put(c.number, {});
+      if (envelope) envelope->put(c.number, {});
+      return true;
+    }
+    MaxRangeSettings settings = base;
+    std::optional<SafetyEnvelope> bins;
+    if (envelope) settings.envelope = &bins.emplace(binWidth(options, c));
+    MaxRangeResult result = findMaxRange(c.values, settings);
+    if (result.status == MaxRangeStatus::found) {
+      EntryValues best = c.values;
+      best[*entryIndex("angle")] = result.bestAngle;
+      completeRun(result.best, best, c, checking, messages);
+    }
+    records.append(out, c, &result);
+    if (curve) {
+      std::string rows;
+      records.appendCurve(rows, c, result);
+      curve->put(c.number, std::move(rows));
+    }
+    if (envelope) {
+      if (const std::string warning = bins->droppedWarning(); !warning.empty())
+        messages += "fragtraj maxrange: record " + std::to_string(c.number) + ": " + warning + "\n";
+      std::string rows;
+      records.appendEnvelope(rows, c, *bins);
+      envelope->put(c.number, std::move(rows));
+    }
+    return result.status != MaxRangeStatus::found;
+  };
+  return command.run(records.header(), work, [&] {
     if (curve) curve->finish();
     if (envelope) envelope->finish();
-    output.finish();
-  }
-  return summary.failed > 0 ? exitSomeRefused : exitDone;
+  });
 }
 
 }  // namespace
 
 void registerMaxrangeCommand(CommandSet& commands) {
   auto options = std::make_shared<MaxRangeOptions>();
-  CLI::App* maxrange = commands.add(
-      "maxrange", "For each case, the departure angle of the greatest range, and the result there",
-      [options] { return runMaxRange(*options); });
-  addCaseOptions(*maxrange, options->cases);
-  addConvergeOption(*maxrange, options->cases.flight);
+  CLI::App* maxrange = addCaseCommand(
+      commands, "maxrange", "For each case, the departure angle of the greatest range, and the result there",
+      options->cases, FlightChoice::calculatorOnly, [options] { return runMaxRange(*options); });
   addCsvOrJsonlOption(*maxrange, options->format);
   maxrange->add_option("--angles", options->angles, "Angles searched, degrees (default 0:90)")
       ->type_name("FROM:TO")

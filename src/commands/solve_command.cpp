@@ -7,8 +7,7 @@
 #include "commands/record_writer.h"
 #include "cases/field_docs.h"
 #include "worstcase/worstcase_fields.h"
-#include "commands/case_options.h"
-#include "commands/command_set.h"
+#include "commands/case_command.h"
 #include "commands/range_texts.h"
 #include "commands/option_checks.h"
 #include "commands/run_checks.h"
@@ -71,50 +70,42 @@ class SolveRecords {
 };
 
 int runSolve(const SolveOptions& options) {
-  refuseSharedFiles(options.cases);
+  CaseCommandRun command("solve", options.cases, outputNamesOf(solveRecordFields()));
   SolveSettings settings;
   settings.unknown = *parseSolveFor(options.unknown);
   settings.target = options.range;
   settings.tolerance = options.tolerance;
   if (!options.bracket.empty()) settings.bracket = parseBracket(options.bracket);
   settings.policy = faultPolicy(options.cases);
-  const RunChecking checking = runChecking(options.cases, "solve");
-  const std::unique_ptr<CaseReader> reader = openCases(options.cases, outputNamesOf(solveRecordFields()));
-  const SolveRecords records(recordFormat(options.format), reader->carriedNames(), settings);
-  RecordOutput output(options.cases.output);
-  output.sink().write(records.header());
-  const RunSummary summary = runCasesInOrder(
-      *reader, output.sink(), runnerOptions(options.cases, "solve"),
-      [&](const Case& c, std::string& out, std::string& messages) {
-        if (c.refused() || asksForAccurate(c, checking, messages)) {
-          records.append(out, c, nullptr);
-          return true;
-        }
-        SolveResult result = solveForRange(c.values, settings);
-        for (Solution& s : result.solutions) {
-          if (s.status != SolveStatus::solved && s.status != SolveStatus::unresolved) continue;
-          EntryValues at = c.values;
-          at[*entryIndex(entryNameOf(settings.unknown))] = s.value;
-          completeRun(s.outcome, at, c, checking, messages);
-        }
-        records.append(out, c, &result);
-        bool unsolved = false;
-        for (const Solution& s : result.solutions) unsolved |= s.status != SolveStatus::solved;
-        return unsolved;
-      });
-  output.finish();
-  return summary.failed > 0 ? exitSomeRefused : exitDone;
+  const RunChecking& checking = command.checking();
+  const SolveRecords records(recordFormat(options.format), command.carriedNames(), settings);
+  const auto work = [&](const Case& c, std::string& out, std::string& messages) {
+    if (c.refused() || asksForAccurate(c, checking, messages)) {
+      records.append(out, c, nullptr);
+      return true;
+    }
+    SolveResult result = solveForRange(c.values, settings);
+    for (Solution& s : result.solutions) {
+      if (s.status != SolveStatus::solved && s.status != SolveStatus::unresolved) continue;
+      EntryValues at = c.values;
+      at[*entryIndex(entryNameOf(settings.unknown))] = s.value;
+      completeRun(s.outcome, at, c, checking, messages);
+    }
+    records.append(out, c, &result);
+    bool unsolved = false;
+    for (const Solution& s : result.solutions) unsolved |= s.status != SolveStatus::solved;
+    return unsolved;
+  };
+  return command.run(records.header(), work);
 }
 
 }  // namespace
 
 void registerSolveCommand(CommandSet& commands) {
   auto options = std::make_shared<SolveOptions>();
-  CLI::App* solve = commands.add(
-      "solve", "For each case, the speed, angle, form coefficient or mass that gives a range",
-      [options] { return runSolve(*options); });
-  addCaseOptions(*solve, options->cases);
-  addConvergeOption(*solve, options->cases.flight);
+  CLI::App* solve = addCaseCommand(
+      commands, "solve", "For each case, the speed, angle, form coefficient or mass that gives a range",
+      options->cases, FlightChoice::calculatorOnly, [options] { return runSolve(*options); });
   solve->add_option("--range", options->range, "The range to meet, m")->required()->check(distance);
   solve->add_option("--for", options->unknown, "The entry to solve for")
       ->required()

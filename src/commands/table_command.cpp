@@ -5,9 +5,8 @@
 #include <memory>
 
 #include "commands/record_writer.h"
-#include "commands/case_options.h"
+#include "commands/case_command.h"
 #include "commands/case_work.h"
-#include "commands/command_set.h"
 #include "flight/path_samples.h"
 #include "cases/step_fields.h"
 
@@ -160,31 +159,20 @@ int runTable(const TableOptions& options) {
   if (sampled && chosenFlight(options.cases.flight) != Flight::accurate)
     throw CommandError(std::string(options.sampleTime > 0 ? "--sample-time" : "--sample-distance") +
                        ": samples the accurate flight's path: give --flight accurate");
-  refuseSharedFiles(options.cases);
-  const std::unique_ptr<CaseReader> reader =
-      openCases(options.cases, outputNamesOf(tableRowStartFields(), stepRowFields(), caseRecordFields()));
-  const RecordFormat format = recordFormat(options.format);
-  const RecordWriter records(format, reader->carriedNames());
-  RecordOutput output(options.cases.output);
-  output.sink().write(tableHeader(records));
-  const RunSummary summary =
-      runCasesInOrder(*reader, output.sink(), runnerOptions(options.cases, "table"),
-                      tableWork(records, options.every, options.sampleTime, options.sampleDistance,
-                                runChecking(options.cases, "table")));
-  output.finish();
-  return summary.failed > 0 ? exitSomeRefused : exitDone;
+  CaseCommandRun command("table", options.cases,
+                     outputNamesOf(tableRowStartFields(), stepRowFields(), caseRecordFields()));
+  const RecordWriter records(recordFormat(options.format), command.carriedNames());
+  return command.run(tableHeader(records), tableWork(records, options.every, options.sampleTime,
+                                                     options.sampleDistance, command.checking()));
 }
 
 }  // namespace
 
 void registerTableCommand(CommandSet& commands) {
   auto options = std::make_shared<TableOptions>();
-  CLI::App* table = commands.add(
-      "table", "Write the path of every case, one row per integration step, then its record",
-      [options] { return runTable(*options); });
-  addCaseOptions(*table, options->cases);
-  addFlightOptions(*table, options->cases.flight);
-  addConvergeOption(*table, options->cases.flight);
+  CLI::App* table = addCaseCommand(
+      commands, "table", "Write the path of every case, one row per integration step, then its record",
+      options->cases, FlightChoice::offered, [options] { return runTable(*options); });
   addCsvOrJsonlOption(*table, options->format);
   CLI::Option* every = table->add_option("--every", options->every,
                     "The calculator: keep every N-th step (and always the first, the vertex and the last)")
