@@ -11,6 +11,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "base/message_text.h"
 #include "entry_conversion.h"
 #include "interruptible.h"
 #include "numpy_column.h"
@@ -136,8 +137,8 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
   const EntryValues entries = entryValues(values);
   const auto solveFor = parseSolveFor(unknown);
   if (!solveFor)
-    throw py::value_error("for_ must be 'speed', 'angle', 'form_coefficient' or 'mass', not '" +
-                          unknown + "'");
+    throw py::value_error("for_ must be 'speed', 'angle', 'form_coefficient' or 'mass', not " +
+                          quotedForMessage(unknown));
   SolveSettings settings;
   settings.unknown = *solveFor;
   settings.target = target;

@@ -60,8 +60,8 @@ void readPlacesFile(nlohmann::json& description, const std::string& descriptionP
   const std::string name = description["exposures"].get<std::string>();
   const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
   if (name.empty() || relative.is_absolute() || (!relative.empty() && *relative.begin() == ".."))
-    throw field::FieldDescriptionError("exposures", "\"" + printableText(name) +
-                                                        "\" must name a file in the description's folder or below it");
+    throw field::FieldDescriptionError("exposures", quotedForMessage(name) +
+                                                        " must name a file in the description's folder or below it");
   const std::filesystem::path file = std::filesystem::path(descriptionPath).parent_path() / relative;
   const std::string text = readJsonObjectFile(file.string(), field::maxDescriptionBytes, "GeoJSON file of places");
   try {

@@ -1,8 +1,6 @@
 // The checks of a description's keys, shared by the readers of its parts.
 #include "field/description_values.h"
 
-#include <cstdio>
-
 #include "base/json_check.h"
 #include "field/field_description.h"
 #include "base/number_text.h"
@@ -10,21 +8,6 @@
 namespace fragtraj::field {
 
 using nlohmann::json;
-
-// Keys and texts from the file may hold anything: control bytes are shown escaped.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (const unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 [[noreturn]] void fail(const std::string& path, const std::string& message) {
   throw FieldDescriptionError(path, message);

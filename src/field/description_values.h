@@ -11,9 +11,6 @@
 
 namespace fragtraj::field {
 
-// Keys and texts from the file may hold anything: control bytes are shown escaped.
-std::string printable(std::string_view text);
-
 [[noreturn]] void fail(const std::string& path, const std::string& message);
 
 void requireObject(const nlohmann::json& value, const std::string& path);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/json_check.h"
+#include "base/message_text.h"
 #include "base/number_text.h"
 #include "base/units.h"
 #include "base/entry_check.h"
@@ -224,7 +225,7 @@ void readEntries(const json& j, FieldDescription& description) {
     }
     if (!text.is_string()) fail(at, "must be a string (the text as typed, e.g. \"760\")");
     const EntryCheck check = checkEntry(text.get<std::string>());
-    if (!check.accepted) fail(at, "\"" + printable(text.get<std::string>()) + "\" is not a number");
+    if (!check.accepted) fail(at, quotedForMessage(text.get<std::string>()) + " is not a number");
     description.entries[*index] = check.value;
   }
 }
@@ -323,7 +324,7 @@ void readSiteOnTheEarth(const json& j, FieldDescription& description) {
     try {
       site.gridNorthDeg = geo::gridConvergenceDeg(site.grid, site.position);
     } catch (const geo::GridError& error) {
-      fail("site.grid", "\"" + printable(site.grid) + "\" " + error.what());
+      fail("site.grid", quotedForMessage(site.grid) + " " + error.what());
     }
   } else if (j.contains("grid")) {
     fail("site.grid", "given with true north: add \"north\": \"grid\" if the bearings are grid bearings");

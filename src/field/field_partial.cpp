@@ -202,7 +202,7 @@ Partial readPartial(const PartialText& part) {
   const FieldDescription& description = p.description;
   if (description.hash != p.hash) refuse(part.name, "its description does not match its hash");
   if (p.flight != flightName(description.flight))
-    refuse(part.name, "flight: \"" + printableText(p.flight) + "\" is not its description's flight (" +
+    refuse(part.name, "flight: " + quotedForMessage(p.flight) + " is not its description's flight (" +
                           std::string(flightName(description.flight)) + ")");
   if (p.id.shards == 0 || p.id.shard == 0 || p.id.shard > p.id.shards)
     refuse(part.name, "no shard " + std::to_string(p.id.shard) + " of " + std::to_string(p.id.shards));
@@ -292,7 +292,8 @@ MergedField mergePartials(const std::vector<PartialText>& parts) {
       refuse(p.name, "shard " + std::to_string(p.id.shard) + " of " + std::to_string(p.id.shards) +
                          ", not of " + std::to_string(first.id.shards) + " as " + first.name);
     if (p.version != first.version)
-      refuse(p.name, "written by fragtraj " + p.version + ", " + first.name + " by " + first.version);
+      refuse(p.name, "written by fragtraj " + printableText(p.version) + ", " + first.name + " by " +
+                               printableText(first.version));
     const auto [at, added] = byShard.emplace(p.id.shard, &p);
     if (!added)
       refuse(p.name, "shard " + std::to_string(p.id.shard) + " of " + std::to_string(p.id.shards) +

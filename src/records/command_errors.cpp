@@ -10,7 +10,7 @@ UsageError::UsageError(std::string_view option, std::string_view expected, std::
 
 std::string expectedNot(std::string_view expected, std::string_view given) {
   // An empty text would vanish from the line; quotes show it.
-  const std::string shown = given.empty() ? "\"\"" : printableText(given);
+  const std::string shown = given.empty() ? quotedForMessage(given) : printableText(given);
   return "expected " + std::string(expected) + ", not " + shown;
 }
 

@@ -82,6 +82,13 @@ class BadInput(unittest.TestCase):
                         "--out", partial_dir, "--quiet"], cwd=self.folder.name, check=True)
         forged = json.load(open(os.path.join(partial_dir, "part-1-of-1.json")))
         forged["counts"]["landed"] = -1
+        halves = self.path("halves")
+        for shard in ("1/2", "2/2"):
+            subprocess.run([PROGRAM, "field", "field.json", "--shard", shard, "--out", halves, "--quiet"],
+                           cwd=self.folder.name, check=True)
+        with open(os.path.join(halves, "part-2-of-2.json")) as f:
+            other_version = json.load(f)
+        other_version["program_version"] = "9\x1b[2J"
         return [
             # (name, args, status, what the one line says)
             ("batch /dev/zero", ["batch", "/dev/zero"], 2, "/dev/zero: no text (it begins with NUL bytes)"),
@@ -136,6 +143,10 @@ class BadInput(unittest.TestCase):
             ("field-merge a negative count",
              ["field-merge", self.write("forged.json", json.dumps(forged)), "--out", "merged"], 2,
              "forged.json: counts.landed: must not be negative"),
+            ("field-merge a part of a version with a control byte",
+             ["field-merge", os.path.join("halves", "part-1-of-2.json"),
+              self.write("other.json", json.dumps(other_version)), "--out", "merged"], 2,
+             "other.json: written by fragtraj 9\\x1B[2J, "),
         ]
 
     def test_every_bad_input_ends_with_its_status_and_one_line(self):
@@ -152,6 +163,44 @@ class BadInput(unittest.TestCase):
         print("\n%-44s %6s %9s  %s" % ("case", "status", "peak KB", "its line"))
         for name, code, peak, err in rows:
             print("%-44s %6d %9d  %s" % (name, code, peak, err))
+
+
+class QuotedEntry(unittest.TestCase):
+    """A refused entry is quoted alike by every reader of entries: in double
+    quotes, a quote, a backslash, a control byte and every byte past ASCII
+    written as \\xHH, so the line shows where the text ends and carries no
+    raw byte to the terminal."""
+
+    TEXTS = [  # (the entry as given, as every message quotes it)
+        ('7"60', r'"7\x2260"'),
+        ("7\\60", r'"7\x5C60"'),
+        ("7\x1b60", r'"7\x1B60"'),
+        ("7\u00b0", r'"7\xC2\xB0"'),
+    ]
+
+    def test_batch_and_a_field_description_quote_a_refused_entry_alike(self):
+        folder = tempfile.TemporaryDirectory(prefix="fragtraj-quoted-")
+        self.addCleanup(folder.cleanup)
+        at = ENTRY_NAMES.index("air_temperature")
+        for given, quoted in self.TEXTS:
+            cells = STANDARD.split()
+            cells[at] = '"' + given.replace('"', '""') + '"'  # one CSV cell
+            inputs = {
+                "cases.csv": ",".join(ENTRY_NAMES) + "\n" + ",".join(cells) + "\n",
+                "cases.jsonl": json.dumps({**GOOD, "air_temperature": given}) + "\n",
+                "field.json": json.dumps({**FIELD, "entries": {"air_temperature": given}}),
+            }
+            for name, text in inputs.items():
+                with open(os.path.join(folder.name, name), "w", encoding="utf-8") as f:
+                    f.write(text)
+            runs = [(["batch", "--quiet", "cases.csv"], 1), (["batch", "--quiet", "cases.jsonl"], 1),
+                    (["field", "--quiet", "field.json"], 2)]
+            for args, status in runs:
+                with self.subTest(given=given, reader=args[-1]):
+                    code, err, _ = run(args, folder.name)
+                    self.assertEqual(code, status, err)
+                    self.assertIn(": " + quoted + " is not a number\n", err)
+                    self.assertTrue(err.rstrip("\n").isprintable(), err)
 
 
 if __name__ == "__main__":

@@ -119,7 +119,7 @@ class DisplayChoice(unittest.TestCase):
             ("--display terminal, no terminal", ["--display", "terminal"], {}, None, 1,
              "the terminal display cannot start: standard input is no terminal"),
             ("FRAGTRAJ_DISPLAY unknown", [], {"FRAGTRAJ_DISPLAY": "tv\x1b[2J"}, None, 2,
-             'FRAGTRAJ_DISPLAY must be window, terminal or pipe, not "tv?[2J"'),
+             'FRAGTRAJ_DISPLAY must be window, terminal or pipe, not "tv\\x1B[2J"'),
         )
         for name, args, env, given, status, said in cases:
             with self.subTest(name):

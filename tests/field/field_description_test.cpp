@@ -272,7 +272,7 @@ TEST(FieldDescription, ASiteIsOnTheEarthWithANorthAndAGridPROJKnowsForIt) {
       {R"({"latitude": 52.1, "longitude": 13, "north": "grid", "grid": "EPSG:4326"})",
        R"(site.grid: "EPSG:4326" names no projected coordinate reference system PROJ knows (e.g. EPSG:32633))"},
       {R"({"latitude": 52.1, "longitude": 13, "north": "grid", "grid": "\u001b[2J"})",
-       R"(site.grid: "\x1b[2J" names no projected coordinate reference system PROJ knows (e.g. EPSG:32633))"},
+       R"(site.grid: "\x1B[2J" names no projected coordinate reference system PROJ knows (e.g. EPSG:32633))"},
       {R"({"latitude": -30, "longitude": 13, "north": "grid", "grid": "EPSG:32633"})",
        R"(site.grid: "EPSG:32633" is for longitudes 12 to 18 and latitudes 0 to 84; the site lies outside)"},
       // The rings reach 3000 m.

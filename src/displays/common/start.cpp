@@ -20,6 +20,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/message_text.h"
 #include "displays/common/display.h"
 #include "displays/common/program_thread.h"
 #include "displays/common/signals.h"
@@ -221,7 +222,7 @@ int startDisplays(DisplayChoice choice) {
     if (const char* named = std::getenv("FRAGTRAJ_DISPLAY"); named && *named) {
       const auto namedChoice = displayNamed(named);
       if (!namedChoice) {
-        say("FRAGTRAJ_DISPLAY must be window, terminal or pipe, not ", "\"" + std::string(named) + "\"");
+        say("FRAGTRAJ_DISPLAY must be window, terminal or pipe, not ", quotedForMessage(named));
         return usageStatus;
       }
       choice = *namedChoice;
