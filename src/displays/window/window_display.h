@@ -1,5 +1,5 @@
 // The window display: SDL2, 640 x 400 "Untitled", VGA glyphs, blinking cursor.
-// Built as the module that displays/common/window_module.h loads.
+// Built as the module that the program loads when it tries a window.
 #pragma once
 
 #include <memory>

@@ -12,7 +12,7 @@
 #include "commands/command_line.h"
 #include "base/fault_state.h"
 #include "displays/common/display.h"
-#include "displays/common/start.h"
+#include "program/start.h"
 
 namespace {
 

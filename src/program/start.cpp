@@ -1,6 +1,6 @@
 // Picks the display, runs the calculation on the program's thread beside it,
 // and returns the status the run ended with.
-#include "displays/common/start.h"
+#include "program/start.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -22,9 +22,9 @@
 
 #include "base/message_text.h"
 #include "displays/common/display.h"
-#include "displays/common/program_thread.h"
-#include "displays/common/signals.h"
-#include "displays/common/window_module.h"
+#include "program/program_thread.h"
+#include "program/signals.h"
+#include "program/window_module.h"
 #include "displays/pipe/pipe_display.h"
 #include "displays/terminal/terminal_display.h"
 

@@ -1,12 +1,12 @@
 // The signal watcher thread and the arithmetic-trap handler.
-#include "displays/common/signals.h"
+#include "program/signals.h"
 
 #include <pthread.h>
 #include <unistd.h>
 
 #include <csignal>
 
-#include "displays/common/program_thread.h"
+#include "program/program_thread.h"
 
 namespace fragtraj {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "displays/common/window_module.h"
+#include "program/window_module.h"
 #include "modules/module_loader.h"
 
 namespace fragtraj {

@@ -1,13 +1,13 @@
 // The program's thread: how a run ends becomes the exit status, and the
 // arithmetic trap becomes critical fault 11.
-#include "displays/common/program_thread.h"
+#include "program/program_thread.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <thread>
 
-#include "displays/common/signals.h"
+#include "program/signals.h"
 #include "support/scripted_host.h"
 
 namespace fragtraj {

@@ -1,5 +1,5 @@
 // The program's thread: every way a run ends becomes an exit status here.
-#include "displays/common/program_thread.h"
+#include "program/program_thread.h"
 
 #include <unistd.h>
 
