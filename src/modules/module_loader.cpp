@@ -20,14 +20,18 @@ std::string executableFolder() {
 
 }  // namespace
 
-void* loadModule(const std::string& fileName, std::string& error) {
+void* loadModule(const std::string& fileName, std::string& error, std::string* loadedFrom) {
   const std::string folder = executableFolder();
   if (folder.empty()) {
     error = "the program's own folder is unknown";
     return nullptr;
   }
   for (const std::string& place : {fileName, "../" FRAGTRAJ_MODULE_DIR "/" + fileName}) {
-    if (void* module = dlopen((folder + place).c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+    const std::string path = folder + place;
+    if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      if (loadedFrom) *loadedFrom = path;
+      return module;
+    }
     if (error.empty()) error = dlerror();
   }
   return nullptr;

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "base/message_text.h"
 #include "displays/common/display.h"
@@ -125,18 +126,22 @@ std::unique_ptr<Display> terminalDisplay(std::string& whyNot) {
 }
 
 // With no stream on standard input, the first display that fits: a window,
-// else the terminal that standard input is.
+// else the terminal that standard input is. A window module refused for its
+// interface is said in a line of its own before the terminal takes over.
 std::unique_ptr<Display> firstThatFits(std::string& whyNot) {
-  std::string windowWhyNot;
-  if (auto window = openWindowDisplay(&windowWhyNot)) return window;
+  WindowAttempt window = openWindowDisplay();
+  if (window.display) return std::move(window.display);
   if (isatty(STDIN_FILENO)) {
     std::string terminalWhyNot;
-    if (auto terminal = terminalDisplay(terminalWhyNot)) return terminal;
-    whyNot = "no window can be opened (" + windowWhyNot + ") and no terminal (" + terminalWhyNot + ")";
+    if (auto terminal = terminalDisplay(terminalWhyNot)) {
+      if (window.refused) say("", window.whyNot);
+      return terminal;
+    }
+    whyNot = "no window can be opened (" + window.whyNot + ") and no terminal (" + terminalWhyNot + ")";
     return nullptr;
   }
   whyNot = "standard input is neither a terminal, a pipe, a socket nor a file, and no window "
-           "can be opened: " + windowWhyNot;
+           "can be opened: " + window.whyNot;
   return nullptr;
 }
 
@@ -147,9 +152,12 @@ std::unique_ptr<Display> chosenDisplay(DisplayChoice choice, std::string& lead, 
   switch (choice) {
     case DisplayChoice::pipe:
       return std::make_unique<PipeDisplay>(STDIN_FILENO, STDOUT_FILENO);
-    case DisplayChoice::window:
+    case DisplayChoice::window: {
       lead = "the window display cannot start: ";
-      return openWindowDisplay(&whyNot);
+      WindowAttempt window = openWindowDisplay();
+      whyNot = std::move(window.whyNot);
+      return std::move(window.display);
+    }
     case DisplayChoice::terminal:
       lead = "the terminal display cannot start: ";
       return terminalDisplay(whyNot);

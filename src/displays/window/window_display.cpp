@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "displays/common/window_interface.h"
 #include "displays/window/window_keys.h"
 #include "displays/window/window_message_box.h"
 #include "displays/window/window_render.h"
@@ -262,6 +263,8 @@ std::unique_ptr<Display> openSdlWindowDisplay() {
 }  // namespace fragtraj
 
 // The module's entry points, found by name when the executable loads it.
+extern "C" int fragtrajWindowInterfaceVersion() { return fragtraj::windowInterfaceVersion; }
+
 extern "C" fragtraj::Display* fragtrajOpenWindowDisplay() {
   return fragtraj::openSdlWindowDisplay().release();
 }
