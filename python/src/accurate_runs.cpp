@@ -43,9 +43,12 @@ flight::AccurateOptions optionsOf(double rtol, long maxSteps, const flight::Mach
   return options;
 }
 
-RunResult flyOne(const py::sequence& values, flight::AccurateOptions options) {
+// The result keeps TABLE, so that its record names the table it was flown with.
+RunResult flyOne(const py::sequence& values, flight::AccurateOptions options,
+                 std::shared_ptr<const flight::MachDragTable> table) {
   RunResult result;
   result.entries = entryValues(values);
+  result.drag = std::move(table);
   runInterruptibly([&](const CancelFlag& cancel) {
     options.cancel = &cancel;
     result.accurate = flight::flyAccurate(result.entries, options);
@@ -84,7 +87,7 @@ py::tuple tableOf(const py::sequence& values, double rtol, long maxSteps, const 
   const auto table = dragTableOf(drag);
   flight::AccurateOptions options = optionsOf(rtol, maxSteps, table.get());
   options.observer = &path;
-  RunResult result = flyOne(values, options);
+  RunResult result = flyOne(values, options, table);
   RecordColumns<StepRow> columns(stepRowFields(), path.points.size(), true);
   for (std::size_t i = 0; i < path.points.size(); ++i) {
     const SampledPoint& p = path.points[i];
@@ -101,8 +104,8 @@ py::dict flyMany(const EntryArray& entries, int threads,
   RecordColumns<CaseResult> columns(caseResultFields(), count, true);
   runInterruptibly([&](const CancelFlag& cancel) {
     flyBatch(cases, optionsOf(rtol, maxSteps, table.get()), threads, cancel,
-             [&columns](std::size_t i, const flight::AccurateOutcome& outcome) {
-               columns.store(i, CaseResult{nullptr, &outcome});
+             [&columns, &table](std::size_t i, const flight::AccurateOutcome& outcome) {
+               columns.store(i, CaseResult{.accurate = &outcome, .drag = table.get()});
              });
   });
   return columns.take();
@@ -116,7 +119,7 @@ void bindAccurateRuns(py::module_& module) {
   module.def("run_accurate",
              [](const py::sequence& values, double rtol, long maxSteps, const DragColumns& drag) {
                const auto table = dragTableOf(drag);
-               return flyOne(values, optionsOf(rtol, maxSteps, table.get()));
+               return flyOne(values, optionsOf(rtol, maxSteps, table.get()), table);
              },
              py::arg("values"), py::arg("rtol"), py::arg("max_steps"), py::arg("drag") = py::none(),
              "Flies the case of the fourteen entries VALUES (form order) accurately.");

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include <memory>
 #include <optional>
 
 #include "flight/calculator_check.h"
@@ -19,8 +20,11 @@ struct RunResult {
   EntryValues entries{};  // the singles the run stored
   RunOutcome outcome;     // the calculator's run
   std::optional<flight::AccurateOutcome> accurate;  // or the accurate flight
+  std::shared_ptr<const flight::MachDragTable> drag;  // the accurate flight's table by Mach number, if any
 
-  CaseResult caseResult() const { return accurate ? CaseResult{nullptr, &*accurate} : CaseResult{&outcome}; }
+  CaseResult caseResult() const {
+    return accurate ? CaseResult{.accurate = &*accurate, .drag = drag.get()} : CaseResult{&outcome};
+  }
 };
 
 // STOP is Python's on_fault="stop": a fault answered No ends the run.

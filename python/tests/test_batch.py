@@ -16,7 +16,8 @@ RESULT_COLUMNS = list(fragtraj.RESULT_NAMES) + ["steps", "status", "faults", "fa
                                                 "check", "check_notes", "warnings",
                                                 "range_difference", "time_difference",
                                                 "speed_difference", "flight", "rtol",
-                                                "impact_speed", "rejected_steps", "evaluations"]
+                                                "impact_speed", "rejected_steps", "evaluations",
+                                                "drag", "drag_digest"]
 
 
 def varied_cases(count, seed=7):

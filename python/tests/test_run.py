@@ -217,3 +217,40 @@ def test_a_drag_table_flies_as_the_programs_drag_file(executable, tmp_path):
             fragtraj.run(**texts, flight="accurate", drag=drag)
     with pytest.raises(ValueError, match="drag is the accurate flight's"):
         fragtraj.run(**texts, drag=rise)
+
+
+def _fnv1a64(text):
+    digest = 0xcbf29ce484222325
+    for byte in text.encode():
+        digest = ((digest ^ byte) * 0x100000001b3) % 2**64
+    return f"{digest:016x}"
+
+
+def test_every_output_names_a_drag_table_by_its_points(executable, tmp_path):
+    """A record names the --drag file as given; the record, Python's Result and
+    columns, and a field's summary give the same digest for the same points,
+    however a file writes them."""
+    rise = {"mach": [0, 0.8, 1.2, 3], "factor": [1, 1.5, 2.25, 1.75]}
+    digest = _fnv1a64("mach,factor\n0,1\n0.8,1.5\n1.2,2.25\n3,1.75\n")
+    (tmp_path / "rise.csv").write_text("note,factor,mach\nslow,1.0,0\n,+1.50,0.80\n,2.25,1.2\n,1.75,3e0\n")
+    texts = dict(zip(fragtraj.ENTRY_NAMES, "0 1 10 1500 15 21 760 .5 1 .01 7800 0 0 .1".split()))
+    done = subprocess.run([executable, "batch", "--flight", "accurate", "--drag", "rise.csv", "--format", "jsonl",
+                           "--case", " ".join(texts.values())], cwd=tmp_path, capture_output=True, text=True,
+                          check=True)
+    record = json.loads(done.stdout)
+    assert (record["drag"], record["drag_digest"]) == ("rise.csv", digest)
+    result = fragtraj.run(**texts, flight="accurate", drag=rise)
+    assert (result.drag, result.drag_digest) == (None, digest)
+    assert fragtraj.table(**texts, flight="accurate", drag=rise).result.drag_digest == digest
+    assert fragtraj.batch([texts], flight="accurate", drag=rise)["drag_digest"][0] == digest
+    assert fragtraj.run(**texts, flight="accurate").drag_digest is None
+
+    description = {"seed": 1, "rings": {"width": 10, "to": 1000}, "mass": {"fixed": 0.01},
+                   "speed": {"fixed": 1000}, "elevation": {"fixed": 10},
+                   "fragments_real": 10, "fragments_flown": 10, "drag": rise}
+    (tmp_path / "field.json").write_text(json.dumps(description))
+    done = subprocess.run([executable, "field", "field.json", "--out", "out"], cwd=tmp_path,
+                          capture_output=True, text=True, check=True)
+    assert f"drag by Mach number: 4 points from Mach 0 to 3, factors 1 to 2.25 (digest {digest})" in done.stderr
+    summary = json.loads((tmp_path / "out" / "summary.json").read_text())
+    assert summary["drag_digest"] == digest

@@ -43,6 +43,14 @@ FieldValue accurateValue(const CaseResult& r) {
   return fieldOf<members...>(*r.accurate);
 }
 
+// A text of the accurate flight's drag table (its name, its digest); absent
+// without a table, or when the text is empty.
+template <auto text>
+FieldValue dragText(const CaseResult& r) {
+  if (r.accurate == nullptr || r.drag == nullptr || (r.drag->*text)().empty()) return absent;
+  return std::string_view((r.drag->*text)());
+}
+
 using flight::AccurateOutcome;
 using flight::StepCounts;
 
@@ -170,6 +178,10 @@ const FieldTable<CaseResult>& caseResultFields() {
        accurateValue<&AccurateOutcome::steps, &StepCounts::rejected>},
       {{"evaluations", whole, "the accurate flight's evaluations of the equations of motion; empty for the calculator"},
        accurateValue<&AccurateOutcome::steps, &StepCounts::evaluations>},
+      {{"drag", text, "the accurate flight's drag table by Mach number: the --drag file's name as given; empty without a table or for one given as points (Python's drag=)"},
+       dragText<&flight::MachDragTable::name>},
+      {{"drag_digest", text, "16 hex digits of that table's points alone, the same for the same points from any file, description or list (a field's summary names its table so); empty without a table"},
+       dragText<&flight::MachDragTable::digest>},
       {{"report", list, "the nine result rows as the panel shows them, trailing blanks trimmed (the accurate flight's values in their shortest exact texts); empty when stopped", false},
        [](const CaseResult& r) -> FieldValue {
          if (valuesOf(r) != nullptr) return std::span<const std::string>(r.outcome->report);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "flight/accurate_flight.h"
+#include "flight/mach_drag_table.h"
 #include "model/run_case.h"
 #include "records/field_table.h"
 
@@ -21,6 +22,7 @@ struct CaseResult {
   const flight::AccurateOutcome* accurate = nullptr;  // or the accurate flight; both null: the case did not run
   // The status when it did not run (a refused case); empty: none (null).
   std::string_view noRunStatus = "refused";
+  const flight::MachDragTable* drag = nullptr;  // the accurate flight's table by Mach number, if any
 
   bool ran() const { return outcome != nullptr || accurate != nullptr; }
   // The check of whichever ran; null when none did.

@@ -24,7 +24,7 @@ CaseWork batchWork(const RecordWriter& writer, RunChecking checking) {
     if (flightOf(c, checking) == Flight::accurate) {
       flight::AccurateOutcome outcome = flight::flyAccurate(c.values, checking.accurate);
       completeFlight(outcome, c, checking, messages);
-      writer.append(out, c, CaseResult{nullptr, &outcome});
+      writer.append(out, c, CaseResult{.accurate = &outcome, .drag = checking.drag.get()});
       return false;
     }
     RunOutcome outcome = runCase(c.values, checking.policy);

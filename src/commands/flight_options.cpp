@@ -61,7 +61,7 @@ std::shared_ptr<const flight::MachDragTable> dragTableOf(const FlightOptions& op
   for (const long line : columns.lines) labels.push_back(printableText(options.drag) + ":" + std::to_string(line));
   try {
     return std::make_shared<const flight::MachDragTable>(std::move(columns.mach), std::move(columns.factor),
-                                                         std::move(labels));
+                                                         std::move(labels), printableText(options.drag));
   } catch (const flight::MachDragError& error) {
     throw InputError(error.what());
   }

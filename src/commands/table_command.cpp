@@ -117,7 +117,7 @@ bool flyCase(const TableWriter& table, const Case& c, const Sampling& sampling,
   options.observer = &rows;
   flight::AccurateOutcome outcome = flight::flyAccurate(c.values, options);
   completeFlight(outcome, c, checking, messages);
-  table.appendResult(out, c, CaseResult{nullptr, &outcome});
+  table.appendResult(out, c, CaseResult{.accurate = &outcome, .drag = checking.drag.get()});
   return false;
 }
 

@@ -3,7 +3,6 @@
 #include "field/field_description.h"
 
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <vector>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "base/json_check.h"
 #include "base/message_text.h"
 #include "base/number_text.h"
+#include "base/text_digest.h"
 #include "base/units.h"
 #include "base/entry_check.h"
 #include "field/description_bounds.h"
@@ -26,17 +26,6 @@ bool entrySetPerFragment(std::size_t entry) {
   const std::string_view name = entryNames[entry];
   return name == "angle" || name == "speed" || name == "mass" || name == "form_coefficient" ||
          name == "range_wind" || name == "cross_wind";
-}
-
-std::string fnv1a64Hex(const std::string& text) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const unsigned char c : text) {
-    hash ^= c;
-    hash *= 0x100000001b3ULL;
-  }
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
-  return digits;
 }
 
 namespace {

@@ -119,8 +119,4 @@ inline constexpr std::size_t maxDescriptionBytes = std::size_t{1} << 20;
 // readers would otherwise settle silently for the last.
 nlohmann::json readDescription(const std::string& text);
 
-// FNV-1a (64 bits) of TEXT as 16 lower-case hex digits: an identity for a
-// description, not a seal against tampering.
-std::string fnv1a64Hex(const std::string& text);
-
 }  // namespace fragtraj::field

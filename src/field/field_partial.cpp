@@ -204,6 +204,8 @@ Partial readPartial(const PartialText& part) {
   if (p.flight != flightName(description.flight))
     refuse(part.name, "flight: " + quotedForMessage(p.flight) + " is not its description's flight (" +
                           std::string(flightName(description.flight)) + ")");
+  const nlohmann::json drag = description.machDrag ? nlohmann::json(description.machDrag->digest()) : nullptr;
+  if (j.value("drag_digest", drag) != drag) refuse(part.name, "drag_digest: not its description's drag table's");
   if (p.id.shards == 0 || p.id.shard == 0 || p.id.shard > p.id.shards)
     refuse(part.name, "no shard " + std::to_string(p.id.shard) + " of " + std::to_string(p.id.shards));
   const IndexRange expected = shardRange(description.fragmentsFlown, p.id.shard, p.id.shards);
@@ -256,6 +258,7 @@ std::string partialJson(const FieldDescription& description, const FieldTally& t
          {"program_version", programVersion},
          {"description_hash", description.hash},
          {"flight", flightName(description.flight)},
+         {"drag_digest", description.machDrag ? Json(description.machDrag->digest()) : Json(nullptr)},
          {"shard", id.shard},
          {"shards", id.shards},
          {"first", range.first},

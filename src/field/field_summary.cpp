@@ -200,6 +200,10 @@ const std::vector<SummaryMember>& summaryMembers() {
        [](S s, C) { return Json(s.description.hash); }},
       {{"flight", text, "the flight every fragment was flown by: accurate or calculator"},
        [](S s, C) { return Json(flightName(s.description.flight)); }},
+      {{"drag_digest", text,
+        "16 hex digits of the accurate flight's drag table by Mach number (the description's drag), as a record "
+        "flown with the same points names it; null without"},
+       [](S s, C) { return s.description.machDrag ? Json(s.description.machDrag->digest()) : Json(nullptr); }},
       {{"fragments_real", whole, "the fragments the real event makes"},
        [](S s, C) { return Json(s.description.fragmentsReal); }},
       {{"fragments_flown", whole, "the fragments flown"}, [](S s, C) { return Json(s.description.fragmentsFlown); }},

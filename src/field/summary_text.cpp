@@ -27,6 +27,14 @@ std::string fragmentsLine(const FieldCounts& counts, Flight flight) {
   return line + "\n";
 }
 
+// "drag by Mach number: 25 points from Mach 0 to 10, factors 1 to 1.8317 (digest 0123456789abcdef)".
+std::string dragLine(const flight::MachDragTable& table) {
+  const auto [least, most] = std::minmax_element(table.factors().begin(), table.factors().end());
+  return "drag by Mach number: " + std::to_string(table.machs().size()) + " points from Mach " +
+         shortestText(table.machs().front()) + " to " + shortestText(table.machs().back()) + ", factors " +
+         shortestText(*least) + " to " + shortestText(*most) + " (digest " + table.digest() + ")\n";
+}
+
 // "initial speed 1543.2 m/s, sd 50 m/s (Gurney: cylinder, C/M 0.5, √(2E) 2440 m/s)"
 // (ft/s with US units).
 std::string gurneyLine(const GurneySpeed& g, Units units) {
@@ -112,6 +120,7 @@ std::string worstPlaceLines(const SummarySource& source, const CriterionFigures&
 
 std::string summaryText(const SummarySource& source, Units units) {
   std::string text = fragmentsLine(source.tally.counts, source.description.flight);
+  if (source.description.machDrag) text += dragLine(*source.description.machDrag);
   if (source.description.gurney) text += gurneyLine(*source.description.gurney, units);
   for (const CriterionFigures& criterion : source.criteria) {
     text += criterionLines(source, criterion, units);

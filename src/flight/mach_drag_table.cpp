@@ -6,17 +6,24 @@
 #include <cmath>
 
 #include "base/number_text.h"
+#include "base/text_digest.h"
 
 namespace fragtraj::flight {
 namespace {
 
-
 std::string number(double x) { return shortestText(x); }
+
+std::string digestOf(const std::vector<double>& mach, const std::vector<double>& factor) {
+  std::string text = "mach,factor\n";
+  for (std::size_t i = 0; i < mach.size(); ++i) text += number(mach[i]) + "," + number(factor[i]) + "\n";
+  return fnv1a64Hex(text);
+}
 
 }  // namespace
 
-MachDragTable::MachDragTable(std::vector<double> mach, std::vector<double> factor, std::vector<std::string> labels)
-    : mach_(std::move(mach)), factor_(std::move(factor)) {
+MachDragTable::MachDragTable(std::vector<double> mach, std::vector<double> factor, std::vector<std::string> labels,
+                             std::string name)
+    : mach_(std::move(mach)), factor_(std::move(factor)), name_(std::move(name)) {
   const auto at = [&labels](const char* column, std::size_t i) {
     return i < labels.size() ? labels[i] + ": " + column : std::string(column) + "[" + std::to_string(i) + "]";
   };
@@ -37,6 +44,7 @@ MachDragTable::MachDragTable(std::vector<double> mach, std::vector<double> facto
     if (!(std::isfinite(factor_[i]) && factor_[i] > 0))
       throw MachDragError(at("factor", i) + ": must be positive and finite");
   }
+  digest_ = digestOf(mach_, factor_);
 }
 
 double MachDragTable::factor(double mach) const {

@@ -25,16 +25,25 @@ class MachDragTable final : public MachDrag {
   // At least two points; Mach numbers finite, not negative and rising (none
   // repeated); factors positive and finite. Throws MachDragError, naming a
   // point by its index ("mach[2]") or by its LABEL ("drag.csv:4: mach").
-  MachDragTable(std::vector<double> mach, std::vector<double> factor, std::vector<std::string> labels = {});
+  // NAME is where the table came from, as a record shows it (a file's name as
+  // given); empty for points given as they are.
+  MachDragTable(std::vector<double> mach, std::vector<double> factor, std::vector<std::string> labels = {},
+                std::string name = {});
 
   // Linear between the points, the end's factor beyond either end.
   double factor(double mach) const override;
 
   const std::vector<double>& machs() const { return mach_; }
   const std::vector<double>& factors() const { return factor_; }
+  const std::string& name() const { return name_; }
+  // 16 hex digits of the points alone, whatever file, description or list
+  // they came from: FNV-1a of "mach,factor" and a line "M,F" a point, each
+  // number in its shortest text that reads back to the same double.
+  const std::string& digest() const { return digest_; }
 
  private:
   std::vector<double> mach_, factor_;
+  std::string name_, digest_;
 };
 
 }  // namespace fragtraj::flight

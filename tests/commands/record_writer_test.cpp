@@ -42,13 +42,13 @@ TEST(RecordCsv, HeaderAndRecordsOfEachStatus) {
             "time_of_flight,terminal_speed,terminal_angle,deflection,vertex_x,vertex_y,"
             "ballistic_coefficient,steps,status,faults,fault_count,check,check_notes,warnings,"
             "range_difference,time_difference,speed_difference,flight,rtol,impact_speed,"
-            "rejected_steps,evaluations\n");
+            "rejected_steps,evaluations,drag,drag_digest\n");
   const std::string entries = "\"A,1\",0,0,45,800,15,21,760,.5,1,.01,7800,0,0,1,";
   std::string out;
   const RunOutcome landed = landedOutcome();
   writer.append(out, standardCase(1), &landed);
   const std::string course = "5:124:0;5:197:12,2,unconverged,\"range 625.27 m is 2 % from 613, say\","
-                             "humidity 50 above 1,0.02,0.01,0,calculator,,,,\n";
+                             "humidity 50 above 1,0.02,0.01,0,calculator,,,,,,\n";
   EXPECT_EQ(out, entries + "625.27,0,45,17.59,44,-85.6889,0.07,464,381.63,18.175255,626,landed," + course);
   RunOutcome stopped = landed;
   stopped.status = RunStatus::stopped;
@@ -57,7 +57,7 @@ TEST(RecordCsv, HeaderAndRecordsOfEachStatus) {
   EXPECT_EQ(out, entries + ",,,,,,,,,,626,stopped," + course);
   out.clear();
   writer.append(out, standardCase(3), nullptr);
-  EXPECT_EQ(out, entries + ",,,,,,,,,,,refused,,,,,,,,,,,,,\n");
+  EXPECT_EQ(out, entries + ",,,,,,,,,,,refused,,,,,,,,,,,,,,,\n");
 }
 
 // The accurate flight's record: its doubles in their shortest texts, its
@@ -72,13 +72,31 @@ TEST(RecordCsv, AnAccurateFlightsRecord) {
   std::string out;
   writer.append(out, standardCase(1), CaseResult{nullptr, &flown});
   EXPECT_EQ(out, "\"A,1\",0,0,45,800,15,21,760,.5,1,.01,7800,0,0,1,89.891234567891,0,5.214,1.593,26.1,"
-                 "-51.25,0.125,40.5,12.25,0.000214905,42,landed,,,ok,,,,,,accurate,1e-09,27.5,3,271\n");
+                 "-51.25,0.125,40.5,12.25,0.000214905,42,landed,,,ok,,,,,,accurate,1e-09,27.5,3,271,,\n");
   flown.landed = false;
   flown.check.flag(CheckStatus::unconverged, "step bound");
   out.clear();
   writer.append(out, standardCase(1), CaseResult{nullptr, &flown});
   EXPECT_EQ(out, "\"A,1\",0,0,45,800,15,21,760,.5,1,.01,7800,0,0,1,,,,,,,,,,,42,ended,,,unconverged,"
-                 "step bound,,,,,accurate,1e-09,,3,271\n");
+                 "step bound,,,,,accurate,1e-09,,3,271,,\n");
+}
+
+// A flight with a drag table names it: the file as given (quoted as CSV
+// needs) and the digest of its points, FNV-1a of "mach,factor\n0,1\n2,1.5\n"
+// worked out apart from the program.
+TEST(RecordCsv, AFlightWithADragTableNamesIt) {
+  const RecordWriter writer(RecordFormat::csv, {"id"});
+  flight::AccurateOutcome flown;
+  flown.steps = {42, 3, 271};
+  flown.rtol = 1e-9;
+  const flight::MachDragTable table({0, 2}, {1, 1.5}, {}, "drag, 1.csv");
+  std::string out;
+  writer.append(out, standardCase(1), CaseResult{.accurate = &flown, .drag = &table});
+  EXPECT_TRUE(out.ends_with(",accurate,1e-09,,3,271,\"drag, 1.csv\",7afb6cd78d9777a6\n")) << out;
+  const flight::MachDragTable points({0, 2}, {1, 1.5});
+  out.clear();
+  writer.append(out, standardCase(1), CaseResult{.accurate = &flown, .drag = &points});
+  EXPECT_TRUE(out.ends_with(",accurate,1e-09,,3,271,,7afb6cd78d9777a6\n")) << out;
 }
 
 TEST(RecordJson, FieldsInOrderWithTheReport) {

@@ -45,6 +45,14 @@ def case(x=0, y=0, angle=45, speed=300, air=15, propellant=21, pressure=760, hum
             range_wind, cross_wind, step]
 
 
+def fnv1a64(text):
+    """The digest a record gives a drag table, worked out here from its definition."""
+    digest = 0xcbf29ce484222325
+    for byte in text.encode():
+        digest = ((digest ^ byte) * 0x100000001b3) % 2**64
+    return f"{digest:016x}"
+
+
 def relative(a, b, floor=1.0):
     return abs(a - b) / max(abs(b), floor)
 
@@ -207,8 +215,16 @@ class DragByMach(unittest.TestCase):
     def test_a_table_of_ones_is_no_table_and_bad_tables_are_one_line(self):
         c = " ".join(map(str, case(y=1, angle=10, speed=1500)))
         ones = self.table_file([0, 1, 6], [1, 1, 1], "ones.csv")
-        self.assertEqual(run("batch", "--flight", "accurate", "--drag", ones, "--case", c),
-                         run("batch", "--flight", "accurate", "--case", c))
+        # The same figures, text for text; only the record's naming of the table differs.
+        flown = {}
+        for name, options in (("ones", ["--drag", ones]), ("plain", [])):
+            status, out, err = run("batch", "--flight", "accurate", *options, "--case", c)
+            self.assertEqual((status, err), (0, ""))
+            flown[name] = next(csv.DictReader(io.StringIO(out)))
+        digest = fnv1a64("mach,factor\n0,1\n1,1\n6,1\n")
+        self.assertEqual((flown["ones"].pop("drag"), flown["ones"].pop("drag_digest")), (ones, digest))
+        self.assertEqual((flown["plain"].pop("drag"), flown["plain"].pop("drag_digest")), ("", ""))
+        self.assertEqual(flown["ones"], flown["plain"])
         for rows, error in (("0,1\n1,1\n1,2\n", "{f}:4: mach: 1 repeated (also {f}:3: mach)"),
                             ("0,1\n2,1\n1,2\n", "{f}:4: mach: 1 is below {f}:3: mach, 2: the Mach numbers must rise"),
                             ("0,1\n", "needs two points at least, has 1"),

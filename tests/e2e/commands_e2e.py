@@ -26,7 +26,7 @@ HEADER = ",".join(ENTRY_NAMES)
 RESULT_HEADER = ("range,y_at_range,departure_angle,time_of_flight,terminal_speed,terminal_angle,"
                  "deflection,vertex_x,vertex_y,ballistic_coefficient,steps,status,faults,fault_count,"
                  "check,check_notes,warnings,range_difference,time_difference,speed_difference,"
-                 "flight,rtol,impact_speed,rejected_steps,evaluations")
+                 "flight,rtol,impact_speed,rejected_steps,evaluations,drag,drag_digest")
 
 
 def without_display():

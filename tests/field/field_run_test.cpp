@@ -249,6 +249,8 @@ TEST(FieldMerge, RefusesEachTamperedPartialNamingTheRuleItBreaks) {
       {"another flight", [](json& j) { j["flight"] = "calculator"; },
        "flight: \"calculator\" is not its description's flight (accurate)"},
       {"no flight", [](json& j) { j.erase("flight"); }, "flight: missing"},
+      {"a drag table its description has not", [](json& j) { j["drag_digest"] = "0123456789abcdef"; },
+       "drag_digest: not its description's drag table's"},
       {"a version not a text", [](json& j) { j["program_version"] = 1; }, "program_version: must be a string"},
       {"a negative shard", [](json& j) { j["shard"] = -2; }, "shard: must not be negative"},
       {"its fragments moved", [](json& j) { j["first"] = j["first"].get<int>() + 1; },
