@@ -53,16 +53,21 @@ const CLI::Validator shardText = expecting([](const std::string& text) -> std::o
   return std::nullopt;
 });
 
-// "exposures": "places.geojson" names a file beside the description (or
-// below it): its collection takes the name's place, so the outputs, the
-// partials and the merge carry the places themselves.
-void readPlacesFile(nlohmann::json& description, const std::string& descriptionPath) {
-  const std::string name = description["exposures"].get<std::string>();
+// A file a description names under KEY lies beside it (or below it): its
+// contents take the name's place, so the outputs, the partials and the merge
+// carry them.
+std::filesystem::path fileBeside(const std::string& name, const char* key, const std::string& descriptionPath) {
   const std::filesystem::path relative = std::filesystem::path(name).lexically_normal();
   if (name.empty() || relative.is_absolute() || (!relative.empty() && *relative.begin() == ".."))
-    throw field::FieldDescriptionError("exposures", quotedForMessage(name) +
-                                                        " must name a file in the description's folder or below it");
-  const std::filesystem::path file = std::filesystem::path(descriptionPath).parent_path() / relative;
+    throw field::FieldDescriptionError(key, quotedForMessage(name) +
+                                                " must name a file in the description's folder or below it");
+  return std::filesystem::path(descriptionPath).parent_path() / relative;
+}
+
+// "exposures": "places.geojson": a GeoJSON collection of places.
+void readPlacesFile(nlohmann::json& description, const std::string& descriptionPath) {
+  const std::string name = description["exposures"].get<std::string>();
+  const std::filesystem::path file = fileBeside(name, "exposures", descriptionPath);
   const std::string text = readJsonObjectFile(file.string(), field::maxDescriptionBytes, "GeoJSON file of places");
   try {
     description["exposures"] = field::readDescription(text);
@@ -71,12 +76,22 @@ void readPlacesFile(nlohmann::json& description, const std::string& descriptionP
   }
 }
 
+// "fragments": "arena.csv": the measured fragments, a row each.
+void readFragmentsFile(nlohmann::json& description, const std::string& descriptionPath) {
+  const std::string name = description["fragments"].get<std::string>();
+  const std::filesystem::path file = fileBeside(name, "fragments", descriptionPath);
+  description["fragments"] = field::measuredFragmentsCsv(file.string(), printableText(name));
+}
+
 field::FieldDescription loadDescription(const std::string& path) {
   const std::string text = readJsonObjectFile(path, field::maxDescriptionBytes, "field description");
   try {
     nlohmann::json description = field::readDescription(text);
+    const std::string beside = path == "-" ? "./-" : path;
     if (description.is_object() && description.contains("exposures") && description["exposures"].is_string())
-      readPlacesFile(description, path == "-" ? "./-" : path);
+      readPlacesFile(description, beside);
+    if (description.is_object() && description.contains("fragments") && description["fragments"].is_string())
+      readFragmentsFile(description, beside);
     return field::parseFieldDescription(description);
   } catch (const field::FieldDescriptionError& error) {
     throw InputError(printableText(path) + ": " + error.what());

@@ -26,21 +26,60 @@ double middleOf(const Distribution& distribution) {
       distribution);
 }
 
-std::vector<std::string> descriptionWarnings(const FieldDescription& description) {
+namespace {
+
+struct Middles {
+  double mass, speed, formCoefficient;
+};
+
+// The warnings of a typical fragment of these middles; PREFIX names its zone.
+// ENTRIES_TOO: also the shared entries' warnings (given once, however many zones).
+void warnAt(const FieldDescription& description, const Middles& middles, const std::string& prefix, bool entriesToo,
+            std::vector<std::string>& warnings) {
   const struct Drawn {
     const char* entry;
-    const Distribution& from;
-  } drawn[] = {{"mass", description.mass},
-               {"speed", description.speed},
-               {"form_coefficient", description.formCoefficient}};
+    double middle;
+  } drawn[] = {{"mass", middles.mass}, {"speed", middles.speed}, {"form_coefficient", middles.formCoefficient}};
   EntryValues entries = description.entries;
-  for (const Drawn& d : drawn) entries[*entryIndex(d.entry)] = static_cast<float>(middleOf(d.from));
-  std::vector<std::string> warnings;
+  for (const Drawn& d : drawn) entries[*entryIndex(d.entry)] = static_cast<float>(d.middle);
   const EntryWarnings found = entryWarnings(entries);
   for (const EntryWarning& w : found.all()) {
     bool isDrawn = false;
     for (const Drawn& d : drawn) isDrawn = isDrawn || w.kind == d.entry;
-    warnings.push_back((isDrawn ? std::string(w.kind) + " at its distribution's middle: " : "entries: ") + w.text);
+    if (!isDrawn && !entriesToo) continue;
+    warnings.push_back(isDrawn ? prefix + std::string(w.kind) + " at its distribution's middle: " + w.text
+                               : "entries: " + w.text);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> descriptionWarnings(const FieldDescription& description) {
+  std::vector<std::string> warnings;
+  if (!description.measured.empty()) {
+    // The measured fragments' means stand for the middles.
+    Middles mean{0, 0, 0};
+    const double formMiddle = middleOf(description.formCoefficient);
+    for (const MeasuredFragment& f : description.measured) {
+      mean.mass += f.mass;
+      mean.speed += f.speed;
+      mean.formCoefficient += f.formCoefficient.value_or(formMiddle);
+    }
+    const auto n = static_cast<double>(description.measured.size());
+    warnAt(description, {mean.mass / n, mean.speed / n, mean.formCoefficient / n}, "", true, warnings);
+    return warnings;
+  }
+  if (description.zones.empty()) {
+    warnAt(description,
+           {middleOf(description.mass), middleOf(description.speed), middleOf(description.formCoefficient)}, "",
+           true, warnings);
+    return warnings;
+  }
+  for (std::size_t z = 0; z < description.zones.size(); ++z) {
+    const Zone& zone = description.zones[z];
+    const std::string prefix = "zone " + (zone.name.empty() ? std::to_string(z + 1) : zone.name) + ": ";
+    warnAt(description, {middleOf(zone.mass), middleOf(zone.speed), middleOf(zone.formCoefficient)}, prefix, z == 0,
+           warnings);
   }
   return warnings;
 }

@@ -2,6 +2,7 @@
 // its key path in one line. Shared entries go through the form's checker.
 #include "field/field_description.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/units.h"
 #include "base/entry_check.h"
 #include "field/description_bounds.h"
+#include "field/description_distributions.h"
 #include "field/description_names.h"
 #include "field/description_values.h"
 
@@ -26,6 +28,12 @@ bool entrySetPerFragment(std::size_t entry) {
   const std::string_view name = entryNames[entry];
   return name == "angle" || name == "speed" || name == "mass" || name == "form_coefficient" ||
          name == "range_wind" || name == "cross_wind";
+}
+
+std::size_t FieldDescription::zoneOf(std::uint64_t index) const {
+  const auto after = std::upper_bound(zones.begin(), zones.end(), index,
+                                      [](std::uint64_t i, const Zone& zone) { return i < zone.first; });
+  return static_cast<std::size_t>(after - zones.begin()) - 1;
 }
 
 namespace {
@@ -60,145 +68,6 @@ std::uint64_t wholeNumber(const json& value, const std::string& path, std::uint6
 }
 
 namespace {
-
-// What each quantity accepts: its kinds and the bounds of its values.
-struct Quantity {
-  std::string_view name;
-  std::initializer_list<std::string_view> kinds;
-  double least;        // smallest allowed value
-  bool leastStrict;    // the least value itself is refused
-  double most;         // largest allowed value (elevations)
-  bool bandAngles;     // from/to are an angle band (elevation) or a sector (azimuth)
-};
-
-double value(const json& j, const std::string& path, const Quantity& q) {
-  const double x = numberAtLeast(j, path, q.least, q.leastStrict);
-  if (x > q.most) fail(path, "must be at most " + shortestText(q.most));
-  return x;
-}
-
-// from < to, both within the quantity's bounds; azimuth sectors span at most 360°.
-std::pair<double, double> band(const json& j, const std::string& path, const Quantity& q) {
-  requireObject(j, path);
-  onlyKeys(j, path, {"from", "to"});
-  const double from = value(required(j, "from", path), child(path, "from"), q);
-  const double to = value(required(j, "to", path), child(path, "to"), q);
-  if (!(to > from)) {
-    fail(path, std::string(q.name == "azimuth" ? "empty sector" : "empty band") +
-                   " (to must exceed from)");
-  }
-  if (q.name == "azimuth" && to - from > 360) fail(path, "a sector spans at most 360 degrees");
-  return {from, to};
-}
-
-BinTable table(const json& j, const std::string& path, const Quantity& q, bool isotropic) {
-  if (!j.is_array()) fail(path, "must be an array of [from, to, count]");
-  if (j.empty()) fail(path, "has no bins");
-  BinTable result;
-  result.isotropicWithin = isotropic;
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    const std::string at = element(path, i);
-    const json& row = j[i];
-    if (!row.is_array() || row.size() != 3) fail(at, "must be [from, to, count]");
-    // A bin's edges may touch the least value: what is drawn lies inside the bin.
-    const Quantity edges{q.name, q.kinds, q.least, false, q.most, q.bandAngles};
-    Bin bin;
-    bin.from = value(row[0], element(at, 0), edges);
-    bin.to = value(row[1], element(at, 1), edges);
-    if (!(bin.to > bin.from)) fail(at, "empty bin (to must exceed from)");
-    bin.count = wholeNumber(row[2], element(at, 2), 0, std::uint64_t{1} << 53);
-    result.total += bin.count;
-    if (result.total > (std::uint64_t{1} << 53)) fail(path, "counts too large");
-    result.bins.push_back(bin);
-  }
-  if (result.total == 0) fail(path, "every count is 0");
-  return result;
-}
-
-Distribution distribution(const json& j, const std::string& path, const Quantity& q) {
-  std::string kinds;
-  for (const std::string_view kind : q.kinds) kinds += (kinds.empty() ? "" : ", ") + std::string(kind);
-  if (!j.is_object() || j.size() != 1) fail(path, "must be an object with one key: " + kinds);
-  const std::string kind = j.begin().key();
-  const json& body = j.begin().value();
-  const std::string at = child(path, kind);
-  bool known = false;
-  for (const std::string_view k : q.kinds) known = known || kind == k;
-  if (!known) fail(at, "unknown kind (one of " + kinds + ")");
-
-  // Parameters of a spread (sd, sigma) are not values of the quantity.
-  const auto spread = [&](const char* key) {
-    return numberAtLeast(required(body, key, at), child(at, key), 0, false);
-  };
-  if (kind == "fixed") return Fixed{value(body, at, q)};
-  if (kind == "uniform") {
-    const auto [from, to] = band(body, at, q);
-    return Uniform{from, to};
-  }
-  if (kind == "isotropic") {
-    const auto [from, to] = band(body, at, q);
-    return Isotropic{from, to};
-  }
-  if (kind == "table" || kind == "zones") return table(body, at, q, kind == "zones");
-  requireObject(body, at);
-  if (kind == "mott") {
-    onlyKeys(body, at, {"mu", "from"});
-    const double mu = numberAtLeast(required(body, "mu", at), child(at, "mu"), 0, true);
-    const double from =
-        body.contains("from") ? numberAtLeast(body["from"], child(at, "from"), 0, false) : 0;
-    return Mott{mu, from};
-  }
-  if (kind == "lognormal") {
-    onlyKeys(body, at, {"median", "sigma"});
-    return Lognormal{numberAtLeast(required(body, "median", at), child(at, "median"), 0, true),
-                     spread("sigma")};
-  }
-  // A normal is only offered for positive quantities, and truncated at zero
-  // by drawing again: a positive mean keeps the draws replaced below one in two.
-  onlyKeys(body, at, {"mean", "sd"});  // normal
-  return Normal{numberAtLeast(required(body, "mean", at), child(at, "mean"), 0, true), spread("sd")};
-}
-
-constexpr double unbounded = HUGE_VAL;
-
-const Quantity massQuantity{"mass", {"fixed", "mott", "lognormal", "table"}, 0, true, unbounded, false};
-const Quantity speedQuantity{"speed", {"fixed", "normal", "uniform", "gurney"}, 0, false, unbounded, false};
-const Quantity elevationQuantity{
-    "elevation", {"fixed", "isotropic", "uniform", "zones"}, -90, false, 90, true};
-const Quantity azimuthQuantity{"azimuth", {"fixed", "uniform"}, -unbounded, false, unbounded, true};
-const Quantity formQuantity{
-    "form_coefficient", {"fixed", "uniform", "normal"}, 0, false, unbounded, false};
-
-// {"charge_to_metal": C/M, "constant": √(2E), "shape": …, "sd": s (optional)}:
-// fixed at the Gurney speed, or a normal about it with a spread.
-GurneySpeed gurneySpeedOf(const json& j, const std::string& path) {
-  requireObject(j, path);
-  onlyKeys(j, path, {"charge_to_metal", "constant", "shape", "sd"});
-  GurneySpeed gurney;
-  gurney.chargeToMetal =
-      numberAtLeast(required(j, "charge_to_metal", path), child(path, "charge_to_metal"), 0, true);
-  gurney.constant = numberAtLeast(required(j, "constant", path), child(path, "constant"), 0, true);
-  const json& shape = required(j, "shape", path);
-  std::string shapes;
-  for (const GurneyShape s : gurneyShapes) shapes += (shapes.empty() ? "\"" : ", \"") + std::string(gurneyShapeName(s)) + "\"";
-  const std::optional<GurneyShape> named = shape.is_string() ? gurneyShapeNamed(shape.get<std::string>()) : std::nullopt;
-  if (!named) fail(child(path, "shape"), "must be one of " + shapes);
-  gurney.shape = *named;
-  if (j.contains("sd")) gurney.sd = numberAtLeast(j["sd"], child(path, "sd"), 0, false);
-  gurney.speed = gurneySpeed(gurney.shape, gurney.chargeToMetal, gurney.constant);
-  if (!std::isfinite(gurney.speed)) fail(path, "gives no finite speed");
-  return gurney;
-}
-
-void readSpeed(const json& j, FieldDescription& description) {
-  if (!(j.is_object() && j.size() == 1 && j.contains("gurney"))) {
-    description.speed = distribution(j, "speed", speedQuantity);
-    return;
-  }
-  description.gurney = gurneySpeedOf(j["gurney"], "speed.gurney");
-  const GurneySpeed& gurney = *description.gurney;
-  description.speed = gurney.sd > 0 ? Distribution{Normal{gurney.speed, gurney.sd}} : Distribution{Fixed{gurney.speed}};
-}
 
 void readEntries(const json& j, FieldDescription& description) {
   for (std::size_t i = 0; i < entryCount; ++i) description.entries[i] = checkEntry(defaultEntryTexts[i]).value;
@@ -337,28 +206,73 @@ void readSite(const json& j, FieldDescription& description) {
   }
 }
 
-// {"mach": [...], "factor": [...]}: a table for the accurate flight only.
-void readDrag(const json& j, FieldDescription& description) {
-  const std::string path = "drag";
-  requireObject(j, path);
-  onlyKeys(j, path, {"mach", "factor"});
-  if (description.flight != Flight::accurate)
-    fail(path, "the calculator's flight keeps its constant drag law: a table needs \"flight\": \"accurate\"");
-  const auto column = [&](const char* key) {
-    const json& list = required(j, key, path);
-    const std::string at = child(path, key);
-    if (!list.is_array()) fail(at, "must be a list of numbers");
-    if (list.size() > flight::maxMachDragPoints)
-      fail(at, "more than " + std::to_string(flight::maxMachDragPoints) + " points");
-    std::vector<double> values;
-    for (std::size_t i = 0; i < list.size(); ++i) values.push_back(number(list[i], element(at, i)));
-    return values;
-  };
-  try {
-    description.machDrag = std::make_shared<const flight::MachDragTable>(column("mach"), column("factor"));
-  } catch (const flight::MachDragError& error) {
-    fail(path, error.what());
+
+// Keys the fragments' source sets, refused beside it.
+void refuseBeside(const json& given, const char* source, std::initializer_list<const char*> keys, const char* why) {
+  for (const char* key : keys)
+    if (given.contains(key)) fail(key, std::string("given with \"") + source + "\": " + why);
+}
+
+// The top level's distributions are drawn for every fragment, unless the
+// fragments come from zones or were measured.
+void readDrawnDistributions(const json& given, FieldDescription& description) {
+  description.mass = readDistribution(required(given, "mass", ""), "mass", DrawnKey::mass);
+  SpeedLaw speed = readSpeedLaw(required(given, "speed", ""), "speed");
+  description.speed = speed.speed;
+  description.gurney = speed.gurney;
+  description.elevation = readDistribution(required(given, "elevation", ""), "elevation", DrawnKey::elevation);
+  description.fragmentsReal = numberAtLeast(required(given, "fragments_real", ""), "fragments_real", 0, true);
+  description.fragmentsFlown =
+      wholeNumber(required(given, "fragments_flown", ""), "fragments_flown", 1, 1'000'000'000'000ULL);
+}
+
+void readZoneSource(const json& given, FieldDescription& description) {
+  refuseBeside(given, "zones", {"elevation", "azimuth", "fragments_real"}, "each zone gives its own");
+  // The top level's mass and speed serve the zones that give none; checked even when none takes them.
+  if (given.contains("mass")) description.mass = readDistribution(given["mass"], "mass", DrawnKey::mass);
+  if (given.contains("speed")) {
+    SpeedLaw speed = readSpeedLaw(given["speed"], "speed");
+    description.speed = speed.speed;
+    description.gurney = speed.gurney;
   }
+  const auto at = [&given](const char* key) { return given.contains(key) ? &given[key] : nullptr; };
+  description.zones = readZones(given["zones"], {at("mass"), at("speed"), at("form_coefficient"), at("drag"),
+                                                 at("fragments_flown"), description.flight});
+  std::vector<WeightGroup> groups;
+  for (const Zone& zone : description.zones) {
+    description.fragmentsReal += zone.fragmentsReal;
+    groups.push_back({zone.first, zone.weight()});
+  }
+  const Zone& last = description.zones.back();
+  description.fragmentsFlown = last.first + last.fragmentsFlown;
+  description.weights = FragmentWeights(groups, description.fragmentsFlown);
+}
+
+void readMeasuredSource(const json& given, FieldDescription& description) {
+  refuseBeside(given, "fragments", {"mass", "speed", "elevation", "fragments_real", "fragments_flown"},
+               "each fragment's row gives it");
+  description.measured = readMeasuredFragments(given["fragments"]);
+  std::vector<WeightGroup> groups;
+  for (const MeasuredFragment& f : description.measured) {
+    groups.push_back({groups.size(), f.weight});
+    description.fragmentsReal += f.weight;
+  }
+  description.fragmentsFlown = description.measured.size();
+  description.weights = FragmentWeights(groups, description.fragmentsFlown);
+}
+
+void readFragmentSource(const json& given, FieldDescription& description) {
+  description.azimuth = given.contains("azimuth") ? readDistribution(given["azimuth"], "azimuth", DrawnKey::azimuth)
+                                                  : Distribution{Uniform{0, 360}};
+  description.formCoefficient =
+      given.contains("form_coefficient")
+          ? readDistribution(given["form_coefficient"], "form_coefficient", DrawnKey::formCoefficient)
+          : Distribution{Fixed{1}};
+  if (given.contains("zones") && given.contains("fragments"))
+    fail("zones", "given with \"fragments\": the fragments are measured, or drawn by zones, not both");
+  if (given.contains("zones")) readZoneSource(given, description);
+  else if (given.contains("fragments")) readMeasuredSource(given, description);
+  else readDrawnDistributions(given, description);
 }
 
 }  // namespace
@@ -372,7 +286,8 @@ FieldDescription parseFieldDescription(const json& given) {
   requireObject(given, "");
   onlyKeys(given, "",
            {"title", "note", "flight", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
-            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards", "site", "exposures", "drag"});
+            "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards", "site", "exposures", "drag",
+            "zones", "fragments"});
   FieldDescription description;
   if (given.contains("flight")) {
     const json& flight = given["flight"];
@@ -380,21 +295,12 @@ FieldDescription parseFieldDescription(const json& given) {
     if (!chosen) fail("flight", "must be \"accurate\" or \"calculator\"");
     description.flight = *chosen;
   }
-  if (given.contains("drag")) readDrag(given["drag"], description);
+  if (given.contains("drag")) description.machDrag = readDragTable(given["drag"], "drag", description.flight);
   readEntries(given.contains("entries") ? given["entries"] : json::object(), description);
   for (const char* text : {"title", "note"}) {
     if (given.contains(text) && !given[text].is_string()) fail(text, "must be a string");
   }
-  description.mass = distribution(required(given, "mass", ""), "mass", massQuantity);
-  readSpeed(required(given, "speed", ""), description);
-  description.elevation = distribution(required(given, "elevation", ""), "elevation", elevationQuantity);
-  description.azimuth = given.contains("azimuth")
-                     ? distribution(given["azimuth"], "azimuth", azimuthQuantity)
-                     : Distribution{Uniform{0, 360}};
-  description.formCoefficient =
-      given.contains("form_coefficient")
-          ? distribution(given["form_coefficient"], "form_coefficient", formQuantity)
-          : Distribution{Fixed{1}};
+  readFragmentSource(given, description);
   if (given.contains("wind")) {
     const json& wind = given["wind"];
     requireObject(wind, "wind");
@@ -402,10 +308,6 @@ FieldDescription parseFieldDescription(const json& given) {
     description.windSpeed = numberAtLeast(required(wind, "speed", "wind"), "wind.speed", 0, false);
     description.windFromDeg = number(required(wind, "direction", "wind"), "wind.direction");
   }
-  description.fragmentsReal =
-      numberAtLeast(required(given, "fragments_real", ""), "fragments_real", 0, true);
-  description.fragmentsFlown = wholeNumber(required(given, "fragments_flown", ""),
-                                    "fragments_flown", 1, 1'000'000'000'000ULL);
   description.seed = wholeNumber(required(given, "seed", ""), "seed", 0, UINT64_MAX);
   readRings(required(given, "rings", ""), description);
   if (given.contains("sectors"))

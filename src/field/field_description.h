@@ -9,12 +9,15 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "field/distributions.h"
 #include "field/exposures.h"
+#include "field/fragment_sources.h"
+#include "field/fragment_weights.h"
 #include "field/gurney.h"
 #include "flight/flight_choice.h"
 #include "flight/mach_drag_table.h"
@@ -88,10 +91,22 @@ struct FieldDescription {
   bool hazardsListed = false;    // given as "hazards": the outputs name each criterion
   std::optional<Site> site;      // given: the rings are drawn on a map too
   std::vector<Exposure> exposures;  // the places whose risk is asked
+  // Given: the field is these zones, each drawn from its own distributions
+  // (the top level's mass, speed, elevation and azimuth are not drawn).
+  std::vector<Zone> zones;
+  // Given: the field is these fragments, flown as measured, one index a row.
+  std::vector<MeasuredFragment> measured;
+  // What each flown fragment weighs; uniform without zones and measured fragments.
+  FragmentWeights weights;
   nlohmann::json json;           // as given, for the partial results
   std::string hash;              // of the canonical description, 16 hex digits
 
+  // Real fragments per flown one: every fragment's weight, or with zones or
+  // measured fragments their mean.
   double weight() const { return fragmentsReal / static_cast<double>(fragmentsFlown); }
+  bool weighted() const { return !weights.uniform(); }
+  // The zone fragment INDEX is thrown into (zones given).
+  std::size_t zoneOf(std::uint64_t index) const;
 };
 
 // The entries the field's distributions and wind set for each fragment;

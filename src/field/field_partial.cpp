@@ -9,13 +9,16 @@
 #include "base/json_check.h"
 #include "base/message_text.h"
 #include "base/number_text.h"
+#include "field/partial_weights.h"
 
 namespace fragtraj::field {
 namespace {
 
 using Json = nlohmann::ordered_json;
 // 2: the fragments may be flown accurately, and the partial says by which flight.
-constexpr int partialFormat = 2;
+// 3: a field of zones or measured fragments adds its weights; a field without
+// them writes format 2, which earlier programs merge as before.
+constexpr int partialFormat = 2, weightedPartialFormat = 3;
 
 struct Partial {
   std::string name;
@@ -32,30 +35,17 @@ struct Partial {
   throw FieldMergeError(name + ": " + message);
 }
 
-// A partial's members, read with the description's checks: a fault names its key path.
 const nlohmann::json& member(const nlohmann::json& object, const std::string& path, const std::string& key) {
-  if (!object.is_object()) throw FieldDescriptionError(path, "must be an object");
-  const auto found = object.find(key);
-  if (found == object.end()) throw FieldDescriptionError(childPath(path, key), "missing");
-  return *found;
+  return partialMember(object, path, key);
 }
 
 std::uint64_t count(const nlohmann::json& value, const std::string& path, std::uint64_t most = UINT64_MAX) {
-  return wholeNumber(value, path, 0, most);
+  return partialCount(value, path, most);
 }
 
 std::string text(const nlohmann::json& value, const std::string& path) {
   if (!value.is_string()) throw FieldDescriptionError(path, "must be a string");
   return value.get<std::string>();
-}
-
-const nlohmann::json& pairs(const nlohmann::json& value, const std::string& path, std::size_t size) {
-  if (!value.is_array()) throw FieldDescriptionError(path, "must be an array");
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (!value[i].is_array() || value[i].size() != size)
-      throw FieldDescriptionError(elementPath(path, i), "must be an array of " + std::to_string(size) + " numbers");
-  }
-  return value;
 }
 
 // Every count whole and not negative, each at most the fragments it counts
@@ -84,7 +74,7 @@ void readCounts(const nlohmann::json& j, bool listed, FieldTally& tally) {
 
 // The sparse cells, [cell, flown, hazardous by each criterion], and bins, each index once and in range.
 void readCellsAndBins(const nlohmann::json& j, FieldTally& tally) {
-  const nlohmann::json& cells = pairs(member(j, "", "cells"), "cells", 2 + tally.hazards.size());
+  const nlohmann::json& cells = partialRows(member(j, "", "cells"), "cells", 2 + tally.hazards.size());
   std::vector<bool> seen(tally.cellFlown.size(), false);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string at = elementPath("cells", i);
@@ -99,7 +89,7 @@ void readCellsAndBins(const nlohmann::json& j, FieldTally& tally) {
                                             std::to_string(tally.cellFlown[cell]) + " flown");
     }
   }
-  const nlohmann::json& bins = pairs(member(j, "", "distance_bins"), "distance_bins", 2);
+  const nlohmann::json& bins = partialRows(member(j, "", "distance_bins"), "distance_bins", 2);
   for (std::size_t i = 0; i < bins.size(); ++i) {
     const std::string at = elementPath("distance_bins", i);
     const std::uint64_t bin = count(bins[i][0], elementPath(at, 0), lastDistanceBin);
@@ -181,7 +171,7 @@ Partial readPartial(const PartialText& part) {
   const nlohmann::json j = nlohmann::json::parse(part.text);
   if (!j.is_object() || !j.contains("fragtraj_field_partial"))
     refuse(part.name, "not a partial field result");
-  if (j["fragtraj_field_partial"] != partialFormat)
+  if (j["fragtraj_field_partial"] != partialFormat && j["fragtraj_field_partial"] != weightedPartialFormat)
     refuse(part.name, "a partial of another format");
   Partial p;
   p.name = part.name;
@@ -215,6 +205,7 @@ Partial readPartial(const PartialText& part) {
   try {
     readCounts(j, description.hazardsListed, p.tally);
     readCellsAndBins(j, p.tally);
+    if (description.weighted()) readWeightMembers(j, description, p.range, p.tally);
   } catch (const FieldDescriptionError& error) {
     refuse(part.name, error.what());
   }
@@ -254,7 +245,7 @@ std::string partialJson(const FieldDescription& description, const FieldTally& t
   const bool listed = description.hazardsListed;
   Json bins = Json::array();
   for (const auto& [bin, count] : tally.distanceBins) bins.push_back(Json{bin, count});
-  Json j{{"fragtraj_field_partial", partialFormat},
+  Json j{{"fragtraj_field_partial", description.weighted() ? weightedPartialFormat : partialFormat},
          {"program_version", programVersion},
          {"description_hash", description.hash},
          {"flight", flightName(description.flight)},
@@ -272,6 +263,7 @@ std::string partialJson(const FieldDescription& description, const FieldTally& t
   j["max_distance"] = tally.hasMaxDistance ? Json(tally.maxDistance) : Json(nullptr);
   j["cells"] = cells;
   j["distance_bins"] = bins;
+  if (description.weighted()) writeWeightMembers(j, description, tally);
   j["description"] = description.json;
   return j.dump() + "\n";
 }

@@ -63,7 +63,9 @@ FlownFragment flyFragment(const FieldDescription& description, std::uint64_t ind
   flown.draw = drawFragment(description, index);
   if (description.flight == Flight::accurate) {
     flight::AccurateOptions options;
-    options.machDrag = description.machDrag.get();
+    // A zone flies by its own drag table (its own, or the top level's it took).
+    options.machDrag = description.zones.empty() ? description.machDrag.get()
+                                                 : description.zones[description.zoneOf(index)].machDrag.get();
     flown.impact = impactOf(flown.draw, flight::flyAccurate(flown.draw.entries, options));
   } else {
     flown.impact = flyByCalculator(flown.draw);
@@ -72,7 +74,6 @@ FlownFragment flyFragment(const FieldDescription& description, std::uint64_t ind
 }
 
 namespace {
-
 
 using Chunk = std::vector<FlownFragment>;
 

@@ -3,6 +3,7 @@
 #include "field/description_warnings.h"
 #include "field/exposure_risk.h"
 #include "field/field_summary.h"
+#include "field/zone_summary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,25 +43,47 @@ double ringArea(const FieldDescription& description, std::size_t ring) {
 
 using Density = CellDensity;
 
-Density densityOf(const FieldDescription& description, std::uint64_t k, double area, PoissonCache& cache) {
-  const double w = description.weight();
+// K flown hazardous fragments weighing WEIGHT over AREA. With one weight for
+// all, their count times it; else their summed weights, and the interval the
+// flown count's scaled by the cell's mean weight (by the heaviest fragment's
+// for a cell with none, so that an empty cell's upper end is not too low).
+Density densityOf(const FieldDescription& description, std::uint64_t k, WeightSum weight, double area,
+                  PoissonCache& cache) {
   const PoissonInterval& interval = cache(k);
-  return {k, w * static_cast<double>(k) / area, w * interval.low / area, w * interval.high / area};
+  if (!description.weighted()) {
+    const double w = description.weight();
+    return {k, w * static_cast<double>(k) / area, w * interval.low / area, w * interval.high / area};
+  }
+  const double sum = description.weights.fragments(weight);
+  const double mean = k > 0 ? sum / static_cast<double>(k) : description.weights.most();
+  return {k, sum / area, mean * interval.low / area, mean * interval.high / area};
 }
 
-Json percentiles(const FieldDescription& description, const FieldTally& tally) {
-  const std::uint64_t placed = tally.counts.landed - tally.counts.notPlaced;
+// The weighted fragments of a cell: COUNT times the one weight, or their summed weights.
+double weightedCount(const FieldDescription& description, std::uint64_t count,
+                     const std::vector<WeightSum>& weights, std::size_t cell) {
+  return description.weighted() ? description.weights.fragments(weights[cell])
+                                : description.weight() * static_cast<double>(count);
+}
+
+// The k-th of n (or of the summed weights), k = ⌈p·n⌉, p in thousandths.
+template <typename Count>
+Count rankOf(std::uint64_t perMille, Count n) {
+  return perMille * (n / 1000) + (perMille * (n % 1000) + 999) / 1000;
+}
+
+// The bin of each percentile, where the running count (or weight) of BINS reaches its rank.
+template <typename Count>
+Json percentilesOf(const FieldDescription& description, const std::map<std::uint64_t, Count>& bins, Count total) {
   Json out = Json::object();
   for (const auto& [name, perMille] : {std::pair{"50", 500ULL}, {"90", 900ULL}, {"99", 990ULL}, {"99.9", 999ULL}}) {
-    if (placed == 0) {
+    if (total == 0) {
       out[name] = nullptr;
       continue;
     }
-    // The k-th smallest distance, k = ⌈p·n⌉, lies in the bin where the running count reaches k.
-    const auto rank = static_cast<std::uint64_t>(
-        (static_cast<unsigned __int128>(perMille) * placed + 999) / 1000);
-    std::uint64_t running = 0;
-    for (const auto& [bin, count] : tally.distanceBins) {
+    const Count rank = rankOf<Count>(perMille, total);
+    Count running = 0;
+    for (const auto& [bin, count] : bins) {
       running += count;
       if (running >= rank) {
         out[name] = Json{{"from", static_cast<double>(bin) * description.rangeBin},
@@ -70,6 +93,16 @@ Json percentiles(const FieldDescription& description, const FieldTally& tally) {
     }
   }
   return out;
+}
+
+// Of the real fragments: with weights, the bins' weights are what is ranked.
+Json percentiles(const FieldDescription& description, const FieldTally& tally) {
+  if (description.weighted()) {
+    WeightSum total = 0;
+    for (const auto& [bin, weight] : tally.distanceWeight) total += weight;
+    return percentilesOf(description, tally.distanceWeight, total);
+  }
+  return percentilesOf(description, tally.distanceBins, tally.counts.landed - tally.counts.notPlaced);
 }
 
 Json hfdJson(const FieldDescription& description, const HazardDistance& hfd, bool wholeRings) {
@@ -89,8 +122,10 @@ Json hfdJson(const FieldDescription& description, const HazardDistance& hfd, boo
 
 CellDensity cellDensity(const FieldDescription& description, const FieldTally& tally, std::size_t criterion,
                         CellIndex cell, PoissonCache& cache) {
-  const std::uint64_t k = tally.hazards[criterion].cells[cell.ring * description.sectors + cell.sector];
-  return densityOf(description, k, ringArea(description, cell.ring) / description.sectors, cache);
+  const HazardTally& hazard = tally.hazards[criterion];
+  const std::size_t at = cell.ring * description.sectors + cell.sector;
+  return densityOf(description, hazard.cells[at], description.weighted() ? hazard.cellWeight[at] : 0,
+                   ringArea(description, cell.ring) / description.sectors, cache);
 }
 
 HazardDistance hazardDistance(const FieldDescription& description, const FieldTally& tally,
@@ -99,6 +134,7 @@ HazardDistance hazardDistance(const FieldDescription& description, const FieldTa
   PoissonCache cache;
   const double limit = description.hazards[criterion].limitPerM2();
   const std::vector<std::uint64_t>& hazardous = tally.hazards[criterion].cells;
+  const std::vector<WeightSum>& weights = tally.hazards[criterion].cellWeight;
   const std::size_t sectors = description.sectors;
   const std::size_t groups = wholeRings ? 1 : sectors;
   // Outermost first: the first cell at the limit found going inwards sets each figure.
@@ -110,7 +146,10 @@ HazardDistance hazardDistance(const FieldDescription& description, const FieldTa
       const std::uint64_t k =
           wholeRings ? std::accumulate(cells, cells + static_cast<std::ptrdiff_t>(sectors), std::uint64_t{0})
                      : cells[static_cast<std::ptrdiff_t>(group)];
-      const Density d = densityOf(description, k, area, cache);
+      WeightSum weight = 0;
+      for (std::size_t s = wholeRings ? 0 : group; description.weighted() && s < (wholeRings ? sectors : group + 1); ++s)
+        weight += weights[ring * sectors + s];
+      const Density d = densityOf(description, k, weight, area, cache);
       if (!hfd.set && d.value >= limit) {
         hfd.set = true;
         hfd.distance = outerRadius(description, ring);
@@ -207,11 +246,15 @@ const std::vector<SummaryMember>& summaryMembers() {
       {{"fragments_real", whole, "the fragments the real event makes"},
        [](S s, C) { return Json(s.description.fragmentsReal); }},
       {{"fragments_flown", whole, "the fragments flown"}, [](S s, C) { return Json(s.description.fragmentsFlown); }},
-      {{"weight", double_, "real fragments per flown one"}, [](S s, C) { return Json(s.description.weight()); }},
+      {{"weight", double_, "real fragments per flown one (with zones or measured fragments, their mean)"}, [](S s, C) { return Json(s.description.weight()); }},
       {{"gurney", object,
         "shape, charge_to_metal, constant_m_s, sd_m_s and speed_m_s: the initial speed the Gurney formula gave; "
         "null without"},
        gurneyJson},
+      {{"zones", list,
+        "with zones only: each zone's name, elevation and azimuth (from, to), fragments_real, fragments_flown, "
+        "weight, gurney and counts (with a hazards list, each criterion's counts in hazards)"},
+       [](S s, C) { return s.description.zones.empty() ? Json(Json::value_t::discarded) : zonesJson(s.description, s.tally); }},
       {{"hazard", object, "energy_J, area_m2 and limit_per_m2: what counts as hazardous"}, hazardJson, true},
       {{"hfd", object, "the hazardous fragment distance by cells: distance, low, high and set_by"}, hfdByCells, true},
       {{"hfd_whole_rings", object, "the same by whole rings"}, hfdByRings, true},
@@ -265,7 +308,8 @@ Json summaryDocument(const SummarySource& source) {
       j["hazards"] = list;
       continue;
     }
-    j[std::string(member.info.name)] = member.value(source, source.criteria.front());
+    Json value = member.value(source, source.criteria.front());
+    if (!value.is_discarded()) j[std::string(member.info.name)] = std::move(value);
   }
   return j;
 }
@@ -312,20 +356,20 @@ const FieldTable<RingRow>& ringsFileFields(const FieldDescription& description) 
 
 void forEachRingRow(const FieldDescription& description, const FieldTally& tally,
                     const std::function<void(const RingRow&)>& take) {
-  const double w = description.weight();
   PoissonCache cache;
   for (std::size_t k = 0; k < description.hazards.size(); ++k) {
     const std::vector<std::uint64_t>& hazardousCells = tally.hazards[k].cells;
     for (std::size_t ring = 0; ring < description.rings.count; ++ring) {
-      const double area = ringArea(description, ring) / description.sectors;
       for (std::size_t s = 0; s < description.sectors; ++s) {
-        const std::uint64_t flown = tally.cellFlown[ring * description.sectors + s];
-        const std::uint64_t hazardous = hazardousCells[ring * description.sectors + s];
-        const Density d = densityOf(description, hazardous, area, cache);
+        const std::size_t at = ring * description.sectors + s;
+        const std::uint64_t flown = tally.cellFlown[at];
+        const std::uint64_t hazardous = hazardousCells[at];
+        const Density d = cellDensity(description, tally, k, {ring, s}, cache);
         take(RingRow{description.hazards[k].name, innerRadius(description, ring), outerRadius(description, ring),
                      static_cast<long>(s), sectorEdge(description, s), sectorEdge(description, s + 1),
-                     static_cast<long>(flown), w * static_cast<double>(flown), static_cast<long>(hazardous),
-                     w * static_cast<double>(hazardous), d.value, d.low, d.high});
+                     static_cast<long>(flown), weightedCount(description, flown, tally.cellWeight, at),
+                     static_cast<long>(hazardous),
+                     weightedCount(description, hazardous, tally.hazards[k].cellWeight, at), d.value, d.low, d.high});
       }
     }
   }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "field/field_description.h"
+#include "field/fragment_weights.h"
 #include "field/impact.h"
 
 namespace fragtraj::field {
@@ -38,6 +39,7 @@ struct HazardTally {
   std::uint64_t hazardous = 0;
   std::uint64_t beyondRings = 0;     // of those, landed at or past rings.to
   std::vector<std::uint64_t> cells;  // ring-major, as FieldTally::cellFlown
+  std::vector<WeightSum> cellWeight;  // the same weighted; empty when every fragment weighs alike
 
   bool operator==(const HazardTally&) const = default;
 };
@@ -72,6 +74,18 @@ nlohmann::ordered_json countsJson(const FieldCounts& counts, const HazardTally* 
 // {"hazardous": …, "hazardous_beyond_rings": …}
 nlohmann::ordered_json hazardCountsJson(const HazardTally& hazard);
 
+// A zone's own counts (its hazard tallies without cells).
+struct ZoneTally {
+  FieldCounts counts;
+  std::vector<HazardTally> hazards;
+
+  bool operator==(const ZoneTally&) const = default;
+};
+
+// A zone's counts as countsJson gives them; with a "hazards" list,
+// {"counts": …, "hazards": [{"hazardous": …, …}, …]}.
+nlohmann::ordered_json zoneCountsJson(const ZoneTally& zone, bool hazardsListed);
+
 struct FieldTally {
   FieldCounts counts;
   std::vector<std::uint64_t> cellFlown;  // ring-major: ring · sectors + sector
@@ -79,6 +93,11 @@ struct FieldTally {
   std::map<std::uint64_t, std::uint64_t> distanceBins;  // bin → fragments, bins of range_bin
   bool hasMaxDistance = false;
   double maxDistance = 0;  // m, of the placed fragments
+  // With zones or measured fragments, the fragments' weights summed too (in
+  // FieldDescription::weights' units): per cell, and per distance bin.
+  std::vector<WeightSum> cellWeight;
+  std::map<std::uint64_t, WeightSum> distanceWeight;
+  std::vector<ZoneTally> zones;  // one per zone, in the description's order
 
   FieldTally() = default;
   explicit FieldTally(const FieldDescription& description);

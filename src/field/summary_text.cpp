@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "field/exposure_risk.h"
+#include "field/zone_summary.h"
 #include "records/command_errors.h"
 #include "base/number_text.h"
 #include "base/units.h"
@@ -120,6 +121,7 @@ std::string worstPlaceLines(const SummarySource& source, const CriterionFigures&
 
 std::string summaryText(const SummarySource& source, Units units) {
   std::string text = fragmentsLine(source.tally.counts, source.description.flight);
+  text += zoneLines(source.description, source.tally);
   if (source.description.machDrag) text += dragLine(*source.description.machDrag);
   if (source.description.gurney) text += gurneyLine(*source.description.gurney, units);
   for (const CriterionFigures& criterion : source.criteria) {
