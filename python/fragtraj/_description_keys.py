@@ -21,6 +21,16 @@ KEYS = {
     "wind.direction": ("direction the wind comes from, clockwise from north", "degrees"),
     "fragments_real": ("fragments the real source throws", ""),
     "fragments_flown": ("fragments flown (simulated)", ""),
+    "fragments": ("measured fragments, each flown as recovered", ""),
+    "zones.name": ("zone", ""),
+    "zones.elevation": ("elevation band of the zone (from, to)", "degrees"),
+    "zones.azimuth": ("azimuth sector of the zone (from, to)", "degrees"),
+    "zones.fragments_real": ("fragments the real source throws into the zone", ""),
+    "zones.fragments_flown": ("fragments flown in the zone", ""),
+    "zones.mass": ("fragment mass in the zone", "kg"),
+    "zones.speed": ("initial speed in the zone", "m/s"),
+    "zones.form_coefficient": ("form coefficient in the zone", ""),
+    "zones.drag": ("drag table of the zone (mach, factor)", ""),
     "seed": ("seed of the random draws", ""),
     "rings.width": ("ring width", "m"),
     "rings.to": ("outer radius of the last ring", "m"),
@@ -47,7 +57,8 @@ KEYS = {
 }
 
 # The keys whose value is a distribution: one key naming its kind.
-DISTRIBUTED = {"mass", "speed", "elevation", "azimuth", "form_coefficient"}
+DISTRIBUTED = {"mass", "speed", "elevation", "azimuth", "form_coefficient",
+               "zones.mass", "zones.speed", "zones.form_coefficient"}
 
 # The keys a description may leave out for a default of the program's.
 # The keys that give the same value in US customary units: either is the value given.

@@ -4,8 +4,10 @@ and their small partial results are merged here into the outputs of one
 unsplit run, byte for byte. The cluster is an argument, never a global."""
 
 import contextlib
+import csv
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -124,9 +126,10 @@ def _with_flight(text, flight):
 
 def _description_text(description):
     """DESCRIPTION as JSON text: a dict, a JSON text, or a path to a file. A
-    file of places it names ("exposures": "places.geojson", relative to the
-    description's file, or to the current folder for a dict or a text) is put
-    in its place, as the program does, so that every worker has the places."""
+    file of places or of measured fragments it names ("exposures":
+    "places.geojson", "fragments": "arena.csv", relative to the description's
+    file, or to the current folder for a dict or a text) is put in its place,
+    as the program does, so that every worker has them."""
     folder = "."
     if isinstance(description, dict):
         text = json.dumps(description)
@@ -140,29 +143,78 @@ def _description_text(description):
         text = description
     else:
         raise FieldError(f"{description}: no such description file")
-    return _with_places_file(text, folder)
+    return _with_files(text, folder)
 
 
-def _with_places_file(text, folder):
+def _with_files(text, folder):
     try:
         given = json.loads(text)
     except ValueError:
         return text  # for the program to refuse
-    name = given.get("exposures") if isinstance(given, dict) else None
-    if not isinstance(name, str):
+    if not isinstance(given, dict):
         return text
+    named = False
+    for key, read in (("exposures", _places_of), ("fragments", _fragments_of)):
+        name = given.get(key)
+        if isinstance(name, str):
+            given[key] = read(_file_beside(key, name, folder), name)
+            named = True
+    return json.dumps(given) if named else text
+
+
+def _file_beside(key, name, folder):
     relative = os.path.normpath(name) if name else ""
     if not name or os.path.isabs(name) or relative == ".." or relative.startswith(".." + os.sep):
-        raise FieldError(f"exposures: {name!r} must name a file in the description's folder or below it")
-    path = os.path.join(folder, relative)
+        raise FieldError(f"{key}: {name!r} must name a file in the description's folder or below it")
+    return os.path.join(folder, relative)
+
+
+def _places_of(path, name):
     try:
         with open(path, encoding="utf-8") as f:
-            given["exposures"] = json.load(f)
+            return json.load(f)
     except OSError as error:
         raise FieldError(f"cannot read {path}: {error.strerror}") from None
     except ValueError as error:
         raise FieldError(f"exposures: {name}: not JSON ({error})") from None
-    return json.dumps(given)
+
+
+_MEASURED_COLUMNS = ("mass", "speed", "elevation", "azimuth", "form_coefficient", "weight")
+_NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?")
+
+
+def _fragments_of(path, name):
+    """The rows of a CSV file of measured fragments as the program reads
+    them: a header naming the columns, a fragment a row, an empty cell of an
+    optional column no value. The program checks the values."""
+    try:
+        with open(path, encoding="utf-8-sig", newline="") as f:
+            reader = csv.reader(f)
+            lines = [(reader.line_num, row) for row in reader if any(cell.strip(" \t") for cell in row)]
+    except OSError as error:
+        raise FieldError(f"cannot read {path}: {error.strerror}") from None
+    except (csv.Error, UnicodeDecodeError) as error:
+        raise FieldError(f"fragments: {name}: not CSV ({error})") from None
+    if not lines:
+        raise FieldError(f"fragments: {name}: no header row (mass,speed,elevation,...)")
+    (header_line, header), rows = lines[0], lines[1:]
+    columns = [(c, header.index(c)) for c in _MEASURED_COLUMNS if c in header]
+    for needed in ("mass", "speed", "elevation"):
+        if needed not in header:
+            raise FieldError(f"fragments: {name} line {header_line}: no column {needed} "
+                             "(the header names mass, speed and elevation)")
+    fragments = []
+    for number, row in rows:
+        fragment = {}
+        for column, at in columns:
+            cell = row[at].strip(" \t") if at < len(row) else ""
+            if not cell:
+                continue
+            if not _NUMBER.fullmatch(cell):
+                raise FieldError(f"fragments: {name} line {number}: {column}: {cell!r} is not a number")
+            fragment[column] = float(cell)
+        fragments.append(fragment)
+    return fragments
 
 
 def _run(args, folder, shown=False):

@@ -489,7 +489,9 @@ def _assumption_rows(description):
             continue
         if key in keys.DISTRIBUTED:
             add(key, value)
-        elif key in ("hazards", "exposures") and isinstance(value, list):
+        elif key == "fragments" and isinstance(value, list):
+            add(key, f"{len(value)} fragments")  # the rows themselves are the description's
+        elif key in ("hazards", "exposures", "zones") and isinstance(value, list):
             for item in value:
                 for name, part in (item.items() if isinstance(item, dict) else ()):
                     add(f"{key}.{name}", part)
