@@ -1,5 +1,6 @@
-// Handing a command over to the Python package: its folder on PYTHONPATH,
-// then exec of the interpreter it was built for.
+// Handing a command over to the Python package: the interpreter and the
+// package's folder named by the file the package's install lays down (or
+// python3 on PATH), the package's version checked, then exec.
 #include "commands/package_handover.h"
 
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "records/command_errors.h"
 
@@ -19,74 +22,125 @@ std::vector<std::string> argumentsAfter(const std::vector<std::string>& typed, c
   return {command == typed.end() ? typed.end() : command + 1, typed.end()};
 }
 
-#ifdef FRAGTRAJ_PYTHON
-
 namespace {
 
-// Runs the command of the module named first: after it, its name, the
-// number of arguments typed, those arguments, then the arguments to parse.
-constexpr const char* handOver =
-    "import importlib, sys\n"
-    "module, name, typed = sys.argv[1], sys.argv[2], int(sys.argv[3])\n"
-    "try:\n"
-    "    run = importlib.import_module('fragtraj.' + module).run\n"
-    "except ImportError as error:\n"
-    "    print(f'{name}: the fragtraj Python package cannot be loaded ({error})', file=sys.stderr)\n"
-    "    sys.exit(2)\n"
-    "sys.exit(run(sys.argv[4 + typed:], name, sys.argv[4:4 + typed]))\n";
+namespace fs = std::filesystem;
 
-// The folders that may hold the package, by where this program is: a build
-// tree's python/ beside it, the wheel's package that carries it in its bin/,
-// and an install prefix's library folders.
-std::vector<std::filesystem::path> packageRoots(const std::string& module) {
+// Laid down by the package's build and install beside the program (a build
+// tree, a wheel) or in the install's share folder: "interpreter=PATH" and
+// "package=FOLDER" (the folder that holds fragtraj/, relative to the file's).
+constexpr const char* packageFileName = "python-package.txt";
+
+// The start of every line that says what is missing.
+constexpr const char* needed = "the Python package fragtraj " FRAGTRAJ_VERSION " is needed: ";
+
+// Runs the command of the module named first, once the package the
+// interpreter finds (PACKAGE_ROOT first) is the program's version. After the
+// module: the command's name, the version, the root, the number of
+// arguments typed, those arguments, then the arguments to parse.
+constexpr const char* handOver = R"(import importlib, importlib.util, os, runpy, sys
+module, name, wanted, root, typed = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+if sys.path and sys.path[0] == '':
+    del sys.path[0]  # -c puts the current folder first: a fragtraj there is not the package
+shown = lambda text: ''.join(c if c.isprintable() else '?' for c in str(text))
+def refuse(what):
+    print(f'{name}: {shown(what)}', file=sys.stderr)
+    sys.exit(2)
+needed = f'the Python package fragtraj {wanted} is needed: '
+try:
+    found = importlib.util.find_spec('fragtraj')
+except (ImportError, ValueError):
+    found = None
+if found is None or not found.submodule_search_locations:
+    refuse(needed + f'not found by {sys.executable} ' + (f'(in {root} or on its path)' if root else '(on its path)'))
+folder = list(found.submodule_search_locations)[0]
+try:
+    version = runpy.run_path(os.path.join(folder, '_build_info.py')).get('fragtraj_version')
+except Exception:
+    version = None
+if version != wanted:
+    refuse(needed + (f'{folder} is version {version}' if version else f'{folder} names no version'))
+try:
+    run = importlib.import_module('fragtraj.' + module).run
+except ImportError as error:
+    refuse(f'the fragtraj Python package cannot be loaded ({error})')
+sys.exit(run(sys.argv[6 + typed:], name, sys.argv[6:6 + typed]))
+)";
+
+struct PackagePlace {
+  fs::path file;            // the package file that named it; empty: none was found
+  std::string interpreter;  // a path, or python3 on PATH
+  std::string root;         // the folder that holds fragtraj/, or empty: the interpreter's own path
+};
+
+// The package file beside the program, else in its install's share folder.
+std::optional<fs::path> packageFile() {
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  const std::filesystem::path bin = self.parent_path();
-  const std::filesystem::path lib = bin.parent_path() / "lib";
-  const std::string python = "python" FRAGTRAJ_PYTHON_SHORT;
-  std::vector<std::filesystem::path> roots;
-  for (const std::filesystem::path& root :
-       {bin / "python", bin.parent_path().parent_path(), lib / python / "site-packages",
-        lib / python / "dist-packages", lib / "python3" / "dist-packages"}) {
-    if (std::filesystem::exists(root / "fragtraj" / (module + ".py"), error)) roots.push_back(root);
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  const fs::path bin = program.parent_path();
+  for (const fs::path& file : {bin / packageFileName, bin / ".." / FRAGTRAJ_DATA_DIR / packageFileName}) {
+    if (fs::is_regular_file(file, error)) return file.lexically_normal();
   }
-  return roots;
+  return std::nullopt;
 }
 
-// PYTHONPATH with the package's folders first, what the user set after them.
-void findPackage(const std::string& module) {
-  std::string path;
-  for (const std::filesystem::path& root : packageRoots(module)) path += root.string() + ":";
-  if (const char* given = std::getenv("PYTHONPATH"); given != nullptr && *given != '\0') path += given;
-  if (!path.empty() && path.back() == ':') path.pop_back();
-  if (!path.empty()) ::setenv("PYTHONPATH", path.c_str(), 1);
+PackagePlace readPackageFile(const fs::path& file) {
+  PackagePlace place{file, {}, {}};
+  std::ifstream in(file);
+  if (!in) throw InputError(std::string(needed) + systemFailure("read", file.string(), errno));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("interpreter=")) place.interpreter = line.substr(12);
+    if (line.starts_with("package=")) place.root = (file.parent_path() / line.substr(8)).lexically_normal();
+  }
+  if (place.interpreter.empty()) throw InputError(std::string(needed) + printableText(file.string()) + " names no interpreter");
+  return place;
+}
+
+PackagePlace findPackage() {
+  if (const auto file = packageFile()) return readPackageFile(*file);
+  return {{}, "python3", {}};
+}
+
+// PYTHONPATH with the package's folder first, what the user set after it.
+void putFirstOnPythonPath(const std::string& root) {
+  if (root.empty()) return;
+  std::string path = root;
+  if (const char* given = std::getenv("PYTHONPATH"); given != nullptr && *given != '\0') path += ":" + std::string(given);
+  ::setenv("PYTHONPATH", path.c_str(), 1);
+}
+
+// Why the interpreter could not be started, after exec failed with ERRNO_VALUE.
+std::string notStarted(const PackagePlace& place, int errnoValue) {
+  if (place.file.empty()) {
+    return std::string(needed) + "not found (no " + packageFileName +
+           " beside the program or in its share folder, and no python3 on PATH)";
+  }
+  return std::string(needed) + systemFailure("run", place.interpreter, errnoValue) + " (named in " +
+         printableText(place.file.string()) + ")";
 }
 
 }  // namespace
 
 void handOverToPackage(const std::string& module, const std::string& name, const std::vector<std::string>& arguments,
                        const std::vector<std::string>& typed) {
-  findPackage(module);
-  std::vector<std::string> all{FRAGTRAJ_PYTHON, "-c", handOver, module, name, std::to_string(typed.size())};
+  const PackagePlace place = findPackage();
+  putFirstOnPythonPath(place.root);
+  std::vector<std::string> all{place.interpreter, "-c", handOver, module, name, FRAGTRAJ_VERSION, place.root,
+                               std::to_string(typed.size())};
   all.insert(all.end(), typed.begin(), typed.end());
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : all) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
-  ::execv(argv.front(), argv.data());
-  throw InputError(systemFailure("run", FRAGTRAJ_PYTHON, errno));
+  if (place.file.empty()) {
+    ::execvp(argv.front(), argv.data());
+  } else {
+    ::execv(argv.front(), argv.data());
+  }
+  throw InputError(notStarted(place, errno));
 }
-
-#else
-
-void handOverToPackage(const std::string&, const std::string&, const std::vector<std::string>&,
-                       const std::vector<std::string>&) {
-  throw InputError("this build has no Python package to draw with (it needs python3-dev, "
-                   "python3-numpy, python3-matplotlib and pybind11-dev)");
-}
-
-#endif
 
 }  // namespace fragtraj

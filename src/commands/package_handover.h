@@ -1,6 +1,7 @@
 // The commands whose work is the Python package's (the report, the pictures:
 // matplotlib draws them): this process is replaced by the interpreter the
-// package was built for, running the package's command.
+// package's install names, running the package's command once the package
+// is found and is this program's version.
 #pragma once
 
 #include <string>
@@ -11,7 +12,8 @@ namespace fragtraj {
 // Runs fragtraj.MODULE's run(ARGUMENTS, NAME, TYPED) in place of this
 // process: ARGUMENTS to parse, TYPED the arguments after the command's name
 // as the user typed them (a report's provenance records them). Returns only
-// by throwing an InputError: no package in this build, or no interpreter.
+// by throwing an InputError: no interpreter to run. A package that is
+// missing or of another version is said by the interpreter, status 2.
 [[noreturn]] void handOverToPackage(const std::string& module, const std::string& name,
                                     const std::vector<std::string>& arguments,
                                     const std::vector<std::string>& typed);

@@ -24,6 +24,11 @@ if ls -d "$prefix"/lib/python3*/site-packages/fragtraj >/dev/null 2>&1; then
   "$prefix/bin/fragtraj" field "$prefix/field/field.json" --quiet --out "$prefix/field"
   env -u PYTHONPATH "$prefix/bin/fragtraj" report "$prefix/field" -o "$prefix/field/report.html"
   grep -q '<data value=' "$prefix/field/report.html" || { echo "the installed report holds no figures"; exit 1; }
+  # So does its plot, by the file the package's install laid down in the share folder.
+  grep -qx "package=../../$(cd "$prefix" && ls -d lib/python3*/site-packages)" "$prefix/share/fragtraj/python-package.txt"
+  env -u PYTHONPATH MPLBACKEND=Agg "$prefix/bin/fragtraj" plot trajectory -o "$prefix/field/path.svg" \
+    --case "0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"
+  grep -q '<svg' "$prefix/field/path.svg" || { echo "the installed plot drew no picture"; exit 1; }
 fi
 # The installed program finds its map module in the library folder.
 printf '%s\n' '{"mass": {"fixed": 0.01}, "speed": {"fixed": 300}, "elevation": {"fixed": 10},' \
