@@ -1,6 +1,8 @@
 // A zone is named by its name, or by its place in the list when it has none.
 #include "field/zone_summary.h"
 
+#include <cstdio>
+
 #include "base/number_text.h"
 #include "base/message_text.h"
 
@@ -17,6 +19,13 @@ Json gurneyOf(const Zone& zone) {
 }
 
 std::string degrees(double from, double to) { return shortestText(from) + " to " + shortestText(to) + "°"; }
+
+// Four digits are enough on screen; summary.json has the weight in full.
+std::string weightFigure(double weight) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", weight);
+  return text;
+}
 
 }  // namespace
 
@@ -58,7 +67,7 @@ std::string zoneLines(const FieldDescription& description, const FieldTally& tal
                        degrees(zone.band.elevationFrom, zone.band.elevationTo);
     if (zone.band.azimuthFrom != 0 || zone.band.azimuthTo != 360)
       line += ", azimuth " + degrees(zone.band.azimuthFrom, zone.band.azimuthTo);
-    line += ": " + std::to_string(counts.counts.flown) + " flown (weight " + shortestText(zone.weight()) + "), " +
+    line += ": " + std::to_string(counts.counts.flown) + " flown (weight " + weightFigure(zone.weight()) + "), " +
             std::to_string(counts.counts.landed - counts.counts.notPlaced) + " placed, ";
     for (std::size_t k = 0; k < counts.hazards.size(); ++k) {
       if (k > 0) line += ", ";

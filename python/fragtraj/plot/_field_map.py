@@ -81,6 +81,21 @@ def _criterion(summary):
     return float(hazard.get("energy_J", 79)), float(hazard.get("area_m2", 55.7))
 
 
+def _real_hazardous(summary, counts):
+    """The real fragments the hazardous flown ones stand for: each zone's by
+    its own weight; None for measured fragments, each of its own weight."""
+    zones = summary.get("zones")
+    try:
+        if isinstance(zones, list):
+            return sum(zone["counts"]["hazardous"] * zone["weight"] for zone in zones)
+    except (KeyError, TypeError):
+        return None
+    description = summary.get("description")
+    if isinstance(description, dict) and isinstance(description.get("fragments"), list):
+        return None
+    return counts["hazardous"] * summary["weight"] if "weight" in summary else None
+
+
 def _field_figures(summary, units="si"):
     """The key figures of a field summary, a line each (a key's width)."""
     counts = summary.get("counts", {})
@@ -90,9 +105,9 @@ def _field_figures(summary, units="si"):
         energy = f"{energy:g} J" if units == "si" else _units.energy(energy, units)
         line = (f"{_whole(counts['hazardous'])} of {_whole(counts['flown'])} flown fragments "
                 f"land with at least {energy}")
-        if "fragments_real" in summary and "weight" in summary:
-            line += (f": about {_whole(counts['hazardous'] * summary['weight'])} of the "
-                     f"{_whole(summary['fragments_real'])} real ones")
+        real = _real_hazardous(summary, counts)
+        if real is not None and "fragments_real" in summary:
+            line += f": about {_whole(real)} of the {_whole(summary['fragments_real'])} real ones"
         lines.append(line)
     whole = summary.get("hfd_whole_rings", {}).get("distance")
     if whole is not None:
