@@ -202,6 +202,9 @@ def _check_percentiles(check, percentiles, none_placed):
 
 
 def _check_criterion(check, criterion, at):
+    places = criterion.get("exposures")
+    for k, place in enumerate(places if isinstance(places, list) else ()):
+        check.of_kind(place, "object", f"{at}exposures/{k}")
     hazard = check.of_kind(criterion["hazard"], "object", at + "hazard")
     for name, (least, most), unit in (("energy_J", ENERGY_J, "J"), ("area_m2", AREA_M2, "m²"),
                                       ("limit_per_m2", (1 / AREA_M2[1], 1 / AREA_M2[0]), "per m²")):
