@@ -207,6 +207,30 @@ def test_a_file_of_places_is_read_beside_the_description_and_sent_to_the_shards(
             fragtraj.field({**described, "exposures": name}, executable=executable)
 
 
+def test_a_file_of_measured_fragments_is_flown_as_the_program_reads_it(executable, tmp_path, monkeypatch):
+    (tmp_path / "data").mkdir()
+    (tmp_path / "data" / "arena.csv").write_text(
+        "mass,speed,elevation,azimuth,weight,note\n0.05,900,8,10,4,kept\n\n0.08, +850 ,15,,2,\n0.12,700,30,200,3,\n")
+    described = {"seed": 3, "entries": {"launch_y": "1"}, "rings": {"width": 100, "to": 3000},
+                 "fragments": "data/arena.csv"}
+    path = tmp_path / "field.json"
+    path.write_text(json.dumps(described))
+    done = subprocess.run([executable, "field", str(path), "--quiet", "--out", str(tmp_path)],
+                          capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    by_program = (tmp_path / "summary.json").read_text()
+    by_shards = fragtraj.field(str(path), shards=2, executable=executable)
+    assert by_shards.summary_json == by_program
+    assert by_shards.summary["fragments_real"] == 9
+    monkeypatch.chdir(tmp_path)  # a dict's file is found from the current folder
+    assert fragtraj.field(described, executable=executable).summary_json == by_program
+    (tmp_path / "bad.csv").write_text("mass,speed,elevation\n0.05,900,8\n0.05,fast,8\n")
+    with pytest.raises(fragtraj.FieldError, match=r"fragments: bad\.csv line 3: speed: 'fast' is not a number"):
+        fragtraj.field({**described, "fragments": "bad.csv"}, executable=executable)
+    with pytest.raises(fragtraj.FieldError, match="must name a file in the description's folder or below it"):
+        fragtraj.field({**described, "fragments": "../arena.csv"}, executable=executable)
+
+
 def test_flight_overrides_the_descriptions_own(executable, unsplit, tmp_path):
     # Said or not, the accurate flight flies the same fragments to the same rings.
     told = fragtraj.field({**DESCRIPTION, "flight": "calculator"}, flight="accurate", shards=2,
