@@ -14,6 +14,7 @@
 #include "base/number_text.h"
 #include "base/entry_check.h"
 #include "field/field_partial.h"
+#include "field/field_outputs.h"
 #include "field/field_run.h"
 #include "field/field_summary.h"
 #include "field/impacts_file.h"
@@ -96,17 +97,6 @@ const char* const windyField = R"({
   "wind": {"speed": 6, "direction": 250},
   "fragments_real": 2500, "fragments_flown": 301, "seed": 42,
   "rings": {"width": 20, "to": 600}, "sectors": 6, "range_bin": 2})";
-
-struct Outputs {
-  std::string summary, rings, impacts;
-};
-
-Outputs fly(const FieldDescription& description, unsigned threads) {
-  std::ostringstream impacts;
-  ImpactsCsv csv(impacts, description);
-  const FieldTally tally = simulateField(description, {0, description.fragmentsFlown}, {threads, &csv, {}});
-  return {summaryJson(description, tally, "test"), ringsCsv(description, tally), impacts.str()};
-}
 
 TEST(FieldRun, SameBytesForOneAndEightThreads) {
   for (const Flight flight : bothFlights) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "field/field_partial.h"
+#include "field/field_outputs.h"
 #include "field/field_run.h"
 #include "field/field_summary.h"
 #include "field/fragment_draw.h"
@@ -49,17 +50,6 @@ const char* const measuredField = R"({
     {"mass": 0.005, "speed": 500, "elevation": 30, "azimuth": 270, "weight": 3},
     {"mass": 0.04, "speed": 250, "elevation": 5, "azimuth": 130, "weight": 0.5},
     {"mass": 0.01, "speed": 200, "elevation": 45, "azimuth": 180, "weight": 1.5}]})";
-
-struct Outputs {
-  std::string summary, rings, impacts;
-};
-
-Outputs fly(const FieldDescription& description, unsigned threads) {
-  std::ostringstream impacts;
-  ImpactsCsv csv(impacts, description);
-  const FieldTally tally = simulateField(description, {0, description.fragmentsFlown}, {threads, &csv, {}});
-  return {summaryJson(description, tally, "test"), ringsCsv(description, tally), impacts.str()};
-}
 
 Outputs merged(const FieldDescription& description, std::uint64_t shards) {
   std::vector<PartialText> parts;
