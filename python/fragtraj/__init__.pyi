@@ -112,7 +112,7 @@ def example_case() -> dict[str, str]: ...
 class MaxRangeResult(NamedTuple):
     status: Literal["found", "no_landing"]
     best_angle: np.float32
-    max_range: np.float32
+    max_range: np.float32 | float
     result: Result | None
     runs: int
     curve: npt.NDArray[np.void]
@@ -122,9 +122,9 @@ class Solution(NamedTuple):
     path: Literal["low", "high", ""]
     solution: str
     value: np.float32
-    range: np.float32
+    range: np.float32 | float
     limit_value: np.float32
-    limit_range: np.float32
+    limit_range: np.float32 | float
     limit_note: str
     result: Result | None
     runs: int
@@ -132,20 +132,26 @@ class Solution(NamedTuple):
 def maxrange(*, angles: tuple[float, float] = (0, 90), tolerance: float = 0.01,
              on_fault: FaultAnswer = "continue", envelope: bool = False,
              bin: float | None = None, converge: float | None = None,
-             flight: Literal["calculator"] = "calculator",
+             flight: FlightName = "calculator", rtol: float | None = None,
+             max_steps: int | None = None,
+             drag: Mapping[str, Sequence[float]] | None = None,
              **entries: Entry) -> MaxRangeResult: ...
 
 def maxrange_grid(grid: str | list[Any] | dict[str, tuple[Any, ...]], *,
                   angles: tuple[float, float] = (0, 90), tolerance: float = 0.01,
                   on_fault: FaultAnswer = "continue",
-                  flight: Literal["calculator"] = "calculator",
+                  flight: FlightName = "calculator", rtol: float | None = None,
+                  max_steps: int | None = None,
+                  drag: Mapping[str, Sequence[float]] | None = None,
                   **entries: Entry) -> dict[str, npt.NDArray[Any]]: ...
 
 def solve(*, range: float,
           for_: Literal["speed", "angle", "form_coefficient", "mass"],
           tolerance: float = 0.01, bracket: tuple[float, float] | None = None,
           on_fault: FaultAnswer = "continue", converge: float | None = None,
-          flight: Literal["calculator"] = "calculator",
+          flight: FlightName = "calculator", rtol: float | None = None,
+          max_steps: int | None = None,
+          drag: Mapping[str, Sequence[float]] | None = None,
           **entries: Entry) -> list[Solution]: ...
 
 class FieldError(RuntimeError): ...

@@ -8,7 +8,7 @@ from collections import namedtuple
 import numpy as np
 
 from ._api import ENTRY_NAMES, _CONVERGE_DOC, _ENTRY_DOC, _FAULT_DOC, _converge, _stop, _structured
-from ._flight import accurate_options
+from ._flight import FLIGHT_DOC, accurate_options, drag_columns
 from ._interpreter import load_core
 
 _core = load_core()
@@ -18,14 +18,15 @@ MaxRangeResult = namedtuple(
 MaxRangeResult.__doc__ = """The worst-case throw of one case.
 
 ``status``: ``"found"`` or ``"no_landing"`` (no scanned angle landed with a
-range); ``best_angle`` (degrees) and ``max_range`` (m) as ``numpy.float32``
-(NaN when not found); ``result``: the ``Result`` at the best angle; ``runs``:
-the runs made; ``curve``: a structured array per scanned angle (``angle``,
-``range``, ``time_of_flight``, ``terminal_speed``, ``impact_energy`` in J,
-``status``, ``fault_count``, ``check``: ok or implausible, only ok runs
+range); ``best_angle`` (degrees) as ``numpy.float32`` and ``max_range`` (m)
+as ``numpy.float32``, the accurate flight's as ``float`` (NaN when not
+found); ``result``: the ``Result`` at the best angle; ``runs``: the runs
+made; ``curve``: a structured array per scanned angle (``angle``,
+``range``, ``time_of_flight``, ``terminal_speed``, ``impact_energy`` in J
+(the accurate flight's at its impact speed over the ground), ``status``,
+``fault_count``, ``check``: ok, implausible or unconverged, only ok runs
 count; all singles but the last three); ``envelope``: bins ``from``, ``to``,
-``height`` (m)
-when asked for, else ``None``."""
+``height`` (m) when asked for, else ``None``."""
 
 Solution = namedtuple("Solution", ["path", "solution", "value", "range", "limit_value",
                                    "limit_range", "limit_note", "result", "runs"])
@@ -33,7 +34,8 @@ Solution.__doc__ = """One answer of ``solve``.
 
 ``path``: ``"low"`` or ``"high"`` for an angle, else ``""``; ``solution``:
 ``"solved"``, ``"out_of_reach"``, ``"not_monotonic"``, ``"unresolved"`` or
-``"no_landing"``; ``value`` and its ``range`` (NaN when there is none);
+``"no_landing"``; ``value`` (``numpy.float32``) and its ``range``
+(``numpy.float32``, the accurate flight's ``float``; NaN when there is none);
 ``limit_value`` and ``limit_range``: the nearest reachable range and the value
 giving it, when out of reach, and ``limit_note`` why the search went no
 farther (``""`` otherwise); ``result``: the ``Result`` at ``value``."""
@@ -76,28 +78,30 @@ def _bin_width(entries, bin):
     return step if math.isfinite(step) and step > 0 else 1.0
 
 
-def _calculator_only(flight, function):
-    """The searches fly the calculator's runs, as fragtraj maxrange and solve do."""
-    accurate_options(flight, None, None)
-    if flight != "calculator":
-        raise ValueError(f"flight accurate: {function} flies the calculator's runs only")
+def _flight_args(flight, rtol, max_steps, drag, converge=None):
+    """The core's accurate, rtol, max_steps and drag for a search's flight."""
+    accurate, tolerance, steps = accurate_options(flight, rtol, max_steps, converge)
+    return {"accurate": accurate, "rtol": tolerance, "max_steps": steps,
+            "drag": drag_columns(flight, drag)}
 
 
-_SEARCH_FLIGHT_DOC = """\
-    flight : {"calculator"}, default "calculator"
-        The searches fly the calculator's runs, as ``fragtraj maxrange`` and
-        ``solve`` do; ``"accurate"`` is refused."""
+_SEARCH_FLIGHT_DOC = FLIGHT_DOC + """
+        Every run of the search is flown by this flight: the accurate
+        flight's range is smooth over the entries, and its maximum and roots
+        are found by Brent's bounded search and TOMS 748; the calculator's is
+        a staircase, searched as such."""
 
 
 def maxrange(*, angles=(0, 90), tolerance=0.01, on_fault="continue", envelope=False,
-             bin=None, converge=None, flight="calculator", **entries):
-    _calculator_only(flight, "maxrange")
+             bin=None, converge=None, flight="calculator", rtol=None, max_steps=None, drag=None,
+             **entries):
+    chosen = _flight_args(flight, rtol, max_steps, drag, converge)
     stop = _stop(on_fault)
     values = _values(entries, "maxrange", optional=("angle",))
     low, high = _angles(angles)
     width = _bin_width(entries, bin) if envelope else 0.0
     out = _core.maxrange(values, low, high, _positive("tolerance", tolerance), stop, width,
-                         _converge(converge))
+                         _converge(converge), **chosen)
     for warning in out["warnings"]:
         warnings.warn(warning, RuntimeWarning, stacklevel=2)
     curve = _structured(out["curve"], strings={"status": "U10"})
@@ -139,8 +143,8 @@ maxrange.__doc__ = f"""The departure angle that carries the fragment farthest, a
 
 
 def maxrange_grid(grid, *, angles=(0, 90), tolerance=0.01, on_fault="continue", flight="calculator",
-                  **entries):
-    _calculator_only(flight, "maxrange")
+                  rtol=None, max_steps=None, drag=None, **entries):
+    chosen = _flight_args(flight, rtol, max_steps, drag)
     stop = _stop(on_fault)
     if isinstance(grid, str):
         grid = [grid]
@@ -155,7 +159,8 @@ def maxrange_grid(grid, *, angles=(0, 90), tolerance=0.01, on_fault="continue", 
     grid_entries = {text.split("=", 1)[0] for text in texts}
     values = _values(entries, "maxrange_grid", optional=("angle", *grid_entries))
     low, high = _angles(angles)
-    return _core.maxrange_grid(values, texts, low, high, _positive("tolerance", tolerance), stop)
+    return _core.maxrange_grid(values, texts, low, high, _positive("tolerance", tolerance), stop,
+                               **chosen)
 
 
 maxrange_grid.__doc__ = f"""The maximum range at every point of a grid of entries.
@@ -169,21 +174,22 @@ maxrange_grid.__doc__ = f"""The maximum range at every point of a grid of entrie
         first axis varies slowest.
 {_ENTRY_DOC}
         Entries set by the grid, and ``angle``, may be left out.
-    angles, tolerance, on_fault, flight
+    angles, tolerance, on_fault, flight, rtol, max_steps, drag
         As ``maxrange``.
 
     Returns
     -------
     dict of numpy.ndarray
         One element per grid point: the grid's entries (``float32``),
-        ``best_angle``, ``max_range`` (``float32``, NaN where not found),
+        ``best_angle`` (``float32``), ``max_range`` (``float32``, the
+        accurate flight's ``float64``; NaN where not found),
         ``runs`` and ``status``.
     """
 
 
 def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", converge=None,
-          flight="calculator", **entries):
-    _calculator_only(flight, "solve")
+          flight="calculator", rtol=None, max_steps=None, drag=None, **entries):
+    chosen = _flight_args(flight, rtol, max_steps, drag, converge)
     stop = _stop(on_fault)
     optional = ("angle",) if for_ == "angle" else ()
     values = _values(entries, "solve", optional=optional)
@@ -196,7 +202,7 @@ def solve(*, range, for_, tolerance=0.01, bracket=None, on_fault="continue", con
             raise ValueError(f"bracket must be (LO, HI) with LO < HI, not {bracket!r}")
         bracket = (low, high)
     answers = _core.solve(values, str(for_), target, _positive("tolerance", tolerance), bracket,
-                          stop, _converge(converge))
+                          stop, _converge(converge), **chosen)
     two = for_ == "angle" and len(answers) == 2
     return [Solution(("low", "high")[i] if two else "", a["solution"], a["value"], a["range"],
                      a["limit_value"], a["limit_range"], a["limit_note"], a["result"], a["runs"])

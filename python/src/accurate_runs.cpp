@@ -20,12 +20,7 @@
 #include "run_result.h"
 
 namespace fragtraj::python {
-namespace {
 
-// (Mach numbers, factors) of a drag table, or none.
-using DragColumns = std::optional<std::pair<std::vector<double>, std::vector<double>>>;
-
-// The table lives as long as the call that flies with it.
 std::shared_ptr<const flight::MachDragTable> dragTableOf(const DragColumns& drag) {
   if (!drag) return nullptr;
   try {
@@ -42,6 +37,8 @@ flight::AccurateOptions optionsOf(double rtol, long maxSteps, const flight::Mach
   options.machDrag = drag;
   return options;
 }
+
+namespace {
 
 // The result keeps TABLE, so that its record names the table it was flown with.
 RunResult flyOne(const py::sequence& values, flight::AccurateOptions options,

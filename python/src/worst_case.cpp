@@ -11,6 +11,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "accurate_runs.h"
 #include "base/message_text.h"
 #include "entry_conversion.h"
 #include "interruptible.h"
@@ -35,12 +36,29 @@ AngleRange checkedAngles(float from, float to) {
   return angles;
 }
 
+// The flight a search flies: the calculator's, or the accurate flight with
+// its options and drag table (kept alive for the search).
+struct SearchFlight {
+  bool accurate = false;
+  double rtol = flight::defaultRtol;
+  long maxSteps = flight::defaultMaxSteps;
+  DragColumns drag;
+
+  template <typename Settings>
+  std::shared_ptr<const flight::MachDragTable> apply(Settings& settings, bool stop) const {
+    settings.policy = policyFor(stop);
+    settings.flight = accurate ? Flight::accurate : Flight::calculator;
+    auto table = dragTableOf(drag);
+    settings.accurate = optionsOf(rtol, maxSteps, table.get());
+    return table;
+  }
+};
+
 // The settings the single search and every grid point share.
-MaxRangeSettings maxRangeSettings(float from, float to, double tolerance, bool stop) {
+MaxRangeSettings maxRangeSettings(float from, float to, double tolerance) {
   MaxRangeSettings settings;
   settings.angles = checkedAngles(from, to);
   settings.tolerance = tolerance;
-  settings.policy = policyFor(stop);
   return settings;
 }
 
@@ -49,19 +67,42 @@ py::object single(const py::object& float32, float value) {
   return float32(static_cast<double>(value));
 }
 
-// The columns of a table's fields, one element per item of ITEMS.
+// A range of FLIGHT: the calculator's single as numpy.float32, the accurate flight's float.
+py::object flownRange(Flight flight, const py::object& float32, double value) {
+  if (flight == Flight::calculator) return single(float32, static_cast<float>(value));
+  return py::float_(value);
+}
+
+// The columns of a table's fields, one element per item of ITEMS; the
+// flown numbers are the accurate flight's doubles when ACCURATE.
 template <typename Item>
-py::dict columnsOf(const FieldTable<Item>& table, const std::vector<Item>& items) {
-  RecordColumns<Item> columns(table, items.size());
+py::dict columnsOf(const FieldTable<Item>& table, const std::vector<Item>& items, bool accurate = false) {
+  RecordColumns<Item> columns(table, items.size(), accurate);
   for (std::size_t i = 0; i < items.size(); ++i) columns.store(i, items[i]);
   return columns.take();
 }
 
+// The Result of the flight FLOWN of ENTRIES, the calculator's run held to
+// its own equations.
+RunResult resultOf(const EntryValues& entries, FlownCase&& flown, double converge) {
+  RunResult run;
+  run.entries = entries;
+  if (flown.accurate) {
+    run.accurate = std::move(*flown.accurate);
+    return run;
+  }
+  run.outcome = std::move(flown.run);
+  runInterruptibly(
+      [&](const CancelFlag& cancel) { checkConvergence(run, converge, FaultPolicy::continueRun, &cancel); });
+  return run;
+}
+
 py::dict maxRange(const py::sequence& values, float from, float to, double tolerance, bool stop,
-                  double envelopeBin, double converge, const py::object& float32) {
-  RunResult best;
-  best.entries = entryValues(values);
-  MaxRangeSettings settings = maxRangeSettings(from, to, tolerance, stop);
+                  double envelopeBin, double converge, const SearchFlight& chosen,
+                  const py::object& float32) {
+  EntryValues entries = entryValues(values);
+  MaxRangeSettings settings = maxRangeSettings(from, to, tolerance);
+  const auto drag = chosen.apply(settings, stop);
   std::optional<SafetyEnvelope> envelope;
   if (envelopeBin > 0) {
     envelope.emplace(envelopeBin);
@@ -70,20 +111,17 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
   MaxRangeResult result;
   runInterruptibly([&](const CancelFlag& cancel) {
     settings.cancel = &cancel;
-    result = findMaxRange(best.entries, settings);
+    result = findMaxRange(entries, settings);
   });
   const bool found = result.status == MaxRangeStatus::found;
   py::dict out;
   out["status"] = statusName(result.status);
   out["best_angle"] = single(float32, result.bestAngle);
-  out["max_range"] = single(float32, result.maxRange);
+  out["max_range"] = flownRange(result.flight, float32, result.maxRange);
   out["runs"] = result.runs;
   if (found) {
-    best.entries[*entryIndex("angle")] = result.bestAngle;
-    best.outcome = std::move(result.best);
-    runInterruptibly(
-        [&](const CancelFlag& cancel) { checkConvergence(best, converge, settings.policy, &cancel); });
-    out["result"] = std::move(best);
+    entries[*entryIndex("angle")] = result.bestAngle;
+    out["result"] = resultOf(entries, std::move(result.best), converge);
   } else {
     out["result"] = py::none();
   }
@@ -98,7 +136,7 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
 
 // Every grid point's maximum range, the points in parallel.
 py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>& axisTexts,
-                      float from, float to, double tolerance, bool stop) {
+                      float from, float to, double tolerance, bool stop, const SearchFlight& chosen) {
   const EntryValues base = entryValues(values);
   std::string error;
   const auto parsed = parseMaxRangeGrid(axisTexts, error);
@@ -107,7 +145,8 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
   const std::size_t count = gridPointCount(axes);
   std::vector<EntryValues> points(count);
   std::vector<MaxRangeResult> results(count);
-  MaxRangeSettings settings = maxRangeSettings(from, to, tolerance, stop);
+  MaxRangeSettings settings = maxRangeSettings(from, to, tolerance);
+  const auto drag = chosen.apply(settings, stop);
   runInterruptibly([&](const CancelFlag& cancel) {
     settings.cancel = &cancel;
     tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
@@ -116,6 +155,7 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
       // Only the columns' values are kept: a point's curve and best run would
       // make a large grid's memory many times its columns'.
       results[i].status = found.status;
+      results[i].flight = found.flight;
       results[i].bestAngle = found.bestAngle;
       results[i].maxRange = found.maxRange;
       results[i].runs = found.runs;
@@ -127,13 +167,13 @@ py::dict maxRangeGrid(const py::sequence& values, const std::vector<std::string>
     out[py::str(std::string(entryNames[entry]))] =
         column<float>(points, [entry](const EntryValues& p) { return p[entry]; });
   }
-  for (const auto& [name, column] : columnsOf(gridRowFields(), results)) out[name] = column;
+  for (const auto& [name, column] : columnsOf(gridRowFields(), results, chosen.accurate)) out[name] = column;
   return out;
 }
 
 py::list solve(const py::sequence& values, const std::string& unknown, double target,
                double tolerance, std::optional<std::pair<float, float>> bracket, bool stop,
-               double converge, const py::object& float32) {
+               double converge, const SearchFlight& chosen, const py::object& float32) {
   const EntryValues entries = entryValues(values);
   const auto solveFor = parseSolveFor(unknown);
   if (!solveFor)
@@ -144,7 +184,7 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
   settings.target = target;
   settings.tolerance = tolerance;
   settings.bracket = bracket;
-  settings.policy = policyFor(stop);
+  const auto drag = chosen.apply(settings, stop);
   SolveResult result;
   runInterruptibly([&](const CancelFlag& cancel) {
     settings.cancel = &cancel;
@@ -156,19 +196,15 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
     py::dict one;
     one["solution"] = std::string(statusName(s.status));
     one["value"] = single(float32, s.value);
-    one["range"] = single(float32, s.range);
+    one["range"] = flownRange(settings.flight, float32, s.range);
     one["limit_value"] = single(float32, s.limitValue);
-    one["limit_range"] = single(float32, s.limitRange);
+    one["limit_range"] = flownRange(settings.flight, float32, s.limitRange);
     one["limit_note"] = s.limitNote;
     one["runs"] = result.runs;
     if (s.status == SolveStatus::solved || s.status == SolveStatus::unresolved) {
-      RunResult run;
-      run.entries = entries;
-      run.entries[entry] = s.value;
-      run.outcome = std::move(s.outcome);
-      runInterruptibly(
-          [&](const CancelFlag& cancel) { checkConvergence(run, converge, settings.policy, &cancel); });
-      one["result"] = std::move(run);
+      EntryValues at = entries;
+      at[entry] = s.value;
+      one["result"] = resultOf(at, std::move(s.flown), converge);
     } else {
       one["result"] = py::none();
     }
@@ -180,27 +216,45 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
 }  // namespace
 
 void bindWorstCase(py::module_& module, py::object float32) {
+  // Every search takes the flight as run_accurate does: accurate, rtol, max_steps, drag.
+  const auto flightArgs = [](bool accurate, double rtol, long maxSteps, DragColumns drag) {
+    return SearchFlight{accurate, rtol, maxSteps, std::move(drag)};
+  };
   module.def(
       "maxrange",
-      [float32](const py::sequence& values, float from, float to, double tolerance, bool stop,
-                double envelopeBin, double converge) {
-        return maxRange(values, from, to, tolerance, stop, envelopeBin, converge, float32);
+      [float32, flightArgs](const py::sequence& values, float from, float to, double tolerance, bool stop,
+                            double envelopeBin, double converge, bool accurate, double rtol, long maxSteps,
+                            DragColumns drag) {
+        return maxRange(values, from, to, tolerance, stop, envelopeBin, converge,
+                        flightArgs(accurate, rtol, maxSteps, std::move(drag)), float32);
       },
       py::arg("values"), py::arg("from_angle"), py::arg("to_angle"), py::arg("tolerance"),
-      py::arg("stop"), py::arg("envelope_bin"), py::arg("converge") = 0.0,
-      "The maximum-range search of one case; envelope_bin 0 for no envelope.");
-  module.def("maxrange_grid", &maxRangeGrid, py::arg("values"), py::arg("axes"),
-             py::arg("from_angle"), py::arg("to_angle"), py::arg("tolerance"), py::arg("stop"),
-             "The maximum-range search at every point of a grid of entries.");
+      py::arg("stop"), py::arg("envelope_bin"), py::arg("converge") = 0.0, py::arg("accurate") = false,
+      py::arg("rtol") = flight::defaultRtol, py::arg("max_steps") = flight::defaultMaxSteps,
+      py::arg("drag") = py::none(), "The maximum-range search of one case; envelope_bin 0 for no envelope.");
+  module.def(
+      "maxrange_grid",
+      [flightArgs](const py::sequence& values, const std::vector<std::string>& axes, float from, float to,
+                   double tolerance, bool stop, bool accurate, double rtol, long maxSteps, DragColumns drag) {
+        return maxRangeGrid(values, axes, from, to, tolerance, stop,
+                            flightArgs(accurate, rtol, maxSteps, std::move(drag)));
+      },
+      py::arg("values"), py::arg("axes"), py::arg("from_angle"), py::arg("to_angle"), py::arg("tolerance"),
+      py::arg("stop"), py::arg("accurate") = false, py::arg("rtol") = flight::defaultRtol,
+      py::arg("max_steps") = flight::defaultMaxSteps, py::arg("drag") = py::none(),
+      "The maximum-range search at every point of a grid of entries.");
   module.def(
       "solve",
-      [float32](const py::sequence& values, const std::string& unknown, double target,
-                double tolerance, std::optional<std::pair<float, float>> bracket, bool stop,
-                double converge) {
-        return solve(values, unknown, target, tolerance, bracket, stop, converge, float32);
+      [float32, flightArgs](const py::sequence& values, const std::string& unknown, double target,
+                            double tolerance, std::optional<std::pair<float, float>> bracket, bool stop,
+                            double converge, bool accurate, double rtol, long maxSteps, DragColumns drag) {
+        return solve(values, unknown, target, tolerance, bracket, stop, converge,
+                     flightArgs(accurate, rtol, maxSteps, std::move(drag)), float32);
       },
       py::arg("values"), py::arg("unknown"), py::arg("target"), py::arg("tolerance"),
-      py::arg("bracket"), py::arg("stop"), py::arg("converge") = 0.0, "The values of UNKNOWN whose range is TARGET.");
+      py::arg("bracket"), py::arg("stop"), py::arg("converge") = 0.0, py::arg("accurate") = false,
+      py::arg("rtol") = flight::defaultRtol, py::arg("max_steps") = flight::defaultMaxSteps,
+      py::arg("drag") = py::none(), "The values of UNKNOWN whose range is TARGET.");
 }
 
 }  // namespace fragtraj::python

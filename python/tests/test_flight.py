@@ -81,9 +81,10 @@ def test_the_path_ends_where_the_flight_lands():
     (lambda c: fragtraj.batch(c, flight="accurate", converge=0.02), "converge is the calculator's"),
     (lambda c: fragtraj.table(**c, flight="accurate", every=5), "every is the calculator's"),
     (lambda c: fragtraj.table(**c, sample_time=1), "sample_time is the accurate flight's"),
-    (lambda c: fragtraj.maxrange(**c, flight="accurate"), "maxrange flies the calculator's runs only"),
-    (lambda c: fragtraj.solve(**c, range=500, for_="speed", flight="accurate"),
-     "solve flies the calculator's runs only"),
+    (lambda c: fragtraj.maxrange(**c, rtol=1e-6), "rtol is the accurate flight's"),
+    (lambda c: fragtraj.maxrange(**c, flight="accurate", converge=0.02), "converge is the calculator's"),
+    (lambda c: fragtraj.solve(**c, range=500, for_="speed", drag={"mach": [0, 1], "factor": [1, 1]}),
+     "drag is the accurate flight's"),
 ])
 def test_an_option_of_the_other_flight_is_refused(call, message):
     with pytest.raises(ValueError, match=message):

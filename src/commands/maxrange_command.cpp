@@ -104,24 +104,24 @@ int runMaxRange(const MaxRangeOptions& options) {
   MaxRangeSettings base;
   base.angles = angles;
   base.tolerance = options.tolerance;
-  base.policy = faultPolicy(options.cases);
 
   const RunChecking& checking = command.checking();
   const auto work = [&](const Case& c, std::string& out, std::string& messages) {
-    if (c.refused() || asksForAccurate(c, checking, messages)) {
+    if (c.refused()) {
       records.append(out, c, nullptr);
       if (curve) curve->put(c.number, {});
       if (envelope) envelope->put(c.number, {});
       return true;
     }
     MaxRangeSettings settings = base;
+    chooseFlight(settings, c, checking);
     std::optional<SafetyEnvelope> bins;
     if (envelope) settings.envelope = &bins.emplace(binWidth(options, c));
     MaxRangeResult result = findMaxRange(c.values, settings);
     if (result.status == MaxRangeStatus::found) {
       EntryValues best = c.values;
       best[*entryIndex("angle")] = result.bestAngle;
-      completeRun(result.best, best, c, checking, messages);
+      completeFlown(result.best, best, c, checking, messages);
     }
     records.append(out, c, &result);
     if (curve) {
@@ -150,7 +150,7 @@ void registerMaxrangeCommand(CommandSet& commands) {
   auto options = std::make_shared<MaxRangeOptions>();
   CLI::App* maxrange = addCaseCommand(
       commands, "maxrange", "For each case, the departure angle of the greatest range, and the result there",
-      options->cases, FlightChoice::calculatorOnly, [options] { return runMaxRange(*options); });
+      options->cases, FlightChoice::offered, [options] { return runMaxRange(*options); });
   addCsvOrJsonlOption(*maxrange, options->format);
   maxrange->add_option("--angles", options->angles, "Angles searched, degrees (default 0:90)")
       ->type_name("FROM:TO")
@@ -177,6 +177,9 @@ void registerMaxrangeCommand(CommandSet& commands) {
       "best three angles, then Brent's bounded search within 0.1 degree of the best three\n"
       "to --tolerance; the range is the report's (row 11), and the result is the best run\n"
       "made. Only runs the check finds ok count. Angles are singles, as typed.\n"
+      "With --flight accurate the range is smooth over angle: the scan, then Brent's\n"
+      "bounded search within 1 degree of the best three; the range is where the path\n"
+      "meets the ground. A case's own flight column chooses its flight.\n"
       "The envelope also takes paths between the scanned angles, halving each gap\n"
       "while its middle path raises it by more than 0.1 % of its height (to 1/64 degree).\n"
       "Columns: the carried-through columns, " +

@@ -21,13 +21,6 @@ Flight flightOf(const Case& c, const RunChecking& checking) {
   return parseFlight(c.flight).value_or(checking.flight);
 }
 
-bool asksForAccurate(const Case& c, const RunChecking& checking, std::string& messages) {
-  if (c.refused() || parseFlight(c.flight) != Flight::accurate) return false;
-  messages += "fragtraj " + checking.command + ": case " + std::to_string(c.number) +
-              ": flight accurate: " + checking.command + " flies the calculator's runs only\n";
-  return true;
-}
-
 namespace {
 
 // "fragtraj batch: case 3 (line 4): warning: humidity 80 above 1 (...)".

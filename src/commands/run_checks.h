@@ -28,10 +28,6 @@ struct RunChecking {
 // The flight case C is flown by: its own (a flight column), else the command's.
 Flight flightOf(const Case& c, const RunChecking& checking);
 
-// For a command that flies the calculator only: true, with the line saying
-// so in MESSAGES, when case C asks for the accurate flight.
-bool asksForAccurate(const Case& c, const RunChecking& checking, std::string& messages);
-
 // The checking OPTIONS ask of the runs of COMMAND.
 RunChecking runChecking(const CaseOptions& options, const std::string& command);
 

@@ -41,32 +41,30 @@ const CLI::Validator bracketText = expecting([](const std::string& text) -> std:
 
 class SolveRecords {
  public:
-  SolveRecords(RecordFormat format, const std::vector<std::string>& carried, const SolveSettings& settings)
-      : writer_(format, carried),
-        settings_(settings) {}
+  SolveRecords(RecordFormat format, const std::vector<std::string>& carried) : writer_(format, carried) {}
 
   std::string header() const { return writer_.header(solveRecordFields()); }
 
-  // One record per solution; a refused case (RESULT null) gets one.
-  void append(std::string& out, const Case& c, const SolveResult* result) const {
+  // One record per solution of the search SETTINGS asked for; a refused
+  // case (RESULT null) gets one.
+  void append(std::string& out, const Case& c, const SolveSettings& settings, const SolveResult* result) const {
     if (result == nullptr) {
-      appendOne(out, c, nullptr, {}, 0);
+      appendOne(out, c, settings, nullptr, {}, 0);
       return;
     }
     const bool twoPaths = result->solutions.size() == 2;
     for (std::size_t i = 0; i < result->solutions.size(); ++i)
-      appendOne(out, c, &result->solutions[i], twoPaths ? (i == 0 ? "low" : "high") : "",
+      appendOne(out, c, settings, &result->solutions[i], twoPaths ? (i == 0 ? "low" : "high") : "",
                 result->runs);
   }
 
  private:
-  void appendOne(std::string& out, const Case& c, const Solution* s, std::string_view path,
-                 long runs) const {
-    writer_.append(out, solveRecordFields(), SolveRecord{&c.texts, &settings_, s, path, runs}, c);
+  void appendOne(std::string& out, const Case& c, const SolveSettings& settings, const Solution* s,
+                 std::string_view path, long runs) const {
+    writer_.append(out, solveRecordFields(), SolveRecord{&c.texts, &settings, s, path, runs}, c);
   }
 
   RecordWriter writer_;
-  SolveSettings settings_;
 };
 
 int runSolve(const SolveOptions& options) {
@@ -76,22 +74,23 @@ int runSolve(const SolveOptions& options) {
   settings.target = options.range;
   settings.tolerance = options.tolerance;
   if (!options.bracket.empty()) settings.bracket = parseBracket(options.bracket);
-  settings.policy = faultPolicy(options.cases);
   const RunChecking& checking = command.checking();
-  const SolveRecords records(recordFormat(options.format), command.carriedNames(), settings);
+  const SolveRecords records(recordFormat(options.format), command.carriedNames());
   const auto work = [&](const Case& c, std::string& out, std::string& messages) {
-    if (c.refused() || asksForAccurate(c, checking, messages)) {
-      records.append(out, c, nullptr);
+    if (c.refused()) {
+      records.append(out, c, settings, nullptr);
       return true;
     }
-    SolveResult result = solveForRange(c.values, settings);
+    SolveSettings chosen = settings;
+    chooseFlight(chosen, c, checking);
+    SolveResult result = solveForRange(c.values, chosen);
     for (Solution& s : result.solutions) {
       if (s.status != SolveStatus::solved && s.status != SolveStatus::unresolved) continue;
       EntryValues at = c.values;
       at[*entryIndex(entryNameOf(settings.unknown))] = s.value;
-      completeRun(s.outcome, at, c, checking, messages);
+      completeFlown(s.flown, at, c, checking, messages);
     }
-    records.append(out, c, &result);
+    records.append(out, c, chosen, &result);
     bool unsolved = false;
     for (const Solution& s : result.solutions) unsolved |= s.status != SolveStatus::solved;
     return unsolved;
@@ -105,7 +104,7 @@ void registerSolveCommand(CommandSet& commands) {
   auto options = std::make_shared<SolveOptions>();
   CLI::App* solve = addCaseCommand(
       commands, "solve", "For each case, the speed, angle, form coefficient or mass that gives a range",
-      options->cases, FlightChoice::calculatorOnly, [options] { return runSolve(*options); });
+      options->cases, FlightChoice::offered, [options] { return runSolve(*options); });
   solve->add_option("--range", options->range, "The range to meet, m")->required()->check(distance);
   solve->add_option("--for", options->unknown, "The entry to solve for")
       ->required()
@@ -126,6 +125,8 @@ void registerSolveCommand(CommandSet& commands) {
       "solution: solved, out_of_reach (limit_value and limit_range name the nearest\n"
       "reachable), not_monotonic, unresolved (the range jumps over the target; value is the\n"
       "nearest tried) or no_landing. The value found is a single, as typed.\n"
+      "With --flight accurate the range is smooth: TOMS 748 instead of the teeth, and\n"
+      "solved means within --tolerance. A case's own flight column chooses its flight.\n"
       "Columns: the carried-through columns, " +
       helpFieldList(fieldInfos(solveRecordFields()), 39) + ".\n"
       "Example: fragtraj solve --for speed --range 600 --case \"0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1\"");

@@ -10,6 +10,12 @@ void setEntry(Case& c, std::size_t entry, float value) {
   c.texts[entry] = entryText(value);
 }
 
+void completeFlown(FlownCase& flown, const EntryValues& entries, const Case& c,
+                   const RunChecking& checking, std::string& messages) {
+  if (flown.accurate) completeFlight(*flown.accurate, c, checking, messages);
+  else completeRun(flown.run, entries, c, checking, messages);
+}
+
 GridCaseReader::GridCaseReader(std::unique_ptr<CaseReader> inner, std::vector<GridAxis> axes)
     : inner_(std::move(inner)), axes_(std::move(axes)), points_(gridPointCount(axes_)) {
   carriedNames_ = std::make_shared<const std::vector<std::string>>(inner_->carriedNames());

@@ -14,6 +14,8 @@
 #include "commands/record_writer.h"
 #include "commands/output_sink.h"
 #include "records/output_file.h"
+#include "commands/run_checks.h"
+#include "worstcase/case_flight.h"
 #include "worstcase/entry_grid.h"
 
 namespace fragtraj {
@@ -22,6 +24,21 @@ namespace fragtraj {
 // checker reads back to VALUE (entryText), so the record shows what ran and
 // batch can run it again.
 void setEntry(Case& c, std::size_t entry, float value);
+
+// The search settings' flight for case C: its own flight column, else the
+// command's, with the command's accurate options and fault policy.
+template <typename Settings>
+void chooseFlight(Settings& settings, const Case& c, const RunChecking& checking) {
+  settings.flight = flightOf(c, checking);
+  settings.accurate = checking.accurate;
+  settings.policy = checking.policy;
+}
+
+// FLOWN is the flight of ENTRIES (C's values with one set by a search): its
+// warnings added to MESSAGES and, for the calculator's run, its check
+// against its own equations.
+void completeFlown(FlownCase& flown, const EntryValues& entries, const Case& c,
+                   const RunChecking& checking, std::string& messages);
 
 // Every case of INNER once per point of the grid AXES (first axis slowest);
 // a refused case once, as it is. Each case it gives is numbered 1, 2, ... in

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include <boost/math/tools/minima.hpp>
 #include <tbb/parallel_for.h>
 
 #include "model/results.h"
@@ -20,8 +21,6 @@ namespace {
 
 const std::size_t angleEntry = *entryIndex("angle");
 const std::size_t massEntry = *entryIndex("mass");
-const std::size_t launchXEntry = *entryIndex("launch_x");
-const std::size_t launchYEntry = *entryIndex("launch_y");
 }  // namespace
 
 std::string_view angleRangeProblem(const AngleRange& angles) {
@@ -69,6 +68,21 @@ CurvePoint curvePoint(const EntryValues& entries, const RunOutcome& outcome) {
   return point;
 }
 
+CurvePoint curvePoint(const EntryValues& entries, const FlownCase& flown) {
+  if (!flown.accurate) return curvePoint(entries, flown.run);
+  const flight::AccurateOutcome& outcome = *flown.accurate;
+  CurvePoint point;
+  point.angle = entries[angleEntry];
+  point.check = outcome.check.status;
+  point.status = outcome.landed ? RunStatus::landed : RunStatus::ended;
+  point.range = static_cast<float>(outcome.values.range);
+  point.timeOfFlight = static_cast<float>(outcome.values.timeOfFlight);
+  point.terminalSpeed = static_cast<float>(outcome.values.terminalSpeed);
+  const double speed = outcome.values.impactSpeed;
+  point.impactEnergy = static_cast<float>(0.5 * static_cast<double>(entries[massEntry]) * speed * speed);
+  return point;
+}
+
 namespace {
 
 // The scanned paths' envelope, merged into the caller's as each path ends:
@@ -89,16 +103,16 @@ class EnvelopeMerger {
   std::mutex lock_;
 };
 
-// The run of AT, its path added to ENVELOPE when its range counts: one
+// The flight of AT, its path added to ENVELOPE when its range counts: one
 // that faulted or never landed is no path the fragment can take.
-RunOutcome runScannedAngle(const EntryValues& at, const MaxRangeSettings& settings,
-                           EnvelopeMerger& envelope) {
-  if (!envelope.wanted()) return runCase(at, settings.policy, nullptr, settings.cancel);
+FlownCase flyScannedAngle(const EntryValues& at, const MaxRangeSettings& settings,
+                          EnvelopeMerger& envelope) {
+  const CaseFlight flight = caseFlightOf(settings);
+  if (!envelope.wanted()) return flight.fly(at, nullptr, settings.cancel);
   SafetyEnvelope path(envelope.binWidth());
-  EnvelopeObserver observer(path, at[launchXEntry], at[launchYEntry]);
-  RunOutcome outcome = runCase(at, settings.policy, &observer, settings.cancel);
-  if (rangeCounts(at, outcome)) envelope.merge(path);
-  return outcome;
+  FlownCase flown = flight.fly(at, &path, settings.cancel);
+  if (flown.counts) envelope.merge(path);
+  return flown;
 }
 
 // Between the scanned angles the envelope takes more paths: a steep path
@@ -133,13 +147,12 @@ std::vector<Middle> runMiddles(const EntryValues& entries, const std::vector<Ang
       std::max(envelopeLeastRise, std::isnan(highest) ? 0.0f : envelopeRiseShare * std::fabs(highest));
   std::vector<Middle> middles(gaps.size(), Middle::missing);
   EnvelopeMerger merger(settings.envelope);
+  const CaseFlight flight = caseFlightOf(settings);
   auto runMiddle = [&](std::size_t i) {
     EntryValues at = entries;
     at[angleEntry] = static_cast<float>(gaps[i].middle());
     SafetyEnvelope path(before.binWidth());
-    EnvelopeObserver observer(path, at[launchXEntry], at[launchYEntry]);
-    const RunOutcome outcome = runCase(at, settings.policy, &observer, settings.cancel);
-    if (!rangeCounts(at, outcome)) return;
+    if (!flight.fly(at, &path, settings.cancel).counts) return;
     middles[i] = before.riseBy(path) > least ? Middle::raised : Middle::counted;
     merger.merge(path);
   };
@@ -187,7 +200,7 @@ long fillEnvelope(const EntryValues& entries, const std::vector<float>& angles,
 // kept whole (a faulted one may carry millions of fault records).
 struct Scan {
   std::vector<CurvePoint> curve;
-  std::vector<std::optional<RunOutcome>> counted;  // by angle; none where the range does not count
+  std::vector<std::optional<FlownCase>> counted;  // by angle; none where the range does not count
 };
 
 // Each angle's run is independent, so they may run in any order and on any
@@ -202,9 +215,9 @@ Scan scanCurve(const EntryValues& entries, const std::vector<float>& angles,
   auto runAngle = [&](std::size_t i) {
     EntryValues at = entries;
     at[angleEntry] = angles[i];
-    RunOutcome outcome = runScannedAngle(at, settings, envelope);
-    scan.curve[i] = curvePoint(at, outcome);
-    if (rangeCounts(scan.curve[i])) scan.counted[i] = std::move(outcome);
+    FlownCase flown = flyScannedAngle(at, settings, envelope);
+    scan.curve[i] = curvePoint(at, flown);
+    if (flown.counts) scan.counted[i] = std::move(flown);
   };
   if (settings.parallel) {
     tbb::parallel_for(std::size_t{0}, count, runAngle);
@@ -217,7 +230,7 @@ Scan scanCurve(const EntryValues& entries, const std::vector<float>& angles,
 // A run whose range counts, at its angle.
 struct Tried {
   float angle = 0;
-  RunOutcome outcome;
+  FlownCase flown;
 };
 
 // The scan's runs that count, in ascending angle.
@@ -242,7 +255,7 @@ std::vector<float> bestAngles(const std::vector<Tried>& tried, std::size_t n) {
   std::vector<std::size_t> order(tried.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return tried[a].outcome.values.range > tried[b].outcome.values.range;
+    return tried[a].flown.range > tried[b].flown.range;
   });
   std::vector<float> out;
   for (std::size_t i = 0; i < std::min(n, order.size()); ++i) out.push_back(tried[order[i]].angle);
@@ -270,12 +283,13 @@ std::vector<float> closeLookAngles(const std::vector<float>& candidates, const A
 // Runs ANGLES (in parallel when asked) and adds the ones that count to TRIED, in order.
 void tryAngles(const EntryValues& entries, const std::vector<float>& angles,
                const MaxRangeSettings& settings, std::vector<Tried>& tried) {
-  std::vector<std::optional<RunOutcome>> outcomes(angles.size());
+  std::vector<std::optional<FlownCase>> outcomes(angles.size());
+  const CaseFlight flight = caseFlightOf(settings);
   auto one = [&](std::size_t i) {
     EntryValues at = entries;
     at[angleEntry] = angles[i];
-    RunOutcome outcome = runCase(at, settings.policy, nullptr, settings.cancel);
-    if (rangeCounts(at, outcome)) outcomes[i] = std::move(outcome);
+    FlownCase flown = flight.fly(at, nullptr, settings.cancel);
+    if (flown.counts) outcomes[i] = std::move(flown);
   };
   if (settings.parallel) {
     tbb::parallel_for(std::size_t{0}, angles.size(), one);
@@ -290,47 +304,77 @@ void tryAngles(const EntryValues& entries, const std::vector<float>& angles,
 // result is never worse than any run made and, on ties, the first one met.
 struct BestRun {
   float angle = 0;
-  RunOutcome outcome;
+  FlownCase flown;
 
-  void offer(float at, RunOutcome&& run) {
-    if (run.values.range > outcome.values.range) {
+  void offer(float at, FlownCase&& run) {
+    if (run.range > flown.range) {
       angle = at;
-      outcome = std::move(run);
+      flown = std::move(run);
     }
   }
 };
 
+// Binary digits of the angle Boost's Brent search is asked for, so that its
+// bracket at the end is about TOLERANCE degrees wide near ANGLE: at most
+// half a double's, as the search allows.
+int angleBits(double tolerance, double angle) {
+  const double share = tolerance / std::max(1.0, std::fabs(angle));
+  return std::clamp(static_cast<int>(std::ceil(1 - std::log2(share))), 4, std::numeric_limits<double>::digits / 2);
+}
+
 // Brent's search for the greatest range between angles LO and HI; every run
-// it makes is offered to BEST. Returns the runs made.
+// it makes is offered to BEST. Returns the runs made. The calculator's range
+// is a staircase, searched by the house's Brent, which keeps the best point
+// it ran; the accurate flight's is smooth, searched by Boost.Math's.
 long refineBetween(const EntryValues& entries, const MaxRangeSettings& settings, float lo,
                    float hi, BestRun& best) {
   long runs = 0;
+  const CaseFlight flight = caseFlightOf(settings);
   auto rangeAt = [&](double x) {
     EntryValues at = entries;
     const float angle = static_cast<float>(x);
     at[angleEntry] = angle;
-    RunOutcome outcome = runCase(at, settings.policy, nullptr, settings.cancel);
+    FlownCase flown = flight.fly(at, nullptr, settings.cancel);
     ++runs;
-    if (!rangeCounts(at, outcome)) return std::nan("");
-    const float range = outcome.values.range;
-    best.offer(angle, std::move(outcome));
-    return static_cast<double>(range);
+    if (!flown.counts) return std::nan("");
+    const double range = flown.range;
+    best.offer(angle, std::move(flown));
+    return range;
   };
-  maximizeInBracket(rangeAt, lo, hi, settings.tolerance, singleResolution);
+  if (flight.flight() == Flight::calculator) {
+    maximizeInBracket(rangeAt, lo, hi, settings.tolerance, singleResolution);
+    return runs;
+  }
+  auto shortfall = [&](double x) {
+    const double range = rangeAt(x);
+    return std::isnan(range) ? std::numeric_limits<double>::infinity() : -range;
+  };
+  std::uintmax_t iterations = 200;
+  boost::math::tools::brent_find_minima(shortfall, static_cast<double>(lo), static_cast<double>(hi),
+                                        angleBits(settings.tolerance, std::max(std::fabs(lo), std::fabs(hi))),
+                                        iterations);
   return runs;
 }
 
-// The best of TRIED, then the bracketed search one spacing on each side of
-// each of the best few, inside ANGLES.
+// How far on each side of a candidate the bracketed search looks: the close
+// look's spacing on the calculator's staircase, the scan's on the accurate
+// flight's smooth curve.
+double refinementHalfWidth(const MaxRangeSettings& settings) {
+  return settings.flight == Flight::calculator ? closeLookSpacing : 1.0;
+}
+
+// The best of TRIED, then the bracketed search on each side of each of the
+// best few, inside ANGLES.
 BestRun refineBest(const EntryValues& entries, const MaxRangeSettings& settings,
                    std::vector<Tried>& tried, long& runs) {
   const std::vector<float> candidates = bestAngles(tried, candidateCount);
-  BestRun best{tried.front().angle, std::move(tried.front().outcome)};
-  for (std::size_t i = 1; i < tried.size(); ++i) best.offer(tried[i].angle, std::move(tried[i].outcome));
+  BestRun best{tried.front().angle, std::move(tried.front().flown)};
+  for (std::size_t i = 1; i < tried.size(); ++i) best.offer(tried[i].angle, std::move(tried[i].flown));
   const AngleRange& angles = settings.angles;
+  const double halfWidth = refinementHalfWidth(settings);
   for (float centre : candidates) {
-    const float lo = std::max(angles.from, static_cast<float>(centre - closeLookSpacing));
-    const float hi = std::min(angles.to, static_cast<float>(centre + closeLookSpacing));
+    const float lo = std::max(angles.from, static_cast<float>(centre - halfWidth));
+    const float hi = std::min(angles.to, static_cast<float>(centre + halfWidth));
     if (lo < hi) runs += refineBetween(entries, settings, lo, hi, best);
   }
   return best;
@@ -340,6 +384,7 @@ BestRun refineBest(const EntryValues& entries, const MaxRangeSettings& settings,
 
 MaxRangeResult findMaxRange(const EntryValues& entries, const MaxRangeSettings& settings) {
   MaxRangeResult result;
+  result.flight = settings.flight;
   const std::vector<float> angles = scanAngles(settings.angles);
   if (angles.empty()) return result;
 
@@ -354,16 +399,18 @@ MaxRangeResult findMaxRange(const EntryValues& entries, const MaxRangeSettings& 
   std::vector<Tried> tried = countedRuns(angles, scan);
   if (tried.empty()) return result;
 
-  const std::vector<float> closer =
-      closeLookAngles(bestAngles(tried, candidateCount), settings.angles, tried);
-  tryAngles(entries, closer, settings, tried);
-  result.runs += static_cast<long>(closer.size());
+  if (settings.flight == Flight::calculator) {
+    const std::vector<float> closer =
+        closeLookAngles(bestAngles(tried, candidateCount), settings.angles, tried);
+    tryAngles(entries, closer, settings, tried);
+    result.runs += static_cast<long>(closer.size());
+  }
   BestRun best = refineBest(entries, settings, tried, result.runs);
 
   result.status = MaxRangeStatus::found;
   result.bestAngle = best.angle;
-  result.maxRange = best.outcome.values.range;
-  result.best = std::move(best.outcome);
+  result.maxRange = best.flown.range;
+  result.best = std::move(best.flown);
   return result;
 }
 

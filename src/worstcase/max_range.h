@@ -1,7 +1,8 @@
 // The worst-case throw: the departure angle that carries a fragment farthest,
 // found by a scan at 1 degree and a bracketed refinement, with the range curve
-// and the safety envelope of the scanned paths. Every run is runCase's; the
-// angle is a single, as typed. No I/O here.
+// and the safety envelope of the scanned paths. Every run is the calculator's
+// (runCase) or the accurate flight's, as the settings choose; the angle is a
+// single, as typed. No I/O here.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "model/entries.h"
 #include "model/run_case.h"
 #include "model/run_check.h"
+#include "worstcase/case_flight.h"
 #include "worstcase/entry_grid.h"
 #include "worstcase/safety_envelope.h"
 
@@ -40,7 +42,9 @@ std::vector<float> scanAngles(const AngleRange& angles);
 struct MaxRangeSettings {
   AngleRange angles;
   double tolerance = 0.01;  // degrees: the refinement's bracket at the end
-  FaultPolicy policy = FaultPolicy::continueRun;
+  FaultPolicy policy = FaultPolicy::continueRun;  // the calculator's faults
+  Flight flight = Flight::calculator;
+  flight::AccurateOptions accurate;  // the accurate flight's tolerance, step bound and drag
   bool parallel = true;               // the scan's runs on every core (oneTBB)
   // When given, every scanned path whose range counts is added to it, and
   // the paths between the scanned angles it takes to follow the model's.
@@ -49,7 +53,15 @@ struct MaxRangeSettings {
   const CancelFlag* cancel = nullptr;
 };
 
+// The flight SETTINGS choose (their flight, fault policy and accurate options).
+template <typename Settings>
+CaseFlight caseFlightOf(const Settings& settings) {
+  return settings.flight == Flight::accurate ? CaseFlight(settings.accurate) : CaseFlight(settings.policy);
+}
+
 // One scanned angle: the run's range and what the fragment brings down.
+// The accurate flight's values are rounded to single here: the curve is a
+// picture of the range over angle, its best point is the record's.
 struct CurvePoint {
   float angle = 0;
   RunStatus status = RunStatus::stopped;
@@ -57,14 +69,17 @@ struct CurvePoint {
   float range = 0;  // the report's horizontal range, m
   float timeOfFlight = 0;
   float terminalSpeed = 0;  // m/s, the report's whole number
-  // ½·m·v² from the mass entry and the terminal speed, J: worked out in
-  // double and rounded once to single, the precision of what it comes from.
+  // ½·m·v² from the mass entry and the terminal speed (the accurate flight's
+  // impact speed over the ground), J: worked out in double and rounded once
+  // to single.
   float impactEnergy = 0;
   CheckStatus check = CheckStatus::implausible;  // the run's check
 };
 
 // The point of the run OUTCOME of ENTRIES (their angle and mass).
 CurvePoint curvePoint(const EntryValues& entries, const RunOutcome& outcome);
+// The same for either flight.
+CurvePoint curvePoint(const EntryValues& entries, const FlownCase& flown);
 
 // True for a run whose range counts: it landed, met no fault, has a range
 // that is a number and its check finds it ok. A fault answered Yes lets a run
@@ -86,17 +101,22 @@ std::string_view statusName(MaxRangeStatus status);
 
 struct MaxRangeResult {
   MaxRangeStatus status = MaxRangeStatus::noLanding;
+  Flight flight = Flight::calculator;
   float bestAngle = std::numeric_limits<float>::quiet_NaN();
-  float maxRange = std::numeric_limits<float>::quiet_NaN();
-  RunOutcome best;                // the whole run at bestAngle
-  long runs = 0;                  // runCase calls: scan, refinement, envelope
+  // The calculator's single exactly, or the accurate flight's double.
+  double maxRange = std::numeric_limits<double>::quiet_NaN();
+  FlownCase best;                 // the whole flight at bestAngle
+  long runs = 0;                  // flights made: scan, refinement, envelope
   std::vector<CurvePoint> curve;  // one per scanned angle, ascending
 };
 
 // The angle in SETTINGS.angles at which ENTRIES (their own angle aside) give
 // the greatest range. The refinement stays between the scanned neighbours of
-// the best scanned angle, and the result is the best run of all it made: on
+// the best scanned angles, and the result is the best run of all it made: on
 // ties, the first one met (the scan in ascending order, then the refinement).
+// The calculator's range over angle is a staircase, searched as such; the
+// accurate flight's is smooth, and Brent's bounded search (Boost.Math)
+// refines it at once.
 MaxRangeResult findMaxRange(const EntryValues& entries, const MaxRangeSettings& settings);
 
 }  // namespace fragtraj

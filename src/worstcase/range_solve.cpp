@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include <boost/math/tools/toms748_solve.hpp>
 #include <tbb/parallel_for.h>
 
 #include "model/entry_warnings.h"
@@ -27,13 +28,13 @@ double monotonicAllowance(const SolveSettings& settings) {
   return std::max(settings.tolerance, reportStep);
 }
 
-// Runs of the case with one entry changed, each value run once.
+// Flights of the case with one entry changed, each value flown once.
 class Probe {
  public:
-  Probe(const EntryValues& entries, std::size_t entry, FaultPolicy policy, const CancelFlag* cancel)
-      : entries_(entries), entry_(entry), policy_(policy), cancel_(cancel) {}
+  Probe(const EntryValues& entries, std::size_t entry, const CaseFlight& flight, const CancelFlag* cancel)
+      : entries_(entries), entry_(entry), flight_(flight), cancel_(cancel) {}
 
-  const RunOutcome& outcome(float value) {
+  const FlownCase& outcome(float value) {
     auto found = seen_.find(value);
     if (found != seen_.end()) return found->second;
     ++runs;
@@ -41,10 +42,8 @@ class Probe {
   }
   // The range at VALUE; NaN when the run does not count.
   double range(float value) {
-    const RunOutcome& run = outcome(value);
-    EntryValues at = entries_;
-    at[entry_] = value;
-    return rangeCounts(at, run) ? run.values.range : std::nan("");
+    const FlownCase& flown = outcome(value);
+    return flown.counts ? flown.range : std::nan("");
   }
   // Runs the values not run yet, in parallel when asked; the results do not
   // depend on the order.
@@ -53,7 +52,7 @@ class Probe {
     for (float value : values)
       if (!seen_.count(value) && std::find(fresh.begin(), fresh.end(), value) == fresh.end())
         fresh.push_back(value);
-    std::vector<RunOutcome> outcomes(fresh.size());
+    std::vector<FlownCase> outcomes(fresh.size());
     auto one = [&](std::size_t i) { outcomes[i] = run(fresh[i]); };
     if (parallel) tbb::parallel_for(std::size_t{0}, fresh.size(), one);
     else for (std::size_t i = 0; i < fresh.size(); ++i) one(i);
@@ -62,23 +61,26 @@ class Probe {
   }
 
   std::string_view entryName() const { return entryNames[entry_]; }
-  // The case's step, m: the range is resolved to about one step's length.
-  double step() const { return entries_[stepEntry]; }
+  Flight flight() const { return flight_.flight(); }
+  // How far from the target a range may be besides the tolerance: the
+  // calculator resolves it to about one step's length (the case's step,
+  // m); the accurate flight to its tolerance.
+  double resolution() const { return flight() == Flight::calculator ? entries_[stepEntry] : 0.0; }
 
   long runs = 0;
 
  private:
-  RunOutcome run(float value) const {
+  FlownCase run(float value) const {
     EntryValues at = entries_;
     at[entry_] = value;
-    return runCase(at, policy_, nullptr, cancel_);
+    return flight_.fly(at, nullptr, cancel_);
   }
 
   EntryValues entries_;
   std::size_t entry_;
-  FaultPolicy policy_;
+  CaseFlight flight_;
   const CancelFlag* cancel_;
-  std::map<float, RunOutcome> seen_;
+  std::map<float, FlownCase> seen_;
 };
 
 struct Sample {
@@ -90,8 +92,8 @@ Solution solvedAt(Probe& probe, float value) {
   Solution s;
   s.status = SolveStatus::solved;
   s.value = value;
-  s.outcome = probe.outcome(value);
-  s.range = s.outcome.values.range;
+  s.flown = probe.outcome(value);
+  s.range = s.flown.range;
   return s;
 }
 
@@ -100,7 +102,7 @@ Solution outOfReach(const Sample& limit, std::string note) {
   s.limitNote = std::move(note);
   s.status = SolveStatus::outOfReach;
   s.limitValue = limit.value;
-  s.limitRange = static_cast<float>(limit.range);
+  s.limitRange = limit.range;
   return s;
 }
 
@@ -137,7 +139,7 @@ SearchPoint rootOnNearbyTeeth(Probe& probe, float lo, float hi, float jump,
                               const SolveSettings& settings) {
   const double target = settings.target;
   const auto [from, to] = std::minmax(lo, hi);
-  const long stepSpan = std::labs(probe.outcome(hi).steps - probe.outcome(lo).steps);
+  const long stepSpan = std::labs(probe.outcome(hi).run.steps - probe.outcome(lo).run.steps);
   const double spacing = (static_cast<double>(to) - from) / static_cast<double>(std::max(1L, stepSpan)) / 4;
   std::vector<float> values{from, jump, to};
   for (int k = -teethProbesPerSide; k <= teethProbesPerSide; ++k) {
@@ -156,8 +158,53 @@ SearchPoint rootOnNearbyTeeth(Probe& probe, float lo, float hi, float jump,
   for (std::size_t i = 0; i + 1 < values.size() && std::fabs(best.value) > settings.tolerance; ++i) {
     const float a = values[i], b = values[i + 1];
     const double fa = probe.range(a) - target, fb = probe.range(b) - target;
-    if (!(fa * fb < 0) || probe.outcome(a).steps != probe.outcome(b).steps) continue;
+    if (!(fa * fb < 0) || probe.outcome(a).run.steps != probe.outcome(b).run.steps) continue;
     nearer(findRootInBracket(error, a, fa, b, fb, settings.tolerance, 0, singleResolution));
+  }
+  return best;
+}
+
+// The calculator's root between A and B: Brent's, and where it ends at a jump
+// of the staircase, the teeth beside it.
+SearchPoint calculatorRoot(Probe& probe, const Sample& a, const Sample& b, const SolveSettings& settings) {
+  const double target = settings.target;
+  auto error = [&](double x) { return probe.range(static_cast<float>(x)) - target; };
+  SearchPoint found = findRootInBracket(error, a.value, a.range - target, b.value,
+                                        b.range - target, settings.tolerance, 0, singleResolution);
+  if (std::fabs(found.value) > settings.tolerance && !std::isnan(found.value)) {
+    const SearchPoint tooth = rootOnNearbyTeeth(probe, a.value, b.value, static_cast<float>(found.x), settings);
+    if (std::fabs(tooth.value) < std::fabs(found.value)) found = tooth;
+  }
+  return found;
+}
+
+// The accurate flight's root between A and B: TOMS 748 on its smooth range,
+// down to the resolution of the single the value is, the nearest point run
+// kept. A flight that does not count ends the search.
+SearchPoint accurateRoot(Probe& probe, const Sample& a, const Sample& b, const SolveSettings& settings) {
+  const double target = settings.target;
+  SearchPoint best = std::fabs(a.range - target) <= std::fabs(b.range - target)
+                         ? SearchPoint{a.value, a.range - target}
+                         : SearchPoint{b.value, b.range - target};
+  struct Uncounted {};
+  auto error = [&](double x) {
+    const double e = probe.range(static_cast<float>(x)) - target;
+    if (std::isnan(e)) throw Uncounted{};
+    if (std::fabs(e) < std::fabs(best.value)) best = {x, e};
+    return e;
+  };
+  const auto [lo, hi] = std::minmax(a, b, [](const Sample& p, const Sample& q) { return p.value < q.value; });
+  // Done once a point meets the tolerance, or the bracket is a single's step wide.
+  auto done = [&](double x0, double x1) {
+    return std::fabs(best.value) <= settings.tolerance ||
+           std::fabs(x1 - x0) <= 2 * singleResolution * std::max(std::fabs(x0), std::fabs(x1));
+  };
+  std::uintmax_t iterations = 100;
+  try {
+    boost::math::tools::toms748_solve(error, static_cast<double>(lo.value), static_cast<double>(hi.value),
+                                      lo.range - target, hi.range - target, done, iterations);
+  } catch (const Uncounted&) {
+    return {best.x, std::nan("")};
   }
   return best;
 }
@@ -183,19 +230,14 @@ Solution rootAmong(Probe& probe, const std::vector<Sample>& samples, int directi
          direction * (samples[i + 1].range - target) < 0)
     ++i;
   const Sample a = samples[i], b = samples[i + 1];
-  auto error = [&](double x) { return probe.range(static_cast<float>(x)) - target; };
-  SearchPoint found = findRootInBracket(error, a.value, a.range - target, b.value,
-                                        b.range - target, tolerance, 0, singleResolution);
-  if (std::fabs(found.value) > tolerance && !std::isnan(found.value)) {
-    const SearchPoint tooth = rootOnNearbyTeeth(probe, a.value, b.value, static_cast<float>(found.x), settings);
-    if (std::fabs(tooth.value) < std::fabs(found.value)) found = tooth;
-  }
+  const SearchPoint found = probe.flight() == Flight::calculator ? calculatorRoot(probe, a, b, settings)
+                                                                 : accurateRoot(probe, a, b, settings);
   const float value = static_cast<float>(found.x);
-  if (std::fabs(found.value) <= tolerance + probe.step()) return solvedAt(probe, value);
+  if (std::fabs(found.value) <= tolerance + probe.resolution()) return solvedAt(probe, value);
   Solution s = std::isnan(found.value) ? withStatus(SolveStatus::noLanding, value)
                                        : withStatus(SolveStatus::unresolved, value);
-  s.outcome = probe.outcome(value);
-  s.range = s.outcome.values.range;
+  s.flown = probe.outcome(value);
+  s.range = s.flown.range;
   return s;
 }
 
@@ -336,6 +378,8 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
                                    : settings.angles;
   search.tolerance = settings.angleTolerance;
   search.policy = settings.policy;
+  search.flight = settings.flight;
+  search.accurate = settings.accurate;
   search.parallel = settings.parallel;
   search.cancel = settings.cancel;
   const MaxRangeResult best = findMaxRange(entries, search);
@@ -350,7 +394,7 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
     at.status = SolveStatus::solved;
     at.value = best.bestAngle;
     at.range = best.maxRange;
-    at.outcome = best.best;
+    at.flown = best.best;
     return {at, at};
   }
   // Each side of the maximum: the scanned angles beyond the last run that
@@ -421,7 +465,7 @@ std::string_view statusName(SolveStatus status) {
 
 SolveResult solveForRange(const EntryValues& entries, const SolveSettings& settings) {
   const std::size_t entry = *entryIndex(entryNameOf(settings.unknown));
-  Probe probe(entries, entry, settings.policy, settings.cancel);
+  Probe probe(entries, entry, caseFlightOf(settings), settings.cancel);
   SolveResult result;
   if (settings.unknown == SolveFor::angle) {
     long searchRuns = 0;

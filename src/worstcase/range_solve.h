@@ -1,8 +1,11 @@
 // The inverse question: which speed, angle, form coefficient or mass gives a
 // fragment the range it was found at. A bracket (given, or grown from the
 // case's own value), a check that the range changes one way over it, then
-// Brent's root finder to a tolerance in metres. Every run is runCase's; the
-// value found is a single, as typed. No I/O here.
+// a root finder to a tolerance in metres: Brent's, with a look at the teeth
+// of the calculator's staircase of ranges, or TOMS 748 (Boost.Math) on the
+// accurate flight's smooth ones. Every run is the calculator's (runCase) or
+// the accurate flight's, as the settings choose; the value found is a single,
+// as typed. No I/O here.
 #pragma once
 
 #include <limits>
@@ -39,12 +42,13 @@ struct Solution {
   // solved: the value and its range; unresolved: the nearest value tried;
   // notMonotonic and noLanding: where the range turned or the run failed, when known.
   float value = std::numeric_limits<float>::quiet_NaN();
-  float range = std::numeric_limits<float>::quiet_NaN();
-  RunOutcome outcome;  // the run at value (solved, unresolved)
+  // The calculator's single exactly, or the accurate flight's double.
+  double range = std::numeric_limits<double>::quiet_NaN();
+  FlownCase flown;  // the flight at value (solved, unresolved)
   // outOfReach: the range nearest the target that the search could reach and
   // the value giving it (the maximum range and its angle, say).
   float limitValue = std::numeric_limits<float>::quiet_NaN();
-  float limitRange = std::numeric_limits<float>::quiet_NaN();
+  double limitRange = std::numeric_limits<double>::quiet_NaN();
   // outOfReach: why the search went no farther, in words; empty otherwise.
   std::string limitNote;
 };
@@ -57,7 +61,9 @@ struct SolveSettings {
   std::optional<std::pair<float, float>> bracket;
   AngleRange angles;              // angle without a bracket
   double angleTolerance = 0.01;   // degrees, for the maximum range that splits the two paths
-  FaultPolicy policy = FaultPolicy::continueRun;
+  FaultPolicy policy = FaultPolicy::continueRun;  // the calculator's faults
+  Flight flight = Flight::calculator;
+  flight::AccurateOptions accurate;  // the accurate flight's tolerance, step bound and drag
   bool parallel = true;
   // When given, the search is abandoned once it is set (RunCancelled).
   const CancelFlag* cancel = nullptr;
@@ -66,7 +72,7 @@ struct SolveSettings {
 struct SolveResult {
   // One solution; for angle two: the low path, then the high path.
   std::vector<Solution> solutions;
-  long runs = 0;  // runCase calls
+  long runs = 0;  // flights made
 };
 
 // Without a bracket, speed and mass are grown or shrunk by factors of 2 from

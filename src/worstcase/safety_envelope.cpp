@@ -136,20 +136,19 @@ void EnvelopeObserver::afterStep(const RunData& data, long, bool) {
   lastY_ = data.y;
 }
 
-// The last step ends under the ground (the run stops once it is there): the
-// envelope holds only the part of a step at or above it, so no bin gets a
-// negative height and no bin is reached by a path only under the ground.
-void EnvelopeObserver::addAboveGround(float x, float y) {
-  if (!(lastY_ < 0 || y < 0)) {
-    envelope_.addSegment(lastX_, lastY_, x, y);
+void EnvelopeObserver::addAboveGround(float x, float y) { envelope_.addAboveGround(lastX_, lastY_, x, y); }
+
+void SafetyEnvelope::addAboveGround(double x0, float y0, double x1, float y1) {
+  if (!(y0 < 0 || y1 < 0)) {
+    addSegment(x0, y0, x1, y1);
     return;
   }
-  if (!(lastY_ >= 0 || y >= 0)) return;  // wholly under the ground (or not a number)
-  // Where the straight step meets the ground.
-  const double share = static_cast<double>(lastY_) / (static_cast<double>(lastY_) - y);
-  const double ground = lastX_ + share * (static_cast<double>(x) - lastX_);
-  if (lastY_ >= 0) envelope_.addSegment(lastX_, lastY_, ground, 0.0f);
-  else envelope_.addSegment(ground, 0.0f, x, y);
+  if (!(y0 >= 0 || y1 >= 0)) return;  // wholly under the ground (or not a number)
+  // Where the straight segment meets the ground.
+  const double share = static_cast<double>(y0) / (static_cast<double>(y0) - y1);
+  const double ground = x0 + share * (x1 - x0);
+  if (y0 >= 0) addSegment(x0, y0, ground, 0.0f);
+  else addSegment(ground, 0.0f, x1, y1);
 }
 
 std::string SafetyEnvelope::droppedWarning() const {

@@ -31,6 +31,10 @@ class SafetyEnvelope {
   void addSegment(double x0, float y0, double x1, float y1);
   // A single point of a path (its start, say).
   void addPoint(double x, float y) { addSegment(x, y, x, y); }
+  // The part of the segment at or above the ground: a path's last step may
+  // end under it, and no bin gets a negative height or is reached by a path
+  // only under the ground.
+  void addAboveGround(double x0, float y0, double x1, float y1);
 
   // Takes the greater height bin by bin; the result does not depend on the
   // order in which envelopes are merged.

@@ -13,13 +13,25 @@ bool found(const MaxRangeResult* r) { return r != nullptr && r->status == MaxRan
 // The run at the best angle; the status says why there is none.
 CaseResult bestRunOf(const MaxRangeRecord& r) {
   if (r.result == nullptr) return {nullptr, nullptr, "refused"};
-  return {found(r.result) ? &r.result->best : nullptr, nullptr, statusName(r.result->status)};
+  if (!found(r.result)) return {nullptr, nullptr, statusName(r.result->status)};
+  return r.result->best.result();
 }
 
 // A value of the search that is there only when it found one.
 FieldValue ifFound(const MaxRangeResult* r, float value) {
   if (!found(r)) return absent;
   return value;
+}
+
+// A range of FLIGHT: the calculator's a single, the accurate flight's a double.
+FieldValue flownRange(Flight flight, double range) {
+  if (flight == Flight::calculator) return static_cast<float>(range);
+  return range;
+}
+
+FieldValue maxRangeOf(const MaxRangeResult* r) {
+  if (!found(r)) return absent;
+  return flownRange(r->flight, r->maxRange);
 }
 
 // A value that is NaN when there is none.
@@ -47,8 +59,8 @@ const FieldTable<MaxRangeRecord>& maxRangeRecordFields() {
     appendPart(t, entryFields(), reach<&MaxRangeRecord::entries>);
     t.fields.push_back({{"best_angle", single, "the departure angle of the greatest range, degrees"},
                         [](const MaxRangeRecord& r) { return ifFound(r.result, r.result ? r.result->bestAngle : 0); }});
-    t.fields.push_back({{"max_range", single, "the greatest range, m (the report's, row 11)"},
-                        [](const MaxRangeRecord& r) { return ifFound(r.result, r.result ? r.result->maxRange : 0); }});
+    t.fields.push_back({{"max_range", flown, "the greatest range, m (the calculator's as the report gives it, row 11)"},
+                        [](const MaxRangeRecord& r) { return maxRangeOf(r.result); }});
     appendPart(t, caseResultFields(), bestRunOf);
     t.fields.push_back({{"runs", whole, "runs made by the scan and the refinement, and with an envelope its paths between the scanned angles"},
                         [](const MaxRangeRecord& r) -> FieldValue { return r.result ? r.result->runs : 0L; }});
@@ -66,12 +78,12 @@ const FieldTable<CurvePoint>& curvePointFields() {
        ranValue<&CurvePoint::timeOfFlight>},
       {{"terminal_speed", single, "terminal speed, m/s"},
        ranValue<&CurvePoint::terminalSpeed>},
-      {{"impact_energy", single, "kinetic energy at the terminal speed, J"},
+      {{"impact_energy", single, "kinetic energy at the terminal speed (the accurate flight's at its impact speed over the ground), J"},
        ranValue<&CurvePoint::impactEnergy>},
       {{"status", text, "landed, ended or stopped"},
        [](const CurvePoint& p) -> FieldValue { return statusName(p.status); }},
       {{"fault_count", whole, "faults met on that run"}, fieldOf<&CurvePoint::faults>},
-      {{"check", text, "the run's check: ok or implausible; only ok runs count"},
+      {{"check", text, "the run's check: ok, implausible or unconverged; only ok runs count"},
        [](const CurvePoint& p) -> FieldValue { return checkStatusName(p.check); }},
   }};
   return table;
@@ -118,8 +130,8 @@ const FieldTable<MaxRangeResult>& gridRowFields() {
   static const FieldTable<MaxRangeResult> table{{
       {{"best_angle", single, "the departure angle of the greatest range, degrees"},
        [](const MaxRangeResult& r) { return ifFound(&r, r.bestAngle); }},
-      {{"max_range", single, "the greatest range, m"},
-       [](const MaxRangeResult& r) { return ifFound(&r, r.maxRange); }},
+      {{"max_range", flown, "the greatest range, m"},
+       [](const MaxRangeResult& r) { return maxRangeOf(&r); }},
       {{"runs", whole, "runs made by the scan and the refinement, and with an envelope its paths between the scanned angles"},
        fieldOf<&MaxRangeResult::runs>},
       {{"status", text, "found or no_landing"},
@@ -153,8 +165,11 @@ const FieldTable<SolveRecord>& solveRecordFields() {
          }},
         {{"limit_value", single, "out_of_reach: the value giving the nearest reachable range"},
          [](const SolveRecord& r) { return r.solution ? unlessNan(r.solution->limitValue) : absent; }},
-        {{"limit_range", single, "out_of_reach: the nearest reachable range, m"},
-         [](const SolveRecord& r) { return r.solution ? unlessNan(r.solution->limitRange) : absent; }},
+        {{"limit_range", flown, "out_of_reach: the nearest reachable range, m"},
+         [](const SolveRecord& r) {
+           if (r.solution == nullptr || std::isnan(r.solution->limitRange)) return FieldValue(absent);
+           return flownRange(r.settings->flight, r.solution->limitRange);
+         }},
         {{"limit_note", text, "out_of_reach: why the search went no farther, in words"},
          [](const SolveRecord& r) -> FieldValue {
            if (r.solution == nullptr || r.solution->limitNote.empty()) return absent;
@@ -163,8 +178,8 @@ const FieldTable<SolveRecord>& solveRecordFields() {
     };
     t.fields.insert(t.fields.end(), lead.begin(), lead.end());
     appendPart(t, caseResultFields(), [](const SolveRecord& r) {
-      return CaseResult{ran(r.solution) ? &r.solution->outcome : nullptr, nullptr,
-                        r.solution == nullptr ? "refused" : ""};
+      if (!ran(r.solution)) return CaseResult{nullptr, nullptr, r.solution == nullptr ? "refused" : ""};
+      return r.solution->flown.result();
     });
     t.fields.push_back({{"runs", whole, "runs made by the search"}, fieldOf<&SolveRecord::runs>});
     return t;

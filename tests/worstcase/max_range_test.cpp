@@ -75,9 +75,9 @@ TEST(MaxRange, DragBringsTheBestAngleFarBelowFortyFive) {
   EntryValues atBest = steel;
   atBest[angleEntry] = r.bestAngle;
   const RunOutcome again = runCase(atBest);
-  EXPECT_EQ(r.best.report, again.report);
-  EXPECT_EQ(r.best.steps, again.steps);
-  EXPECT_EQ(r.best.values.range, r.maxRange);
+  EXPECT_EQ(r.best.run.report, again.report);
+  EXPECT_EQ(r.best.run.steps, again.steps);
+  EXPECT_EQ(r.best.run.values.range, r.maxRange);
   EXPECT_EQ(r.curve.size(), 91u);
   EXPECT_GT(r.runs, 91);  // the scan, a closer look and the refinement
   EXPECT_LT(r.runs, 91 + 100);
@@ -138,7 +138,7 @@ TEST(MaxRange, NoCloseScanBeatsTheAnswerAndTheAnswerIsChecked) {
     if (r.status != MaxRangeStatus::found) return;
     EntryValues at = cases[i];
     at[angleEntry] = r.bestAngle;
-    if (checkRun(at, r.best).status != CheckStatus::ok) failures[i] = "the answer is not ok";
+    if (checkRun(at, r.best.run).status != CheckStatus::ok) failures[i] = "the answer is not ok";
     for (int k = -20; k <= 20; ++k) {
       at[angleEntry] = static_cast<float>(r.bestAngle + k / 10.0);
       if (at[angleEntry] < 0 || at[angleEntry] > 90) continue;

@@ -56,7 +56,7 @@ TEST(SolveForRange, RecoversTheEntryOfAForwardRun) {
     ASSERT_EQ(s.status, SolveStatus::solved);
     EXPECT_NEAR(s.range, target, settings.tolerance);
     EXPECT_EQ(rangeWith(steel, name, s.value), s.range);  // the entry point's own run
-    EXPECT_EQ(s.outcome.values.range, s.range);
+    EXPECT_EQ(s.flown.run.values.range, s.range);
     const float wider = c.truth * 1.01f, narrower = c.truth * 0.99f;
     const double slope = (rangeWith(steel, name, wider) - rangeWith(steel, name, narrower)) /
                          (static_cast<double>(wider) - narrower);
@@ -119,7 +119,7 @@ TEST(SolveForRange, RecoversSpeedAndFormCoefficientOnStaircases) {
     const double allowed = settings.tolerance + forward[*entryIndex("step")];
     if (s.status != SolveStatus::solved)
       failures[i] = std::string(statusName(s.status)) + " for " + std::to_string(settings.target);
-    else if (std::fabs(s.range - settings.target) > allowed || !rangeCounts(solved, s.outcome))
+    else if (std::fabs(s.range - settings.target) > allowed || !rangeCounts(solved, s.flown.run))
       failures[i] = "solved at " + std::to_string(s.value) + " with " + std::to_string(s.range);
   });
   int refused = 0;
