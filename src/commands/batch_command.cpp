@@ -48,7 +48,7 @@ void registerBatchCommand(CommandSet& commands) {
   auto options = std::make_shared<BatchOptions>();
   CLI::App* batch = addCaseCommand(
       commands, "batch", "Run every case and write one record per case, in input order",
-      options->cases, FlightChoice::offered, [options] { return runBatch(*options); });
+      options->cases, [options] { return runBatch(*options); });
   batch->add_option("--format", options->format,
                     "csv (default), jsonl (with the report's rows) or text (the report's rows, and the check of a run it finds not ok)")
       ->check(oneOf({"csv", "jsonl", "text"}));

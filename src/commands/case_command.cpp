@@ -6,10 +6,10 @@
 namespace fragtraj {
 
 CLI::App* addCaseCommand(CommandSet& commands, const std::string& name, const std::string& description,
-                         CaseOptions& cases, FlightChoice flights, std::function<int()> run) {
+                         CaseOptions& cases, std::function<int()> run) {
   CLI::App* command = commands.add(name, description, std::move(run));
   addCaseOptions(*command, cases);
-  if (flights == FlightChoice::offered) addFlightOptions(*command, cases.flight);
+  addFlightOptions(*command, cases.flight);
   addConvergeOption(*command, cases.flight);
   return command;
 }

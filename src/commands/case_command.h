@@ -21,13 +21,11 @@
 
 namespace fragtraj {
 
-// Whether a case command offers --flight (with --rtol, --max-steps, --drag).
-enum class FlightChoice { calculatorOnly, offered };
-
-// Adds the case command NAME with the case options, the flight options when
-// offered, and --converge; RUN is called when it is given.
+// Adds the case command NAME with the case options, the flight options
+// (--flight, --rtol, --max-steps, --drag) and --converge; RUN is called when
+// it is given.
 CLI::App* addCaseCommand(CommandSet& commands, const std::string& name, const std::string& description,
-                         CaseOptions& cases, FlightChoice flights, std::function<int()> run);
+                         CaseOptions& cases, std::function<int()> run);
 
 class CaseCommandRun {
  public:

@@ -150,7 +150,7 @@ void registerMaxrangeCommand(CommandSet& commands) {
   auto options = std::make_shared<MaxRangeOptions>();
   CLI::App* maxrange = addCaseCommand(
       commands, "maxrange", "For each case, the departure angle of the greatest range, and the result there",
-      options->cases, FlightChoice::offered, [options] { return runMaxRange(*options); });
+      options->cases, [options] { return runMaxRange(*options); });
   addCsvOrJsonlOption(*maxrange, options->format);
   maxrange->add_option("--angles", options->angles, "Angles searched, degrees (default 0:90)")
       ->type_name("FROM:TO")

@@ -104,7 +104,7 @@ void registerSolveCommand(CommandSet& commands) {
   auto options = std::make_shared<SolveOptions>();
   CLI::App* solve = addCaseCommand(
       commands, "solve", "For each case, the speed, angle, form coefficient or mass that gives a range",
-      options->cases, FlightChoice::offered, [options] { return runSolve(*options); });
+      options->cases, [options] { return runSolve(*options); });
   solve->add_option("--range", options->range, "The range to meet, m")->required()->check(distance);
   solve->add_option("--for", options->unknown, "The entry to solve for")
       ->required()

@@ -172,7 +172,7 @@ void registerTableCommand(CommandSet& commands) {
   auto options = std::make_shared<TableOptions>();
   CLI::App* table = addCaseCommand(
       commands, "table", "Write the path of every case, one row per integration step, then its record",
-      options->cases, FlightChoice::offered, [options] { return runTable(*options); });
+      options->cases, [options] { return runTable(*options); });
   addCsvOrJsonlOption(*table, options->format);
   CLI::Option* every = table->add_option("--every", options->every,
                     "The calculator: keep every N-th step (and always the first, the vertex and the last)")
