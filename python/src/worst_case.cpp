@@ -49,7 +49,8 @@ struct SearchFlight {
     settings.policy = policyFor(stop);
     settings.flight = accurate ? Flight::accurate : Flight::calculator;
     auto table = dragTableOf(drag);
-    settings.accurate = optionsOf(rtol, maxSteps, table.get());
+    settings.accurate = optionsOf(rtol, maxSteps, nullptr);
+    settings.drag = table.get();
     return table;
   }
 };
@@ -82,13 +83,16 @@ py::dict columnsOf(const FieldTable<Item>& table, const std::vector<Item>& items
   return columns.take();
 }
 
-// The Result of the flight FLOWN of ENTRIES, the calculator's run held to
-// its own equations.
-RunResult resultOf(const EntryValues& entries, FlownCase&& flown, double converge) {
+// The Result of the flight FLOWN of ENTRIES (the accurate flight's with the
+// drag table DRAG it was flown by), the calculator's run held to its own
+// equations.
+RunResult resultOf(const EntryValues& entries, FlownCase&& flown, double converge,
+                   std::shared_ptr<const flight::MachDragTable> drag) {
   RunResult run;
   run.entries = entries;
   if (flown.accurate) {
     run.accurate = std::move(*flown.accurate);
+    run.drag = std::move(drag);
     return run;
   }
   run.outcome = std::move(flown.run);
@@ -121,7 +125,7 @@ py::dict maxRange(const py::sequence& values, float from, float to, double toler
   out["runs"] = result.runs;
   if (found) {
     entries[*entryIndex("angle")] = result.bestAngle;
-    out["result"] = resultOf(entries, std::move(result.best), converge);
+    out["result"] = resultOf(entries, std::move(result.best), converge, drag);
   } else {
     out["result"] = py::none();
   }
@@ -204,7 +208,7 @@ py::list solve(const py::sequence& values, const std::string& unknown, double ta
     if (s.status == SolveStatus::solved || s.status == SolveStatus::unresolved) {
       EntryValues at = entries;
       at[entry] = s.value;
-      one["result"] = resultOf(at, std::move(s.flown), converge);
+      one["result"] = resultOf(at, std::move(s.flown), converge, drag);
     } else {
       one["result"] = py::none();
     }

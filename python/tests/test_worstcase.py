@@ -71,6 +71,26 @@ def test_solve_recovers_an_entry_from_its_range(unknown, true_value):
     assert abs(answer.value - float(true_value)) <= 0.01 * float(true_value)
 
 
+def test_the_accurate_searches_fly_the_accurate_flight():
+    # In a vacuum from 10 m the best angle and range have closed forms.
+    root = math.sqrt(100**2 + 2 * G * 10)
+    m = fragtraj.maxrange(**case(form_coefficient="0", speed="100", launch_y="10"), flight="accurate",
+                          tolerance=1e-6)
+    assert m.result.flight == "accurate" and type(m.max_range) is float
+    assert abs(m.max_range - 100 / G * root) <= 1e-9 * m.max_range
+    assert abs(m.best_angle - math.degrees(math.atan(100 / root))) <= 1e-4
+    assert m.result.range == m.max_range
+    grid = fragtraj.maxrange_grid({"speed": (400, 800, 2)}, **case(), flight="accurate", rtol=1e-10)
+    assert grid["max_range"].dtype == np.float64
+    one = fragtraj.maxrange(**case(speed=grid["speed"][1]), flight="accurate", rtol=1e-10)
+    assert (one.best_angle, one.max_range) == (grid["best_angle"][1], grid["max_range"][1])
+    # The solved speed flown again gives the solution's range, within the tolerance of the target.
+    (answer,) = fragtraj.solve(**case(), range=600, for_="speed", flight="accurate", tolerance=1e-3)
+    assert answer.solution == "solved" and abs(answer.range - 600) <= 1e-3
+    again = fragtraj.run(**case(speed=answer.value), flight="accurate")
+    assert again.range == answer.range == answer.result.range
+
+
 def test_solve_for_angle_gives_both_paths_or_names_the_limit():
     low, high = fragtraj.solve(**case(), range=600, for_="angle")
     assert (low.path, high.path) == ("low", "high")

@@ -31,6 +31,7 @@ template <typename Settings>
 void chooseFlight(Settings& settings, const Case& c, const RunChecking& checking) {
   settings.flight = flightOf(c, checking);
   settings.accurate = checking.accurate;
+  settings.drag = checking.drag.get();
   settings.policy = checking.policy;
 }
 

@@ -87,6 +87,7 @@ FlownCase CaseFlight::fly(const EntryValues& entries, SafetyEnvelope* path, cons
   if (path != nullptr) options.observer = &observer.emplace(*path);
   FlownCase flown;
   flown.flight = Flight::accurate;
+  flown.drag = drag_;
   const flight::AccurateOutcome& outcome = flown.accurate.emplace(flight::flyAccurate(entries, options));
   if (outcome.landed) flown.range = outcome.values.range;
   flown.counts = outcome.landed && outcome.check.status == CheckStatus::ok && std::isfinite(flown.range);

@@ -11,6 +11,7 @@
 #include "cases/case_fields.h"
 #include "flight/accurate_flight.h"
 #include "flight/flight_choice.h"
+#include "flight/mach_drag_table.h"
 #include "model/entries.h"
 #include "model/run_case.h"
 #include "worstcase/safety_envelope.h"
@@ -27,10 +28,11 @@ struct FlownCase {
   // The range, m: the calculator's single exactly, or the accurate flight's
   // double; NaN when the flight gave none.
   double range = std::numeric_limits<double>::quiet_NaN();
+  const flight::MachDragTable* drag = nullptr;  // the accurate flight's table by Mach number, if any
 
   // The result for a record.
   CaseResult result() const {
-    return accurate ? CaseResult{nullptr, &*accurate} : CaseResult{&run};
+    return accurate ? CaseResult{.accurate = &*accurate, .drag = drag} : CaseResult{&run};
   }
 };
 
@@ -39,9 +41,12 @@ class CaseFlight {
  public:
   // The calculator's runs, their faults answered by POLICY.
   explicit CaseFlight(FaultPolicy policy = FaultPolicy::continueRun) : policy_(policy) {}
-  // The accurate flight with OPTIONS (its observer and cancel flag are set per flight).
-  explicit CaseFlight(const flight::AccurateOptions& options)
-      : flight_(Flight::accurate), accurate_(options) {}
+  // The accurate flight with OPTIONS and the drag table DRAG, if any (the
+  // options' observer and cancel flag are set per flight).
+  CaseFlight(const flight::AccurateOptions& options, const flight::MachDragTable* drag)
+      : flight_(Flight::accurate), accurate_(options), drag_(drag) {
+    accurate_.machDrag = drag;
+  }
 
   Flight flight() const { return flight_; }
   double rtol() const { return accurate_.rtol; }
@@ -55,6 +60,7 @@ class CaseFlight {
   Flight flight_ = Flight::calculator;
   FaultPolicy policy_ = FaultPolicy::continueRun;
   flight::AccurateOptions accurate_;
+  const flight::MachDragTable* drag_ = nullptr;
 };
 
 }  // namespace fragtraj

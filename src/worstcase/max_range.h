@@ -44,7 +44,8 @@ struct MaxRangeSettings {
   double tolerance = 0.01;  // degrees: the refinement's bracket at the end
   FaultPolicy policy = FaultPolicy::continueRun;  // the calculator's faults
   Flight flight = Flight::calculator;
-  flight::AccurateOptions accurate;  // the accurate flight's tolerance, step bound and drag
+  flight::AccurateOptions accurate;  // the accurate flight's tolerance and step bound
+  const flight::MachDragTable* drag = nullptr;  // its drag table by Mach number, if any
   bool parallel = true;               // the scan's runs on every core (oneTBB)
   // When given, every scanned path whose range counts is added to it, and
   // the paths between the scanned angles it takes to follow the model's.
@@ -56,7 +57,8 @@ struct MaxRangeSettings {
 // The flight SETTINGS choose (their flight, fault policy and accurate options).
 template <typename Settings>
 CaseFlight caseFlightOf(const Settings& settings) {
-  return settings.flight == Flight::accurate ? CaseFlight(settings.accurate) : CaseFlight(settings.policy);
+  return settings.flight == Flight::accurate ? CaseFlight(settings.accurate, settings.drag)
+                                             : CaseFlight(settings.policy);
 }
 
 // One scanned angle: the run's range and what the fragment brings down.

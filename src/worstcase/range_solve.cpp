@@ -5,13 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <map>
-
-#include <boost/math/tools/toms748_solve.hpp>
-#include <tbb/parallel_for.h>
 
 #include "model/entry_warnings.h"
 #include "worstcase/bounded_search.h"
+#include "worstcase/range_probe.h"
 
 namespace fragtraj {
 
@@ -20,7 +17,6 @@ namespace {
 constexpr int maxExpansions = 60;   // factors of 2: far past any physical value
 constexpr int bracketSamples = 9;   // the ends and seven between, for the monotonic check
 constexpr double reportStep = 0.01;  // the report gives the range to 0.01 m
-const std::size_t stepEntry = *entryIndex("step");
 
 // How far the range may go back against its direction and still count as
 // changing one way: the report's rounding, or the tolerance when coarser.
@@ -28,67 +24,7 @@ double monotonicAllowance(const SolveSettings& settings) {
   return std::max(settings.tolerance, reportStep);
 }
 
-// Flights of the case with one entry changed, each value flown once.
-class Probe {
- public:
-  Probe(const EntryValues& entries, std::size_t entry, const CaseFlight& flight, const CancelFlag* cancel)
-      : entries_(entries), entry_(entry), flight_(flight), cancel_(cancel) {}
-
-  const FlownCase& outcome(float value) {
-    auto found = seen_.find(value);
-    if (found != seen_.end()) return found->second;
-    ++runs;
-    return seen_.emplace(value, run(value)).first->second;
-  }
-  // The range at VALUE; NaN when the run does not count.
-  double range(float value) {
-    const FlownCase& flown = outcome(value);
-    return flown.counts ? flown.range : std::nan("");
-  }
-  // Runs the values not run yet, in parallel when asked; the results do not
-  // depend on the order.
-  void runAll(const std::vector<float>& values, bool parallel) {
-    std::vector<float> fresh;
-    for (float value : values)
-      if (!seen_.count(value) && std::find(fresh.begin(), fresh.end(), value) == fresh.end())
-        fresh.push_back(value);
-    std::vector<FlownCase> outcomes(fresh.size());
-    auto one = [&](std::size_t i) { outcomes[i] = run(fresh[i]); };
-    if (parallel) tbb::parallel_for(std::size_t{0}, fresh.size(), one);
-    else for (std::size_t i = 0; i < fresh.size(); ++i) one(i);
-    for (std::size_t i = 0; i < fresh.size(); ++i) seen_.emplace(fresh[i], std::move(outcomes[i]));
-    runs += static_cast<long>(fresh.size());
-  }
-
-  std::string_view entryName() const { return entryNames[entry_]; }
-  Flight flight() const { return flight_.flight(); }
-  // How far from the target a range may be besides the tolerance: the
-  // calculator resolves it to about one step's length (the case's step,
-  // m); the accurate flight to its tolerance.
-  double resolution() const { return flight() == Flight::calculator ? entries_[stepEntry] : 0.0; }
-
-  long runs = 0;
-
- private:
-  FlownCase run(float value) const {
-    EntryValues at = entries_;
-    at[entry_] = value;
-    return flight_.fly(at, nullptr, cancel_);
-  }
-
-  EntryValues entries_;
-  std::size_t entry_;
-  CaseFlight flight_;
-  const CancelFlag* cancel_;
-  std::map<float, FlownCase> seen_;
-};
-
-struct Sample {
-  float value;
-  double range;  // NaN: the run did not count
-};
-
-Solution solvedAt(Probe& probe, float value) {
+Solution solvedAt(SolveProbe& probe, float value) {
   Solution s;
   s.status = SolveStatus::solved;
   s.value = value;
@@ -97,7 +33,7 @@ Solution solvedAt(Probe& probe, float value) {
   return s;
 }
 
-Solution outOfReach(const Sample& limit, std::string note) {
+Solution outOfReach(const SolveSample& limit, std::string note) {
   Solution s;
   s.limitNote = std::move(note);
   s.status = SolveStatus::outOfReach;
@@ -116,111 +52,27 @@ Solution withStatus(SolveStatus status, float value = std::nanf("")) {
 // True when the ranges, in the samples' order, never go against DIRECTION
 // (+1 rising, -1 falling) by more than ALLOWANCE: the report's rounding and
 // the jitter of single-precision integration are not a change of direction.
-bool changesOneWay(const std::vector<Sample>& samples, int direction, double allowance) {
+bool changesOneWay(const std::vector<SolveSample>& samples, int direction, double allowance) {
   double extreme = samples.front().range;
-  for (const Sample& s : samples) {
+  for (const SolveSample& s : samples) {
     if (direction * (s.range - extreme) < -allowance) return false;
     extreme = direction > 0 ? std::max(extreme, s.range) : std::min(extreme, s.range);
   }
   return true;
 }
 
-// The range over a value is a staircase: smooth while the run's step count
-// stays the same, jumping where it changes (the stop rule's last step and
-// the range wind's drift over it). A root search can end at a jump over the
-// target while a neighbouring tooth crosses it within the tolerance. So the
-// teeth beside the jump at JUMP are probed at a quarter of a tooth's width
-// (estimated from the step counts at the bracket's ends LO and HI), and each
-// pair of neighbouring probes on one tooth and on both sides of the target
-// is searched again. Returns the point nearest the target met.
-constexpr int teethProbesPerSide = 8;  // two teeth on each side of the jump
-
-SearchPoint rootOnNearbyTeeth(Probe& probe, float lo, float hi, float jump,
-                              const SolveSettings& settings) {
-  const double target = settings.target;
-  const auto [from, to] = std::minmax(lo, hi);
-  const long stepSpan = std::labs(probe.outcome(hi).run.steps - probe.outcome(lo).run.steps);
-  const double spacing = (static_cast<double>(to) - from) / static_cast<double>(std::max(1L, stepSpan)) / 4;
-  std::vector<float> values{from, jump, to};
-  for (int k = -teethProbesPerSide; k <= teethProbesPerSide; ++k) {
-    const float value = static_cast<float>(jump + k * spacing);
-    if (k != 0 && value > from && value < to) values.push_back(value);
-  }
-  probe.runAll(values, settings.parallel);
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-  SearchPoint best{jump, probe.range(jump) - target};
-  auto nearer = [&](const SearchPoint& p) {
-    if (std::fabs(p.value) < std::fabs(best.value)) best = p;
-  };
-  for (float value : values) nearer({value, probe.range(value) - target});
-  auto error = [&](double x) { return probe.range(static_cast<float>(x)) - target; };
-  for (std::size_t i = 0; i + 1 < values.size() && std::fabs(best.value) > settings.tolerance; ++i) {
-    const float a = values[i], b = values[i + 1];
-    const double fa = probe.range(a) - target, fb = probe.range(b) - target;
-    if (!(fa * fb < 0) || probe.outcome(a).run.steps != probe.outcome(b).run.steps) continue;
-    nearer(findRootInBracket(error, a, fa, b, fb, settings.tolerance, 0, singleResolution));
-  }
-  return best;
-}
-
-// The calculator's root between A and B: Brent's, and where it ends at a jump
-// of the staircase, the teeth beside it.
-SearchPoint calculatorRoot(Probe& probe, const Sample& a, const Sample& b, const SolveSettings& settings) {
-  const double target = settings.target;
-  auto error = [&](double x) { return probe.range(static_cast<float>(x)) - target; };
-  SearchPoint found = findRootInBracket(error, a.value, a.range - target, b.value,
-                                        b.range - target, settings.tolerance, 0, singleResolution);
-  if (std::fabs(found.value) > settings.tolerance && !std::isnan(found.value)) {
-    const SearchPoint tooth = rootOnNearbyTeeth(probe, a.value, b.value, static_cast<float>(found.x), settings);
-    if (std::fabs(tooth.value) < std::fabs(found.value)) found = tooth;
-  }
-  return found;
-}
-
-// The accurate flight's root between A and B: TOMS 748 on its smooth range,
-// down to the resolution of the single the value is, the nearest point run
-// kept. A flight that does not count ends the search.
-SearchPoint accurateRoot(Probe& probe, const Sample& a, const Sample& b, const SolveSettings& settings) {
-  const double target = settings.target;
-  SearchPoint best = std::fabs(a.range - target) <= std::fabs(b.range - target)
-                         ? SearchPoint{a.value, a.range - target}
-                         : SearchPoint{b.value, b.range - target};
-  struct Uncounted {};
-  auto error = [&](double x) {
-    const double e = probe.range(static_cast<float>(x)) - target;
-    if (std::isnan(e)) throw Uncounted{};
-    if (std::fabs(e) < std::fabs(best.value)) best = {x, e};
-    return e;
-  };
-  const auto [lo, hi] = std::minmax(a, b, [](const Sample& p, const Sample& q) { return p.value < q.value; });
-  // Done once a point meets the tolerance, or the bracket is a single's step wide.
-  auto done = [&](double x0, double x1) {
-    return std::fabs(best.value) <= settings.tolerance ||
-           std::fabs(x1 - x0) <= 2 * singleResolution * std::max(std::fabs(x0), std::fabs(x1));
-  };
-  std::uintmax_t iterations = 100;
-  try {
-    boost::math::tools::toms748_solve(error, static_cast<double>(lo.value), static_cast<double>(hi.value),
-                                      lo.range - target, hi.range - target, done, iterations);
-  } catch (const Uncounted&) {
-    return {best.x, std::nan("")};
-  }
-  return best;
-}
-
 // The value between samples that change one way (DIRECTION) whose range is TARGET.
-Solution rootAmong(Probe& probe, const std::vector<Sample>& samples, int direction,
+Solution rootAmong(SolveProbe& probe, const std::vector<SolveSample>& samples, int direction,
                    const SolveSettings& settings) {
   const double target = settings.target;
   const double tolerance = settings.tolerance;
   // A sample that already meets the target.
-  const Sample* nearest = &samples.front();
-  for (const Sample& s : samples)
+  const SolveSample* nearest = &samples.front();
+  for (const SolveSample& s : samples)
     if (std::fabs(s.range - target) < std::fabs(nearest->range - target)) nearest = &s;
   if (std::fabs(nearest->range - target) <= tolerance) return solvedAt(probe, nearest->value);
   const auto [low, high] = std::minmax_element(
-      samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.range < b.range; });
+      samples.begin(), samples.end(), [](const SolveSample& a, const SolveSample& b) { return a.range < b.range; });
   const char* const inBracket = "the nearest range the values searched give";
   if (target < low->range) return outOfReach(*low, inBracket);
   if (target > high->range) return outOfReach(*high, inBracket);
@@ -229,7 +81,7 @@ Solution rootAmong(Probe& probe, const std::vector<Sample>& samples, int directi
   while (i + 2 < samples.size() &&
          direction * (samples[i + 1].range - target) < 0)
     ++i;
-  const Sample a = samples[i], b = samples[i + 1];
+  const SolveSample a = samples[i], b = samples[i + 1];
   const SearchPoint found = probe.flight() == Flight::calculator ? calculatorRoot(probe, a, b, settings)
                                                                  : accurateRoot(probe, a, b, settings);
   const float value = static_cast<float>(found.x);
@@ -242,7 +94,7 @@ Solution rootAmong(Probe& probe, const std::vector<Sample>& samples, int directi
 }
 
 // The whole search over [LO, HI]: samples, their direction, the check, the root.
-Solution solveInBracket(Probe& probe, float lo, float hi, const SolveSettings& settings) {
+Solution solveInBracket(SolveProbe& probe, float lo, float hi, const SolveSettings& settings) {
   std::vector<float> values;
   for (int i = 0; i < bracketSamples; ++i) {
     const double share = static_cast<double>(i) / (bracketSamples - 1);
@@ -252,7 +104,7 @@ Solution solveInBracket(Probe& probe, float lo, float hi, const SolveSettings& s
                          : static_cast<float>(lo + (static_cast<double>(hi) - lo) * share));
   }
   probe.runAll(values, settings.parallel);
-  std::vector<Sample> samples;
+  std::vector<SolveSample> samples;
   for (float value : values) {
     const double range = probe.range(value);
     if (std::isnan(range)) return withStatus(SolveStatus::noLanding, value);
@@ -296,13 +148,13 @@ std::string valueText(float value) {
 // The case's own value, grown or shrunk by factors of 2 (the form coefficient
 // down to 0 at once) until the range passes the target; then the bracket
 // search. An out_of_reach answer says why the growth stopped.
-Solution solveByExpanding(Probe& probe, float start, int direction, bool downToZero,
+Solution solveByExpanding(SolveProbe& probe, float start, int direction, bool downToZero,
                           const SolveSettings& settings) {
   const double target = settings.target;
   const double r0 = probe.range(start);
   if (std::isnan(r0)) return withStatus(SolveStatus::noLanding, start);
   if (std::fabs(r0 - target) <= settings.tolerance) return solvedAt(probe, start);
-  Sample nearest{start, r0};
+  SolveSample nearest{start, r0};
   const bool larger = (r0 < target) == (direction > 0);
   // Each step must move the range towards the target; a turn (a step too
   // coarse for a slow fragment, say) leaves no single answer.
@@ -358,7 +210,7 @@ Solution solveByExpanding(Probe& probe, float start, int direction, bool downToZ
 // what one side reaches (a throw so flat it comes down within 10 m, a throw
 // so steep the method breaks down), which a coarse scan would miss by up to
 // its spacing.
-Sample countingEdge(Probe& probe, float failing, Sample counting) {
+SolveSample countingEdge(SolveProbe& probe, float failing, SolveSample counting) {
   constexpr int halvings = 30;  // a degree down to the single's resolution
   for (int k = 0; k < halvings; ++k) {
     const float middle = failing + (counting.value - failing) / 2;
@@ -371,7 +223,7 @@ Sample countingEdge(Probe& probe, float failing, Sample counting) {
 }
 
 // The low and high paths on each side of the maximum range.
-std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
+std::vector<Solution> solveForAngle(SolveProbe& probe, const EntryValues& entries,
                                     const SolveSettings& settings, long& runs) {
   MaxRangeSettings search;
   search.angles = settings.bracket ? AngleRange{settings.bracket->first, settings.bracket->second}
@@ -380,13 +232,14 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
   search.policy = settings.policy;
   search.flight = settings.flight;
   search.accurate = settings.accurate;
+  search.drag = settings.drag;
   search.parallel = settings.parallel;
   search.cancel = settings.cancel;
   const MaxRangeResult best = findMaxRange(entries, search);
   runs += best.runs;
   if (best.status != MaxRangeStatus::found)
     return {withStatus(SolveStatus::noLanding), withStatus(SolveStatus::noLanding)};
-  const Sample top{best.bestAngle, best.maxRange};
+  const SolveSample top{best.bestAngle, best.maxRange};
   const char* const greatest = "the greatest range at any angle";
   if (settings.target > top.range + settings.tolerance) return {outOfReach(top, greatest), outOfReach(top, greatest)};
   if (std::fabs(top.range - settings.target) <= settings.tolerance) {
@@ -400,7 +253,7 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
   // Each side of the maximum: the scanned angles beyond the last run that
   // did not count, joined to the maximum itself and reaching out to where
   // the runs stop counting.
-  std::vector<Sample> low, high;
+  std::vector<SolveSample> low, high;
   std::optional<float> lowFailing, highFailing;
   for (const CurvePoint& p : best.curve) {
     const double range = rangeCounts(p) ? p.range : std::nan("");
@@ -424,7 +277,7 @@ std::vector<Solution> solveForAngle(Probe& probe, const EntryValues& entries,
   if (lowFailing) low.insert(low.begin(), countingEdge(probe, *lowFailing, low.front()));
   if (highFailing) high.push_back(countingEdge(probe, *highFailing, high.back()));
   const double allowance = monotonicAllowance(settings);
-  auto side = [&](const std::vector<Sample>& samples, int direction) {
+  auto side = [&](const std::vector<SolveSample>& samples, int direction) {
     if (samples.size() < 2) return outOfReach(top, greatest);
     if (!changesOneWay(samples, direction, allowance)) return withStatus(SolveStatus::notMonotonic);
     return rootAmong(probe, samples, direction, settings);
@@ -465,7 +318,7 @@ std::string_view statusName(SolveStatus status) {
 
 SolveResult solveForRange(const EntryValues& entries, const SolveSettings& settings) {
   const std::size_t entry = *entryIndex(entryNameOf(settings.unknown));
-  Probe probe(entries, entry, caseFlightOf(settings), settings.cancel);
+  SolveProbe probe(entries, entry, caseFlightOf(settings), settings.cancel);
   SolveResult result;
   if (settings.unknown == SolveFor::angle) {
     long searchRuns = 0;

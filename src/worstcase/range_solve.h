@@ -63,7 +63,8 @@ struct SolveSettings {
   double angleTolerance = 0.01;   // degrees, for the maximum range that splits the two paths
   FaultPolicy policy = FaultPolicy::continueRun;  // the calculator's faults
   Flight flight = Flight::calculator;
-  flight::AccurateOptions accurate;  // the accurate flight's tolerance, step bound and drag
+  flight::AccurateOptions accurate;  // the accurate flight's tolerance and step bound
+  const flight::MachDragTable* drag = nullptr;  // its drag table by Mach number, if any
   bool parallel = true;
   // When given, the search is abandoned once it is set (RunCancelled).
   const CancelFlag* cancel = nullptr;

@@ -86,6 +86,31 @@ class GreatestRange(unittest.TestCase):
             self.assertGreaterEqual(float(b["height"]), safety - 1e-3 * top, b)
 
 
+class DragTable(unittest.TestCase):
+    def test_the_searches_fly_the_drag_table_and_name_it(self):
+        with tempfile.TemporaryDirectory() as folder:
+            ones, steep = folder + "/ones.csv", folder + "/steep.csv"
+            with open(ones, "w") as f:
+                f.write("mach,factor\n0,1\n5,1\n")
+            with open(steep, "w") as f:
+                f.write("mach,factor\n0,1\n0.8,1\n1.2,2\n5,2\n")
+            c = case(speed=800)
+            for command, extra, key in (("maxrange", [], "max_range"),
+                                        ("solve", ["--for", "speed", "--range", "600"], "value")):
+                with self.subTest(command=command):
+                    [plain] = jsonl(command, "--flight", "accurate", *extra, "--case", c)
+                    [same] = jsonl(command, "--flight", "accurate", "--drag", ones, *extra, "--case", c)
+                    [more] = jsonl(command, "--flight", "accurate", "--drag", steep, *extra, "--case", c)
+                    self.assertEqual(same[key], plain[key])
+                    self.assertEqual((same["drag"], plain["drag"]), (ones, None))
+                    self.assertEqual(more["drag"], steep)
+                    # Twice the drag above Mach 1.2 shortens the throw, or asks for a faster one.
+                    if command == "maxrange":
+                        self.assertLess(more[key], plain[key])
+                    else:
+                        self.assertGreater(more[key], plain[key])
+
+
 class SolveInvertsBatch(unittest.TestCase):
     def test_the_solved_value_flown_by_batch_gives_the_range_back(self):
         tolerance = 1e-3
