@@ -8,7 +8,8 @@ import tempfile
 
 from qgis.core import (QgsCoordinateReferenceSystem, QgsCoordinateTransform, QgsFeature, QgsField,
                        QgsFields, QgsGeometry, QgsPointXY, QgsProcessing, QgsProcessingException,
-                       QgsProcessingOutputNumber, QgsProcessingParameterFeatureSink,
+                       QgsProcessingOutputNumber, QgsProcessingParameterEnum,
+                       QgsProcessingParameterFeatureSink,
                        QgsProcessingParameterNumber, QgsProcessingParameterString, QgsWkbTypes)
 from qgis.PyQt.QtCore import QVariant
 
@@ -16,6 +17,9 @@ from . import program, styles
 from .algorithm import WGS84, FragtrajAlgorithm
 
 TYPICAL_CASE = "0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"
+# The flights the search may fly, as the program names them: the accurate
+# flight first, the default of a safety answer, as a field's.
+FLIGHTS = ("accurate", "calculator")
 # The circles' chords stay within this of the ground distance they stand for, m.
 _CHORD_RISE = 0.1
 
@@ -28,7 +32,10 @@ class CaseEnvelope(FragtrajAlgorithm):
             "the greatest range with its angle. As a table, and with a site as rings around it "
             "by that height, to lay over buildings and their heights: the case's winds are "
             "those of its line of fire, drawn the same all round. The search flies the "
-            "calculator's flight.")
+            "accurate flight by default, as a field does: it lands where the path meets the "
+            "ground and flies the steep throws whose calculator runs its check refuses, so "
+            "the envelope over the site holds them; the calculator's flight gives its "
+            "numbers bit for bit.")
 
     def initAlgorithm(self, config=None):
         self.addParameter(QgsProcessingParameterString(
@@ -37,6 +44,8 @@ class CaseEnvelope(FragtrajAlgorithm):
         self.addParameter(QgsProcessingParameterNumber(
             "BIN", "Bin of ground distance, m (empty: the case's step)",
             QgsProcessingParameterNumber.Double, optional=True, minValue=1e-9))
+        self.addParameter(QgsProcessingParameterEnum(
+            "FLIGHT", "Flight", options=list(FLIGHTS), defaultValue=0))
         self.add_site("optional: for the rings")
         self.add_units()
         self.addParameter(QgsProcessingParameterFeatureSink(
@@ -50,7 +59,8 @@ class CaseEnvelope(FragtrajAlgorithm):
     def processAlgorithm(self, parameters, context, feedback):
         case = self.parameterAsString(parameters, "CASE", context)
         site = self.site(parameters, context)
-        options = ["--case", case]
+        flight = FLIGHTS[self.parameterAsEnum(parameters, "FLIGHT", context)]
+        options = ["--flight", flight, "--case", case]
         if parameters.get("BIN") not in (None, ""):
             options += ["--bin", repr(self.parameterAsDouble(parameters, "BIN", context))]
         with tempfile.TemporaryDirectory(prefix="fragtraj-qgis-") as folder:
@@ -62,7 +72,8 @@ class CaseEnvelope(FragtrajAlgorithm):
                     if r["height"] != ""]
         results = {"BEST_ANGLE": float(record["best_angle"]),
                    "MAX_RANGE": float(record["max_range"])}
-        feedback.pushInfo(f"greatest range {record['max_range']} m at {record['best_angle']}°")
+        feedback.pushInfo(f"greatest range {record['max_range']} m at {record['best_angle']}° "
+                          f"({flight} flight)")
         feedback.setProgress(50)
         results["TABLE"] = self._table(parameters, context, bins)
         if site is not None and parameters.get("RINGS") is not None:

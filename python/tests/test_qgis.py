@@ -99,18 +99,33 @@ def test_the_report_of_a_field_run(qgis, tmp_path):
 CASE = "0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"
 
 
-def test_the_envelope_of_a_case_as_a_table_and_rings(qgis, executable, tmp_path):
-    subprocess.run([executable, "maxrange", "--quiet", "--case", CASE, "--bin", "25",
-                    "--envelope", str(tmp_path / "envelope.csv"), "-o", str(tmp_path / "r.csv")],
+def _maxrange(executable, folder, *options):
+    """The command's record and envelope rows of CASE in 25 m bins."""
+    subprocess.run([executable, "maxrange", "--quiet", *options, "--case", CASE, "--bin", "25",
+                    "--envelope", str(folder / "envelope.csv"), "-o", str(folder / "r.csv")],
                    check=True)
-    with open(tmp_path / "envelope.csv", newline="", encoding="utf-8") as f:
+    with open(folder / "envelope.csv", newline="", encoding="utf-8") as f:
         rows = [(float(r["from"]), float(r["to"]), float(r["height"]))
                 for r in csv.DictReader(f) if r["height"]]
+    with open(folder / "r.csv", newline="", encoding="utf-8") as f:
+        (record,) = csv.DictReader(f)
+    return record, rows
+
+
+def test_the_envelope_of_a_case_as_a_table_and_rings(qgis, executable, tmp_path):
+    record, rows = _maxrange(executable, tmp_path, "--flight", "accurate")
     result = qgis.run("fragtraj:caseenvelope", {
         "CASE": CASE, "BIN": 25, "SITE_POINT": "16.9,50.2 [EPSG:4326]",
         "TABLE": "TEMPORARY_OUTPUT", "RINGS": "TEMPORARY_OUTPUT"})
-    assert (result["BEST_ANGLE"], result["MAX_RANGE"]) == (23.1, 717.63)
+    # The accurate flight by default, the calculator's when chosen.
+    assert (result["BEST_ANGLE"], result["MAX_RANGE"]) == (float(record["best_angle"]),
+                                                           float(record["max_range"]))
     assert [tuple(f.attributes()) for f in result["TABLE"].getFeatures()] == rows
+    record, rows = _maxrange(executable, tmp_path, "--flight", "calculator")
+    calculator = qgis.run("fragtraj:caseenvelope", {"CASE": CASE, "BIN": 25, "FLIGHT": 1,
+                                                    "TABLE": "TEMPORARY_OUTPUT"})
+    assert (calculator["BEST_ANGLE"], calculator["MAX_RANGE"]) == (23.1, 717.63)
+    assert [tuple(f.attributes()) for f in calculator["TABLE"].getFeatures()] == rows
     from pyproj import Geod
 
     geod = Geod(ellps="WGS84")
