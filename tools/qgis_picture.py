@@ -38,6 +38,11 @@ def main():
     os.environ["FRAGTRAJ_EXECUTABLE"] = os.path.abspath(args.program)
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
     sys.path.insert(0, os.path.join(ROOT, "python"))
+    # The plugin as the build lays it out, with the package's modules it
+    # copies beside it (units), before its sources, which lack them.
+    built = os.path.join(os.path.dirname(os.path.abspath(args.program)), "qgis")
+    if os.path.isdir(os.path.join(built, "fragtraj_qgis")):
+        sys.path.insert(0, built)
     from qgis.core import QgsApplication
 
     app = QgsApplication([], False)
