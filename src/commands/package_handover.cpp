@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string_view>
 
 #include "records/command_errors.h"
 
@@ -85,16 +86,24 @@ std::optional<fs::path> packageFile() {
   return std::nullopt;
 }
 
+// The value of LINE when it is "KEY=value".
+std::optional<std::string> valueOf(const std::string& line, std::string_view key) {
+  if (!line.starts_with(key) || line.size() == key.size() || line[key.size()] != '=') return std::nullopt;
+  return line.substr(key.size() + 1);
+}
+
 PackagePlace readPackageFile(const fs::path& file) {
   PackagePlace place{file, {}, {}};
   std::ifstream in(file);
   if (!in) throw InputError(std::string(needed) + systemFailure("read", file.string(), errno));
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.starts_with("interpreter=")) place.interpreter = line.substr(12);
-    if (line.starts_with("package=")) place.root = (file.parent_path() / line.substr(8)).lexically_normal();
+    if (const auto interpreter = valueOf(line, "interpreter")) place.interpreter = *interpreter;
+    if (const auto root = valueOf(line, "package")) place.root = (file.parent_path() / *root).lexically_normal();
   }
-  if (place.interpreter.empty()) throw InputError(std::string(needed) + printableText(file.string()) + " names no interpreter");
+  if (place.interpreter.empty()) {
+    throw InputError(std::string(needed) + printableText(file.string()) + " names no interpreter");
+  }
   return place;
 }
 
@@ -107,7 +116,10 @@ PackagePlace findPackage() {
 void putFirstOnPythonPath(const std::string& root) {
   if (root.empty()) return;
   std::string path = root;
-  if (const char* given = std::getenv("PYTHONPATH"); given != nullptr && *given != '\0') path += ":" + std::string(given);
+  if (const char* given = std::getenv("PYTHONPATH"); given != nullptr && *given != '\0') {
+    path += ':';
+    path += given;
+  }
   ::setenv("PYTHONPATH", path.c_str(), 1);
 }
 
