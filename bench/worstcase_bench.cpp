@@ -1,5 +1,6 @@
 // The worst-case search's cost: runs and time per case for the maximum range
-// at step 1 and 0.1 (the scan on one core and on all), solving for a speed,
+// at step 1 and 0.1 (the scan on one core and on all) and on the accurate
+// flight, solving for a speed (by either flight),
 // a 20 x 20 mass x speed maximum-range table on all cores, and the runs per
 // search over generated cases with winds.
 #include <benchmark/benchmark.h>
@@ -33,6 +34,37 @@ void BM_MaxRangePerCase(benchmark::State& state) {
   state.counters["runs"] = static_cast<double>(runs);
   state.counters["cases/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);
+}
+
+// The same search on the accurate flight (the step plays no part), one core
+// and all, against BM_MaxRangePerCase's calculator.
+void BM_MaxRangeAccuratePerCase(benchmark::State& state) {
+  MaxRangeSettings settings;
+  settings.flight = Flight::accurate;
+  settings.parallel = state.range(0) == 1;
+  long runs = 0;
+  for (auto _ : state) {
+    const MaxRangeResult r = findMaxRange(steel(1), settings);
+    runs = r.runs;
+    benchmark::DoNotOptimize(r.maxRange);
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+  state.counters["cases/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+
+// Solving for a speed on the accurate flight, against BM_SolveSpeedPerCase.
+void BM_SolveSpeedAccuratePerCase(benchmark::State& state) {
+  SolveSettings settings;
+  settings.target = 600;
+  settings.flight = Flight::accurate;
+  long runs = 0;
+  for (auto _ : state) {
+    const SolveResult r = solveForRange(steel(1), settings);
+    runs = r.runs;
+    benchmark::DoNotOptimize(r.solutions.front().value);
+  }
+  state.counters["runs"] = static_cast<double>(runs);
 }
 
 void BM_MaxRangeWithEnvelope(benchmark::State& state) {
@@ -124,6 +156,8 @@ void BM_SolveGeneratedRuns(benchmark::State& state) {
 
 BENCHMARK(BM_MaxRangePerCase)->Args({1, 0})->Args({1, 1})->Args({10, 0})->Args({10, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaxRangeAccuratePerCase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SolveSpeedAccuratePerCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaxRangeWithEnvelope)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SolveSpeedPerCase)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaxRangeGrid20x20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
