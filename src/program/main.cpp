@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -29,6 +30,15 @@ void writeFailureLine(const char* what) noexcept {
   fragtraj::Display::writeCriticalLine("Critical Error", line);
 }
 
+// Whether a little memory can still be had. A terminate with no exception
+// is one whose exception could not be made: the memory for throwing, and the
+// runtime's reserve for that, ran out first.
+bool memoryCanBeHad() noexcept {
+  void* probe = std::malloc(4096);
+  std::free(probe);
+  return probe != nullptr;
+}
+
 // The last net for whatever no one catches: memory running out where nothing
 // can catch it (the libraries' static objects before main, a frame that may
 // not throw, a library's own thread), a thread that could not be made, any
@@ -43,7 +53,9 @@ void writeFailureLine(const char* what) noexcept {
     for (;;) ::pause();
   }
   const char* what = "an internal failure";
-  if (const std::exception_ptr thrown = std::current_exception()) {
+  const std::exception_ptr thrown = std::current_exception();
+  if (!thrown && !memoryCanBeHad()) what = "Out of memory";
+  if (thrown) {
     try {
       std::rethrow_exception(thrown);
     } catch (const std::bad_alloc&) {
