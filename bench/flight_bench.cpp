@@ -53,14 +53,23 @@ void BM_CalculatorRunChecked(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculatorRunChecked)->Unit(benchmark::kMillisecond);
 
-// The accurate flight at rtol 10^-6, 10^-8 (the default) and 10^-10.
+// The accurate flight at rtol 10^-6, 10^-8 (the default) and 10^-10, as a
+// field flies it (its numbers, no texts), with its steps and evaluations.
 void BM_AccurateFlight(benchmark::State& state) {
   const std::vector<EntryValues> fragments = exampleFragments(fragmentCount);
   flight::AccurateOptions options;
   options.rtol = std::pow(10.0, -static_cast<double>(state.range(0)));
+  flight::StepCounts counts;
   for (auto _ : state)
-    for (const EntryValues& e : fragments) benchmark::DoNotOptimize(flight::flyAccurate(e, options));
+    for (const EntryValues& e : fragments) {
+      const flight::AccurateOutcome outcome = flight::flyAccurateNumbers(e, options);
+      counts.accepted += outcome.steps.accepted;
+      counts.evaluations += outcome.steps.evaluations;
+    }
   perFragment(state, fragments.size());
+  const double flights = static_cast<double>(fragments.size()) * static_cast<double>(state.iterations());
+  state.counters["steps/fragment"] = static_cast<double>(counts.accepted) / flights;
+  state.counters["evaluations/fragment"] = static_cast<double>(counts.evaluations) / flights;
 }
 BENCHMARK(BM_AccurateFlight)->Arg(6)->Arg(8)->Arg(10)->Unit(benchmark::kMillisecond);
 

@@ -174,7 +174,7 @@ const FieldTable<CaseResult>& caseResultFields() {
          if (const Accurate* values = accurateValuesOf(r)) return values->impactSpeed;
          return absent;
        }},
-      {{"rejected_steps", whole, "the accurate flight's steps tried and rejected by its step control; empty for the calculator"},
+      {{"rejected_steps", whole, "the accurate flight's steps tried and rejected by its step control, or taken again to end at a corner of its drag table; empty for the calculator"},
        accurateValue<&AccurateOutcome::steps, &StepCounts::rejected>},
       {{"evaluations", whole, "the accurate flight's evaluations of the equations of motion; empty for the calculator"},
        accurateValue<&AccurateOutcome::steps, &StepCounts::evaluations>},

@@ -66,7 +66,7 @@ FlownFragment flyFragment(const FieldDescription& description, std::uint64_t ind
     // A zone flies by its own drag table (its own, or the top level's it took).
     options.machDrag = description.zones.empty() ? description.machDrag.get()
                                                  : description.zones[description.zoneOf(index)].machDrag.get();
-    flown.impact = impactOf(flown.draw, flight::flyAccurate(flown.draw.entries, options));
+    flown.impact = impactOf(flown.draw, flight::flyAccurateNumbers(flown.draw.entries, options));
   } else {
     flown.impact = flyByCalculator(flown.draw);
   }

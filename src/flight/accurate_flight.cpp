@@ -94,8 +94,12 @@ AccurateOutcome fly(const EntryValues& entries, const AccurateOptions& options,
 
 }  // namespace
 
+AccurateOutcome flyAccurateNumbers(const EntryValues& entries, const AccurateOptions& options) {
+  return fly(entries, options, entriesLaunch);
+}
+
 AccurateOutcome flyAccurate(const EntryValues& entries, const AccurateOptions& options) {
-  AccurateOutcome outcome = fly(entries, options, entriesLaunch);
+  AccurateOutcome outcome = flyAccurateNumbers(entries, options);
   outcome.warnings = entryWarnings(entries);
   if (outcome.landed) outcome.report = reportOf(outcome.values);
   return outcome;

@@ -47,6 +47,10 @@ struct AccurateOutcome {
 // The case's own flight: the launch the entries give, relative to the moving air.
 AccurateOutcome flyAccurate(const EntryValues& entries, const AccurateOptions& options = {});
 
+// The same flight, its numbers only: no report texts and no warnings (a
+// field's fragments need neither, and they are a tenth of a flight's cost).
+AccurateOutcome flyAccurateNumbers(const EntryValues& entries, const AccurateOptions& options = {});
+
 // The calculator's launch state (its u and slope through the air) flown
 // accurately: the path the calculator's equations give for its own launch,
 // which its run is held to. Its numbers only: no report, no warnings.

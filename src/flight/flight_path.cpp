@@ -20,12 +20,19 @@ PathState FlightPath::start() const { return {0, launch_.y, airHorizontal_, laun
 void FlightPath::derivatives(const PathState& s, PathState& rate) const {
   const double u = s[2];
   const double w = s[3];
-  const double speed = std::hypot(u, w);
+  // No overflow to guard against at a fragment's speeds: hypot's care costs
+  // a third of the flight.
+  const double speed = std::sqrt(u * u + w * w);
   const double drag = forces_.dragPerSquaredSpeed(s[1], speed) * speed;
   rate[0] = u;
   rate[1] = w;
   rate[2] = -drag * u;
   rate[3] = -drag * w - gravity;
+}
+
+double FlightPath::machNumber(const PathState& s) const {
+  const double sound = forces_.speedOfSound(s[1]);
+  return sound > 0 ? std::sqrt(s[2] * s[2] + s[3] * s[3]) / sound : 0;
 }
 
 PathPoint FlightPath::point(double t, const PathState& s) const {

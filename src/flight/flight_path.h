@@ -38,6 +38,9 @@ class FlightPath {
   // dS/dt at state S.
   void derivatives(const PathState& s, PathState& rate) const;
   PathPoint point(double t, const PathState& s) const;
+  // The Mach number of state S: its speed through the air over the speed of
+  // sound at its height (0 above the air's top).
+  double machNumber(const PathState& s) const;
   const LaunchState& launch() const { return launch_; }
 
  private:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 
 #include "model/run_data.h"
 
@@ -18,6 +19,9 @@ class MachDrag {
  public:
   virtual ~MachDrag() = default;
   virtual double factor(double mach) const = 0;
+  // The Mach numbers, rising, where the factor's slope changes: the flight
+  // stops its steps there, so that no step spans a corner. None: smooth.
+  virtual std::span<const double> corners() const { return {}; }
 };
 
 struct Forces {
@@ -31,9 +35,11 @@ struct Forces {
   // the temperature would fall below absolute zero. (Defined here: the
   // equations of motion call it at every evaluation.)
   double densityFactor(double height) const {
-    const double base = (virtualTempK - temperatureLapse * height) / virtualTempK;
+    const double base = 1 - height * (temperatureLapse / virtualTempK);
     if (!(base > 0)) return 0;
-    return std::pow(base, densityExponent);
+    // pow's value to an ulp or two in three quarters of its time: the flight
+    // is this and the speed's square root, six times a step.
+    return std::exp(densityExponent * std::log(base));
   }
   // The speed of sound at HEIGHT from the virtual temperature there, m/s.
   double speedOfSound(double height) const;

@@ -19,6 +19,12 @@ std::string digestOf(const std::vector<double>& mach, const std::vector<double>&
   return fnv1a64Hex(text);
 }
 
+// The factor's slope on piece I (from point I - 1 to point I); 0 beyond the ends.
+double slope(const std::vector<double>& mach, const std::vector<double>& factor, std::size_t i) {
+  if (i == 0 || i == mach.size()) return 0;
+  return (factor[i] - factor[i - 1]) / (mach[i] - mach[i - 1]);
+}
+
 }  // namespace
 
 MachDragTable::MachDragTable(std::vector<double> mach, std::vector<double> factor, std::vector<std::string> labels,
@@ -45,6 +51,8 @@ MachDragTable::MachDragTable(std::vector<double> mach, std::vector<double> facto
       throw MachDragError(at("factor", i) + ": must be positive and finite");
   }
   digest_ = digestOf(mach_, factor_);
+  for (std::size_t i = 0; i < mach_.size(); ++i)
+    if (slope(mach_, factor_, i) != slope(mach_, factor_, i + 1)) corners_.push_back(mach_[i]);
 }
 
 double MachDragTable::factor(double mach) const {

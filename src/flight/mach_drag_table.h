@@ -32,6 +32,9 @@ class MachDragTable final : public MachDrag {
 
   // Linear between the points, the end's factor beyond either end.
   double factor(double mach) const override;
+  // The points where the slope changes (constant beyond the ends): a table
+  // of one factor has none, and flies as the drag law times that factor.
+  std::span<const double> corners() const override { return corners_; }
 
   const std::vector<double>& machs() const { return mach_; }
   const std::vector<double>& factors() const { return factor_; }
@@ -44,6 +47,7 @@ class MachDragTable final : public MachDrag {
  private:
   std::vector<double> mach_, factor_;
   std::string name_, digest_;
+  std::vector<double> corners_;
 };
 
 }  // namespace fragtraj::flight

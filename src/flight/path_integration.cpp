@@ -5,6 +5,7 @@
 #include <boost/numeric/odeint.hpp>
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "flight/bracketed_root.h"
 
@@ -79,22 +80,91 @@ class Flight {
   Flight(const FlightPath& path, const IntegrationOptions& options)
       : path_(path), options_(options),
         stepper_(odeint::make_dense_output(absoluteTolerance(options.rtol), options.rtol,
-                                           odeint::runge_kutta_dopri5<PathState>())) {}
+                                           odeint::runge_kutta_dopri5<PathState>())) {
+    if (options.machDrag != nullptr) corners_ = options.machDrag->corners();
+  }
 
   Integration run();
 
  private:
   bool stepOnce(Integration& out);
+  void takeStep(Integration& out);
+  std::optional<double> cornerCrossed(double t0, double t1) const;
+  void startAt(const PathState& state, double t, double step);
+  bool gaveUp(Integration& out);
   void landAt(Integration& out, double t);
   void landAtLaunch(Integration& out) const;
-  long tries() const { return evaluations_ > 0 ? (evaluations_ - 1) / stagesPerTry : 0; }
+  // The tries of the step control: six evaluations each, and one to start
+  // (again) at every start.
+  long tries() const { return std::max(0L, evaluations_ - starts_) / stagesPerTry; }
+  CountedSystem system() { return CountedSystem{&path_, &evaluations_}; }
+  double machAt(double t) const { return path_.machNumber(stateAt(stepper_, t)); }
 
   const FlightPath& path_;
   const IntegrationOptions& options_;
   Stepper stepper_;
+  std::span<const double> corners_;  // of the drag's factor by Mach number
   long evaluations_ = 0;
+  long starts_ = 0;
+  double scale_ = 1;        // the flight's time scale, s
+  double resumeStep_ = 0;   // after a step stopped at a corner: the step to go on with
   bool climbing_ = false;
 };
+
+void Flight::startAt(const PathState& state, double t, double step) {
+  stepper_.initialize(state, t, step);
+  ++starts_;
+}
+
+// When the step from T0 to T1 crossed a corner of the drag's factor above the
+// ground: the time it crossed the first, found on the dense output. A corner
+// within a millionth of the step from either end is left in it: the step
+// after one stopped at a corner starts there, and the rest is too little to
+// cost the step control its order.
+std::optional<double> Flight::cornerCrossed(double t0, double t1) const {
+  if (corners_.empty()) return std::nullopt;
+  const double m0 = path_.machNumber(stepper_.previous_state());
+  const double m1 = path_.machNumber(stepper_.current_state());
+  const double gap = 1e-6 * (t1 - t0);
+  const auto crossedAt = [&](double corner) {
+    const double rising = m1 > m0 ? 1 : -1;
+    const auto beyond = [&](double t) { return rising * (corner - machAt(t)); };
+    return fallThroughZero(beyond, t0, t1, rising * (corner - m0), rising * (corner - m1));
+  };
+  // The corners strictly between the two Mach numbers, in the order the path meets them.
+  const auto low = std::upper_bound(corners_.begin(), corners_.end(), std::min(m0, m1));
+  const auto high = std::lower_bound(corners_.begin(), corners_.end(), std::max(m0, m1));
+  for (std::ptrdiff_t i = 0, n = high - low; i < n; ++i) {
+    const double t = crossedAt(m1 > m0 ? low[i] : high[-1 - i]);
+    if (t - t0 <= gap) continue;
+    if (t1 - t <= gap || !(stateAt(stepper_, t)[1] > 0)) return std::nullopt;
+    return t;
+  }
+  return std::nullopt;
+}
+
+// One accepted step, ending at the first corner of the drag's factor it would
+// cross: a step over a corner is taken again up to it, and the next goes on
+// from there with the step the control proposed.
+void Flight::takeStep(Integration& out) {
+  if (resumeStep_ > 0) {
+    const PathState now = stepper_.current_state();
+    startAt(now, stepper_.current_time(), resumeStep_);
+    resumeStep_ = 0;
+  }
+  const auto [t0, t1] = stepper_.do_step(system());
+  ++out.counts.accepted;
+  if (!finiteState(stepper_.current_state())) return;
+  const std::optional<double> corner = cornerCrossed(t0, t1);
+  if (!corner) return;
+  const PathState start = stepper_.previous_state();
+  const double proposed = stepper_.current_time_step();
+  const double asked = *corner - t0;
+  startAt(start, t0, asked);
+  const auto [from, to] = stepper_.do_step(system());
+  // Cut short by the step control, it meets the corner again in a step to come.
+  if (to == from + asked) resumeStep_ = proposed;
+}
 
 void Flight::landAt(Integration& out, double t) {
   out.last = path_.point(t, stateAt(stepper_, t));
@@ -113,8 +183,9 @@ void Flight::landAtLaunch(Integration& out) const {
 
 // One accepted step; true when the flight is over.
 bool Flight::stepOnce(Integration& out) {
-  const auto [t0, t1] = stepper_.do_step(CountedSystem{&path_, &evaluations_});
-  ++out.counts.accepted;
+  takeStep(out);
+  const double t0 = stepper_.previous_time();
+  const double t1 = stepper_.current_time();
   const PathState& now = stepper_.current_state();
   if (!finiteState(now)) {
     out.end = IntegrationEnd::notFinite;
@@ -142,6 +213,19 @@ bool Flight::stepOnce(Integration& out) {
   return over;
 }
 
+// True, with the reason in OUT, when the flight stops before the ground.
+bool Flight::gaveUp(Integration& out) {
+  if (options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed))
+    throw RunCancelled{};
+  const double now = stepper_.current_time();
+  if (tries() >= options_.maxSteps) out.end = IntegrationEnd::stepBound;
+  else if (stepper_.current_time_step() < 1e-13 * scale_ * std::max(1.0, now / scale_))
+    out.end = IntegrationEnd::stepTooSmall;
+  else return false;
+  out.last = path_.point(now, stepper_.current_state());
+  return true;
+}
+
 Integration Flight::run() {
   Integration out;
   const PathState start = path_.start();
@@ -152,24 +236,10 @@ Integration Flight::run() {
     landAtLaunch(out);
     return out;
   }
-  const double scale = timeScale(path_);
-  stepper_.initialize(start, 0.0, 1e-4 * scale);
-  const double leastStep = 1e-13 * scale;
+  scale_ = timeScale(path_);
+  startAt(start, 0.0, 1e-4 * scale_);
   try {
-    for (;;) {
-      if (options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed))
-        throw RunCancelled{};
-      if (tries() >= options_.maxSteps) {
-        out.end = IntegrationEnd::stepBound;
-        out.last = path_.point(stepper_.current_time(), stepper_.current_state());
-        break;
-      }
-      if (stepOnce(out)) break;
-      if (stepper_.current_time_step() < leastStep * std::max(1.0, stepper_.current_time() / scale)) {
-        out.end = IntegrationEnd::stepTooSmall;
-        out.last = path_.point(stepper_.current_time(), stepper_.current_state());
-        break;
-      }
+    while (!gaveUp(out) && !stepOnce(out)) {
     }
   } catch (const odeint::step_adjustment_error&) {
     out.end = IntegrationEnd::stepTooSmall;

@@ -207,9 +207,8 @@ class DragByMach(unittest.TestCase):
                 ref = reference(c, float(f32(r["ballistic_coefficient"])), self.TABLE)
                 ours = (r["range"], r["time_of_flight"], r["terminal_speed"], r["deflection"])
                 errors = [relative(a, b) for a, b in zip(ours, ref)]
-                # The table's kinks cost the step control its order where the path
-                # crosses them: 16 to 43 times the tolerance here, not 10.
-                self.assertLessEqual(max(errors), 50 * 1e-8, list(zip(ours, ref)))
+                # The steps stop at the table's corners, so none spans a kink.
+                self.assertLessEqual(max(errors), 10 * 1e-8, list(zip(ours, ref)))
                 self.assertLess(r["range"], p["range"], "more drag everywhere: a shorter flight")
 
     def test_a_table_of_ones_is_no_table_and_bad_tables_are_one_line(self):

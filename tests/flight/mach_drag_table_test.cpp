@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "flight/accurate_flight.h"
 #include "flight/mach_drag_table.h"
@@ -24,6 +25,18 @@ TEST(MachDragTable, LinearBetweenPointsAndTheEndsBeyondThem) {
   // Equal neighbours give their factor exactly, not a rounding of it.
   const MachDragTable flat({0, 0.3, 5}, {0.7, 0.7, 0.7});
   for (const double mach : {0.1, 0.2999, 2.0, 4.99}) EXPECT_EQ(flat.factor(mach), 0.7);
+}
+
+TEST(MachDragTable, ItsCornersAreWhereTheSlopeChanges) {
+  using Corners = std::vector<double>;
+  const auto corners = [](const MachDragTable& table) {
+    return Corners(table.corners().begin(), table.corners().end());
+  };
+  // Constant beyond the ends, so the ends are corners when a slope meets them.
+  EXPECT_EQ(corners(MachDragTable({0.5, 1, 3}, {1, 2, 0.5})), (Corners{0.5, 1, 3}));
+  // A point on a straight line is none, nor is any point of a flat table.
+  EXPECT_EQ(corners(MachDragTable({0, 1, 2, 3}, {1, 2, 3, 3})), (Corners{0, 2}));
+  EXPECT_EQ(corners(MachDragTable({0, 0.3, 5}, {0.7, 0.7, 0.7})), Corners{});
 }
 
 TEST(MachDragTable, ATableThatCannotServeIsRefusedInOneLine) {
