@@ -80,6 +80,9 @@ SearchPoint accurateRoot(SolveProbe& probe, const SolveSample& a, const SolveSam
     return std::fabs(best.value) <= settings.tolerance ||
            std::fabs(x1 - x0) <= 2 * singleResolution * std::max(std::fabs(x0), std::fabs(x1));
   };
+  // Neighbours on one side of the target (the range going back within the
+  // allowance of a change one way) bracket no root: the nearer end stands.
+  if (!((lo.range - target) * (hi.range - target) < 0)) return best;
   std::uintmax_t iterations = 100;
   try {
     boost::math::tools::toms748_solve(error, static_cast<double>(lo.value), static_cast<double>(hi.value),
