@@ -433,6 +433,33 @@ def _counts(summary):
     return Section("Counts", [Table(["fragments", "count"], rows, numeric={1})])
 
 
+def _zones(summary):
+    """Each zone's count, weight and fragments placed and hazardous; None
+    for a field without zones."""
+    zones = summary.get("zones")
+    if not isinstance(zones, list) or not zones:
+        return None
+    rows = []
+    for k, zone in enumerate(zones):
+        at = f"zones/{k}/"
+        zone = zone if isinstance(zone, dict) else {}
+        counts = zone.get("counts") if isinstance(zone.get("counts"), dict) else {}
+        placed = counts["landed"] - counts["not_placed"] if {"landed", "not_placed"} <= set(counts) else None
+        # With a hazards list each criterion has its own count: the zone's are in the criteria's tables.
+        hazardous = _summary_figure(summary, at + "counts/hazardous", whole_text) \
+            if "hazardous" in counts else "–"
+        band = zone.get("elevation") if isinstance(zone.get("elevation"), list) else []
+        rows.append([str(zone.get("name") or k + 1), "–".join(plain_text(v) for v in band) + "°",
+                     _summary_figure(summary, at + "fragments_real", whole_text),
+                     _summary_figure(summary, at + "fragments_flown", whole_text),
+                     _summary_figure(summary, at + "weight", lambda v: f"{float(v):.4g}"),
+                     whole_text(placed) if placed is not None else "–", hazardous])
+    return Section("Zones", [["Each zone's fragments, flown with its own count and weighted by its "
+                              "real fragments per flown one."],
+                             Table(["zone", "elevation", "real", "flown", "weight", "placed", "hazardous"],
+                                   rows, numeric={2, 3, 4, 5, 6})])
+
+
 def _warnings(summary):
     warnings = summary.get("warnings") or []
     if not warnings:
@@ -604,6 +631,7 @@ def build(folder, command_line=None, made=None, units="si"):
                 *per_criterion,
                 _percentiles(summary, u),
                 _counts(summary),
+                *filter(None, [_zones(summary)]),
                 _warnings(summary),
                 _assumptions(summary),
                 _provenance(summary, folder, command_line, made)]

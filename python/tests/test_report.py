@@ -43,10 +43,19 @@ def one_field(executable, tmp_path_factory):
     return _fly(executable, tmp_path_factory.mktemp("field"), {**FIELD_DESCRIPTION, "title": TITLE})
 
 
-@pytest.fixture(scope="module", params=["one criterion", "two criteria", "at a site"])
+# The description's fragments by two zones of their own counts and weights.
+ZONES = [{"name": "side", "elevation": [-5, 20], "fragments_real": 2500},
+         {"name": "nose", "elevation": [20, 60], "fragments_real": 500, "fragments_flown": 150}]
+
+
+@pytest.fixture(scope="module", params=["one criterion", "two criteria", "at a site", "in zones"])
 def field(request, executable, one_field, tmp_path_factory):
     if request.param == "one criterion":
         return one_field
+    if request.param == "in zones":
+        zoned = {key: value for key, value in FIELD_DESCRIPTION.items()
+                 if key not in ("elevation", "fragments_real")}
+        return _fly(executable, tmp_path_factory.mktemp("field"), {**zoned, "title": TITLE, "zones": ZONES})
     more = {"hazards": CRITERIA, "exposures": PLACES} if request.param == "two criteria" else \
         {"site": {"latitude": 52.5, "longitude": 13.25}, "exposures": PLACES}
     return _fly(executable, tmp_path_factory.mktemp("field"),
@@ -168,6 +177,9 @@ def test_every_figure_of_the_html_is_the_outputs_own(field, html_report):
         wanted |= {f"summary:{criterion}risk_rings/levels/{k}/{member}" for criterion in criteria
                    for k in range(3) for member in ("p_struck", "distance")}
         assert not any("exposures/2/p_struck" in key for key in keys), "beyond the rings: no chance"
+    # The zones' table: each zone's count, weight and hazardous fragments.
+    wanted |= {f"summary:zones/{k}/{member}" for k in range(len(summary.get("zones", [])))
+               for member in ("fragments_real", "fragments_flown", "weight", "counts/hazardous")}
     assert wanted <= keys, wanted - keys
     # Each criterion's ring table holds its own rows of rings.csv.
     for key in keys:
