@@ -1,7 +1,9 @@
 """fragtraj.maxrange, maxrange_grid and solve: the closed forms in vacuum, the
 same runs as run and batch, and answers recovered from forward runs."""
 
+import json
 import math
+import subprocess
 import warnings
 
 import numpy as np
@@ -89,6 +91,23 @@ def test_the_accurate_searches_fly_the_accurate_flight():
     assert answer.solution == "solved" and abs(answer.range - 600) <= 1e-3
     again = fragtraj.run(**case(speed=answer.value), flight="accurate")
     assert again.range == answer.range == answer.result.range
+
+
+def test_the_accurate_searches_fly_a_drag_table_as_the_command_does(executable, tmp_path):
+    rise = {"mach": [0, 0.8, 1.2, 5], "factor": [1, 1, 2, 2]}
+    (tmp_path / "rise.csv").write_text("mach,factor\n0,1\n0.8,1\n1.2,2\n5,2\n")
+    texts = case(speed="800")
+    done = subprocess.run([executable, "maxrange", "--flight", "accurate", "--drag", "rise.csv",
+                           "--format", "jsonl", "--case", " ".join(texts[n] for n in fragtraj.ENTRY_NAMES)],
+                          cwd=tmp_path, capture_output=True, text=True, check=True)
+    record = json.loads(done.stdout)
+    m = fragtraj.maxrange(**texts, flight="accurate", drag=rise)
+    assert (m.best_angle, m.max_range) == (np.float32(record["best_angle"]), record["max_range"])
+    assert m.result.drag_digest == record["drag_digest"] is not None
+    assert m.max_range < fragtraj.maxrange(**texts, flight="accurate").max_range
+    (answer,) = fragtraj.solve(**texts, range=600, for_="speed", flight="accurate", drag=rise)
+    assert answer.result.drag_digest == record["drag_digest"]
+    assert fragtraj.run(**case(speed=answer.value), flight="accurate", drag=rise).range == answer.range
 
 
 def test_solve_for_angle_gives_both_paths_or_names_the_limit():
