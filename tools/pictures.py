@@ -29,6 +29,10 @@ SITE_DIR = os.path.join(HERE, "picture_inputs", "shell_field_site")
 DIGEST_KEY = "fragtraj data"
 
 CASE = "0 0 45 800 15 21 760 .5 1 .01 7800 0 0 1"
+# 10 g of steel at Mach 3, 10° up from 1 m, its form coefficient a drag
+# coefficient of 0.5 at low speed, as the sphere's drag table below assumes.
+MACH_3_CASE = "0 1 10 1020 15 21 760 .5 .885 .01 7800 0 0 1"
+SPHERE_DRAG = os.path.join(ROOT, "examples", "sphere_drag.csv")
 
 # File name in PICTURE_DIR -> the plot command's arguments, as the guide shows them.
 PICTURES = {
@@ -42,6 +46,7 @@ PICTURES = {
                              "--grid", "mass=.001:.1:7:log"],
     "plot-rings-map.png": ["rings_map", "--map", os.path.join(SITE_DIR, "rings.geojson")],
     "plot-hazard-density.png": ["hazard_density", "--field", FIELD_DIR],
+    "plot-mach.png": ["mach", "--case", MACH_3_CASE, "--drag", SPHERE_DRAG],
 }
 
 

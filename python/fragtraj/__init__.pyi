@@ -86,7 +86,7 @@ def run(*, launch_x: Entry, launch_y: Entry, angle: Entry, speed: Entry,
         on_fault: FaultAnswer = "continue", converge: float | None = None,
         flight: FlightName = "calculator", rtol: float | None = None,
         max_steps: int | None = None,
-        drag: Mapping[str, Sequence[float]] | None = None) -> Result: ...
+        drag: Mapping[str, Sequence[float]] | str | os.PathLike[str] | None = None) -> Result: ...
 
 def table(*, launch_x: Entry, launch_y: Entry, angle: Entry, speed: Entry,
           air_temperature: Entry, propellant_temperature: Entry, pressure: Entry,
@@ -97,14 +97,14 @@ def table(*, launch_x: Entry, launch_y: Entry, angle: Entry, speed: Entry,
           rtol: float | None = None, max_steps: int | None = None,
           sample_time: float | None = None,
           sample_distance: float | None = None,
-          drag: Mapping[str, Sequence[float]] | None = None) -> TableResult: ...
+          drag: Mapping[str, Sequence[float]] | str | os.PathLike[str] | None = None) -> TableResult: ...
 
 def batch(cases: Mapping[str, Any] | Iterable[Mapping[str, Any]], threads: int | None = None,
           on_fault: FaultAnswer = "continue", as_frame: bool = False,
           progress: bool = False, converge: float | None = None,
           flight: FlightName = "calculator", rtol: float | None = None,
           max_steps: int | None = None,
-          drag: Mapping[str, Sequence[float]] | None = None) -> Any: ...
+          drag: Mapping[str, Sequence[float]] | str | os.PathLike[str] | None = None) -> Any: ...
 
 def example_case() -> dict[str, str]: ...
 

@@ -275,8 +275,10 @@ table.__doc__ = f"""Run one case and return its path, one row per integration st
         (degrees, ``float64``); ``ground_x`` (m, range-wind drift included,
         ``float32``); ``cross_deflection`` (m, to the mm, ``float64``); ``mark``
         (``"vertex"`` on the step that recorded the vertex, ``"last"`` on the
-        last step, ``"vertex last"`` or ``""``); the accurate flight's rows
-        are points of its path, their numbers ``float64``. ``result``: the
+        last step, ``"vertex last"`` or ``""``), ``mach`` (the accurate
+        flight's speed through the air over the speed of sound at its height,
+        where a drag table is read; NaN for the calculator); the accurate
+        flight's rows are points of its path, their numbers ``float64``. ``result``: the
         run's ``Result``, the record that follows the rows.
 
     Raises

@@ -2,6 +2,7 @@
 options, checked here so that Python's messages name what is wrong."""
 
 import math
+import os
 
 from ._interpreter import load_core
 
@@ -22,23 +23,28 @@ FLIGHT_DOC = """\
     max_steps : int, optional
         Steps the accurate flight tries before it gives up, ``unconverged``
         (default 100000).
-    drag : dict, optional
+    drag : dict or path, optional
         The accurate flight's drag factor by Mach number,
-        ``{"mach": [...], "factor": [...]}``: the drag multiplied by the
-        factor at each Mach number, linear between the points and the end's
-        factor beyond them (at least two points, the Mach numbers rising, the
+        ``{"mach": [...], "factor": [...]}``, or the path of a CSV file with
+        columns ``mach`` and ``factor``, read as ``--drag FILE`` reads it (and
+        named by the result's ``drag``): the drag multiplied by the factor at
+        each Mach number, linear between the points and the end's factor
+        beyond them (at least two points, the Mach numbers rising, the
         factors positive)."""
 
 
 def drag_columns(flight, drag):
-    """(Mach numbers, factors) of DRAG for the core, None without; the core
-    checks the points. ValueError for a table with the calculator's flight."""
+    """(Mach numbers, factors) of DRAG for the core, or the path of its file;
+    None without; the core reads the file and checks the points. ValueError
+    for a table with the calculator's flight."""
     if drag is None:
         return None
     if flight != "accurate":
         raise ValueError("drag is the accurate flight's: give flight='accurate' with it")
+    if isinstance(drag, (str, os.PathLike)):
+        return os.fspath(drag)
     if not (isinstance(drag, dict) and set(drag) == {"mach", "factor"}):
-        raise ValueError("drag must be {'mach': [...], 'factor': [...]}")
+        raise ValueError("drag must be {'mach': [...], 'factor': [...]} or a CSV file's path")
     try:
         return [float(m) for m in drag["mach"]], [float(f) for f in drag["factor"]]
     except (TypeError, ValueError):

@@ -2,6 +2,9 @@
 
 Kinds and their inputs:
   trajectory      --case (repeatable; --set NAME=TEXT changes every case)
+  mach            --case (repeatable), flown accurately; --drag FILE a drag table by
+                  Mach number, each case then drawn without it and with it; --against
+                  distance (default) or time along x
   range_vs_angle  --case (repeatable: a line each), or --curve FILE from fragtraj
                   maxrange --curve (a line per case in it)
   envelope        --case
@@ -24,7 +27,7 @@ import sys
 from . import _suggest
 from ._output_files import OutputClosed, output_file, remove_temporaries_on_signals
 
-KINDS = ("trajectory", "range_vs_angle", "envelope", "field_map", "range_table", "rings_map",
+KINDS = ("trajectory", "mach", "range_vs_angle", "envelope", "field_map", "range_table", "rings_map",
          "hazard_density")
 FORMATS = (".svg", ".png", ".pdf")
 DOTS_PER_INCH = 100
@@ -67,6 +70,11 @@ def add_arguments(parser, name="python3 -m fragtraj plot"):
                         help="field_map, rings_map, hazard_density: of a field with a list of hazard criteria, "
                              "the one drawn (default: the first)")
     parser.add_argument("--map", metavar="FILE", help="rings_map: a field's rings.geojson")
+    parser.add_argument("--drag", metavar="FILE",
+                        help="mach: a drag table by Mach number, a CSV with columns mach and "
+                             "factor (as fragtraj batch --drag reads it)")
+    parser.add_argument("--against", choices=("distance", "time"), default="distance",
+                        help="mach: the ground distance (the default) or the time along x")
     parser.add_argument("--units", choices=("si", "us"), default="si",
                         help="si (m, m/s, J, per m²) or us (ft, ft/s, ft·lbf, per ft²; "
                              "range_table's entries in lb and lb/ft³ too)")
@@ -119,6 +127,12 @@ def draw(args):
             raise UsageError("trajectory needs a --case")
         return plot.trajectory(cases, equal_aspect=args.equal_aspect, every=args.every,
                                title=args.title, units=args.units)
+    if kind == "mach":
+        cases = _cases(args)
+        if not cases:
+            raise UsageError("mach needs a --case")
+        return plot.mach(cases, drag=args.drag, against=args.against, title=args.title,
+                         units=args.units)
     if kind == "range_vs_angle":
         if args.curve:
             source = args.curve

@@ -8,9 +8,12 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "batch_runner.h"
+#include "cases/case_reader.h"
+#include "cases/drag_table_file.h"
 #include "entry_conversion.h"
 #include "flight/mach_drag_table.h"
 #include "flight/path_samples.h"
@@ -24,8 +27,13 @@ namespace fragtraj::python {
 std::shared_ptr<const flight::MachDragTable> dragTableOf(const DragColumns& drag) {
   if (!drag) return nullptr;
   try {
-    return std::make_shared<const flight::MachDragTable>(drag->first, drag->second);
+    // A file is read and refused as --drag reads it.
+    if (const std::string* path = std::get_if<std::string>(&*drag)) return readDragTable(*path);
+    const DragPoints& points = std::get<DragPoints>(*drag);
+    return std::make_shared<const flight::MachDragTable>(points.first, points.second);
   } catch (const flight::MachDragError& error) {
+    throw py::value_error(std::string("drag: ") + error.what());
+  } catch (const CaseInputError& error) {
     throw py::value_error(std::string("drag: ") + error.what());
   }
 }

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "flight/accurate_flight.h"
@@ -16,11 +18,13 @@ namespace fragtraj::python {
 
 namespace py = pybind11;
 
-// (Mach numbers, factors) of a drag table, or none.
-using DragColumns = std::optional<std::pair<std::vector<double>, std::vector<double>>>;
+// A drag table: a CSV file's path, or its (Mach numbers, factors); or none.
+using DragPoints = std::pair<std::vector<double>, std::vector<double>>;
+using DragColumns = std::optional<std::variant<std::string, DragPoints>>;
 
-// The table of DRAG, none without; ValueError naming the point that cannot
-// serve. It must live as long as the flights that use it.
+// The table of DRAG, none without; a file is read and refused as --drag
+// reads it, and named by its path. ValueError naming the line or the point
+// that cannot serve. It must live as long as the flights that use it.
 std::shared_ptr<const flight::MachDragTable> dragTableOf(const DragColumns& drag);
 
 // The accurate flight's options; DRAG may be null.

@@ -64,7 +64,7 @@ def test_the_guide_shows_the_commands_that_draw_its_pictures():
     for args in commands:
         output = args.index("-o")
         name = os.path.relpath(args[output + 1], "docs")
-        drawn[name] = [os.path.join(ROOT, a) if a.startswith("tools/") else a
+        drawn[name] = [os.path.join(ROOT, a) if a.startswith(("tools/", "examples/")) else a
                        for a in args[:output] + args[output + 2:]]
     assert drawn == pictures.PICTURES
 

@@ -462,6 +462,7 @@ def pictures_of_each_kind(two_case_curve, field_outputs):
             {"speed": (200, 1200, 3), "mass": (0.001, 0.1, 3, "log")}, **case())),
         "field map": plot.field_map(*field),
         "hazard density": plot.hazard_density(*field),
+        "mach": plot.mach(case(speed="1020", angle="10"), drag={"mach": [0, 1, 3], "factor": [1, 2, 1.8]}),
     }
     for extent in (100, 700, 2000, 5000):
         figures[f"field map of {extent} m"] = plot.field_map(*field, extent=extent)
@@ -480,6 +481,7 @@ def test_no_label_overlaps_another_at_any_size(pictures_of_each_kind, size):
 
 @pytest.mark.parametrize("kind, draw", [
     ("trajectory", lambda ax: plot.trajectory(case(), every=20, ax=ax)),
+    ("mach", lambda ax: plot.mach(case(), against="time", ax=ax)),
     ("range_vs_angle", lambda ax: plot.range_vs_angle(case(), ax=ax)),
     ("envelope", lambda ax: plot.envelope(case(speed="300"), every=50, ax=ax)),
     ("range_table", lambda ax: plot.range_table(
@@ -611,3 +613,30 @@ def test_bad_inputs_are_one_line_and_status_2(tmp_path, args, words, request):
     assert result.returncode == 2
     assert result.stderr.count("\n") == 1 and words in result.stderr, result.stderr
     assert not any(name.startswith("x.") for name in os.listdir(tmp_path))
+
+
+def test_mach_falls_through_mach_one_where_the_drag_law_puts_it():
+    """A flat throw from 50 m, slowed by drag alone at first: along the path
+    dM/ds = -k f(M) M, so it falls to Mach 1 after s = ∫ dM / (k f(M) M) from
+    1 to M0, ln(M0)/k without a table: worked out here by quadrature."""
+    table = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "sphere_drag.csv")
+    points = np.genfromtxt(table, delimiter=",", names=True)
+    c = case(launch_y="50", angle="0", speed="1020", humidity="0", form_coefficient=".885")
+    ax = plot.mach(c, drag=table).axes[0]
+    kelvin = 288.15 - 0.006328 * 50  # the virtual temperature at 50 m, dry air
+    mach0 = 1020 / np.sqrt(1.4 * 287.05 * kelvin)
+    bc = float(fragtraj.run(**c).ballistic_coefficient)
+    k = bc * 2.7189e-4 * (kelvin / 288.15) ** 4.4
+    machs = np.linspace(1, mach0, 20001)
+    expected = {}
+    for gid, factor in (("mach0 no table", np.ones_like(machs)),
+                        ("mach0", np.interp(machs, points["mach"], points["factor"]))):
+        expected[gid] = np.trapz(1 / (k * factor * machs), machs)
+        (line,) = by_gid(ax, gid)
+        assert line.get_ydata()[0] == pytest.approx(mach0, rel=1e-7)  # 288.15 K is a single
+        crossing = [x for x, y in marked_points(ax) if y == 1 and line.get_color() == "#0072B2"]
+        assert min(abs(x - expected[gid]) for x in crossing) < 1e-4 * expected[gid], (gid, crossing)
+        assert f"below Mach 1 from {expected[gid]:.0f} m" in line.get_label()
+    assert expected["mach0 no table"] == pytest.approx(np.log(mach0) / k, rel=1e-6)
+    assert ax.get_xlabel() == "ground distance [m]"
+    assert [line.get_ydata()[0] for line in ax.lines if line.get_linestyle() == ":"] == [1]

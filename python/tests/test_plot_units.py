@@ -70,8 +70,13 @@ def hazard_density(figure):
         + [(xy(limit)[1], PER_SQUARE_FOOT)]
 
 
+def mach(figure):
+    return [(xy(line)[0], IN_FEET) for line in figure.axes[0].lines if line.get_gid()]
+
+
 KINDS = {
     "trajectory": (lambda s, f, units: plot.trajectory(case(), units=units), trajectory),
+    "mach": (lambda s, f, units: plot.mach(case(speed="1020"), units=units), mach),
     "range_vs_angle, energy": (
         lambda s, f, units: plot.range_vs_angle(s, second="impact_energy", units=units),
         range_curve("impact_energy", FOOT_POUND)),

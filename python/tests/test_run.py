@@ -3,6 +3,7 @@ the form converts them, and the errors that name what is wrong."""
 
 import json
 import math
+import re
 import subprocess
 import warnings
 
@@ -244,6 +245,12 @@ def test_every_output_names_a_drag_table_by_its_points(executable, tmp_path):
     assert fragtraj.table(**texts, flight="accurate", drag=rise).result.drag_digest == digest
     assert fragtraj.batch([texts], flight="accurate", drag=rise)["drag_digest"][0] == digest
     assert fragtraj.run(**texts, flight="accurate").drag_digest is None
+    by_file = fragtraj.run(**texts, flight="accurate", drag=tmp_path / "rise.csv")
+    assert (by_file.drag, by_file.drag_digest) == (str(tmp_path / "rise.csv"), digest)
+    assert by_file.range == result.range == record["range"]
+    (tmp_path / "bad.csv").write_text("mach,factor\n0,1\n1,x\n")
+    with pytest.raises(ValueError, match=re.escape(f'drag: {tmp_path}/bad.csv:3: factor "x" is not a number')):
+        fragtraj.run(**texts, flight="accurate", drag=str(tmp_path / "bad.csv"))
 
     description = {"seed": 1, "rings": {"width": 10, "to": 1000}, "mass": {"fixed": 0.01},
                    "speed": {"fixed": 1000}, "elevation": {"fixed": 10},

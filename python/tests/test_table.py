@@ -32,7 +32,8 @@ def test_vacuum_path_is_the_parabola(speed, angle, step):
 def test_rows_are_the_runs_steps():
     rows, result = fragtraj.table(**case())
     assert rows.dtype.names == ("step_number", "x", "y", "t", "u", "p", "path_speed",
-                                "path_angle", "ground_x", "cross_deflection", "mark")
+                                "path_angle", "ground_x", "cross_deflection", "mark", "mach")
+    assert np.isnan(rows["mach"]).all()  # the accurate flight's alone
     assert all(rows.dtype[name] == np.float32
                for name in ("x", "y", "t", "u", "p", "path_speed", "ground_x"))
     assert list(rows["step_number"]) == list(range(1, result.steps + 1))

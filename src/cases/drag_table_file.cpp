@@ -36,4 +36,13 @@ DragTableColumns readDragTableCsv(const std::string& path, std::size_t maxPoints
   return table;
 }
 
+std::shared_ptr<const flight::MachDragTable> readDragTable(const std::string& path) {
+  DragTableColumns columns = readDragTableCsv(path, flight::maxMachDragPoints);
+  const std::string name = printableText(path);
+  std::vector<std::string> labels;
+  for (const long line : columns.lines) labels.push_back(name + ":" + std::to_string(line));
+  return std::make_shared<const flight::MachDragTable>(std::move(columns.mach), std::move(columns.factor),
+                                                       std::move(labels), name);
+}
+
 }  // namespace fragtraj

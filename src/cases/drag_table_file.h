@@ -4,8 +4,11 @@
 // its line.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "flight/mach_drag_table.h"
 
 namespace fragtraj {
 
@@ -18,5 +21,10 @@ struct DragTableColumns {
 // cell that is not a number; the points' order and values are the table's to check.
 // More than MAX_POINTS points are refused as they come.
 DragTableColumns readDragTableCsv(const std::string& path, std::size_t maxPoints);
+
+// The table of the CSV file PATH, its points named by their lines
+// ("drag.csv:4: mach") and the table by PATH as given, made printable. Throws
+// CaseInputError for the file, flight::MachDragError for its points.
+std::shared_ptr<const flight::MachDragTable> readDragTable(const std::string& path);
 
 }  // namespace fragtraj

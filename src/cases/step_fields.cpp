@@ -1,6 +1,8 @@
 // The step row's table: one line per field.
 #include "cases/step_fields.h"
 
+#include <cmath>
+
 #include "model/equations_of_motion.h"
 #include "model/results.h"
 
@@ -56,6 +58,11 @@ const FieldTable<StepRow>& stepRowFields() {
          if (r.vertex) return std::string_view("vertex");
          if (r.last) return std::string_view("last");
          return absent;
+       }},
+      {{"mach", double_, "the accurate flight's Mach number: the speed through the air over the speed of sound at the height (where its drag table is read); empty for the calculator"},
+       [](const StepRow& r) -> FieldValue {
+         if (r.point == nullptr || !std::isfinite(r.point->mach)) return absent;
+         return r.point->mach;
        }},
   }};
   return table;

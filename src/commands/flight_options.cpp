@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "base/message_text.h"
 #include "cases/drag_table_file.h"
 #include "commands/option_checks.h"
 #include "records/command_errors.h"
@@ -56,12 +55,8 @@ std::shared_ptr<const flight::MachDragTable> dragTableOf(const FlightOptions& op
   if (chosenFlight(options) != Flight::accurate)
     throw UsageError("--drag", "--flight accurate with it (the calculator's flight keeps its constant drag law)",
                      options.drag);
-  DragTableColumns columns = readDragTableCsv(options.drag, flight::maxMachDragPoints);
-  std::vector<std::string> labels;
-  for (const long line : columns.lines) labels.push_back(printableText(options.drag) + ":" + std::to_string(line));
   try {
-    return std::make_shared<const flight::MachDragTable>(std::move(columns.mach), std::move(columns.factor),
-                                                         std::move(labels), printableText(options.drag));
+    return readDragTable(options.drag);
   } catch (const flight::MachDragError& error) {
     throw InputError(error.what());
   }

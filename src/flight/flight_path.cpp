@@ -1,6 +1,7 @@
 #include "flight/flight_path.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace fragtraj::flight {
@@ -48,6 +49,8 @@ PathPoint FlightPath::point(double t, const PathState& s) const {
   p.airAngle = std::atan2(s[3], s[2]) * 180 / std::numbers::pi;
   p.groundSpeed = std::hypot(s[2] * headingAlong_ + launch_.rangeWind,
                              s[2] * headingAcross_ + launch_.crossWind, s[3]);
+  const double sound = forces_.speedOfSound(p.y);
+  p.mach = sound > 0 ? p.airSpeed / sound : std::numeric_limits<double>::quiet_NaN();
   return p;
 }
 

@@ -27,6 +27,9 @@ struct PathPoint {
   double airSpeed = 0;     // speed through the air, m/s
   double airAngle = 0;     // the path's angle through the air, degrees; negative while falling
   double groundSpeed = 0;  // speed over the ground, m/s
+  // The air speed over the speed of sound at the height: what a drag table is
+  // read at. NaN above the air's top, where the model has no air.
+  double mach = 0;
 };
 
 // The equations of motion over time, and the ground points of their states.
