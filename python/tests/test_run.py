@@ -261,3 +261,13 @@ def test_every_output_names_a_drag_table_by_its_points(executable, tmp_path):
     assert f"drag by Mach number: 4 points from Mach 0 to 3, factors 1 to 2.25 (digest {digest})" in done.stderr
     summary = json.loads((tmp_path / "out" / "summary.json").read_text())
     assert summary["drag_digest"] == digest
+    # A zone names the table it flies: its own, or the description's.
+    description["zones"] = [{"elevation": [0, 20], "fragments_real": 5, "fragments_flown": 5},
+                            {"elevation": [20, 40], "fragments_real": 5, "fragments_flown": 5,
+                             "drag": {"mach": [0, 1], "factor": [1, 2]}}]
+    for key in ("fragments_real", "fragments_flown", "elevation"):
+        del description[key]
+    (tmp_path / "zones.json").write_text(json.dumps(description))
+    subprocess.run([executable, "field", "zones.json", "--quiet", "--out", "zones"], cwd=tmp_path, check=True)
+    summary = json.loads((tmp_path / "zones" / "summary.json").read_text())
+    assert [zone["drag_digest"] for zone in summary["zones"]] == [digest, _fnv1a64("mach,factor\n0,1\n1,2\n")]

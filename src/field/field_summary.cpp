@@ -253,7 +253,8 @@ const std::vector<SummaryMember>& summaryMembers() {
        gurneyJson},
       {{"zones", list,
         "with zones only: each zone's name, elevation and azimuth (from, to), fragments_real, fragments_flown, "
-        "weight, gurney and counts (with a hazards list, each criterion's counts in hazards)"},
+        "weight, gurney, drag_digest (its drag table's, as the field's) and counts (with a hazards list, each "
+        "criterion's counts in hazards)"},
        [](S s, C) { return s.description.zones.empty() ? Json(Json::value_t::discarded) : zonesJson(s.description, s.tally); }},
       {{"hazard", object, "energy_J, area_m2 and limit_per_m2: what counts as hazardous"}, hazardJson, true},
       {{"hfd", object, "the hazardous fragment distance by cells: distance, low, high and set_by"}, hfdByCells, true},

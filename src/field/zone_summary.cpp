@@ -39,7 +39,8 @@ Json zonesJson(const FieldDescription& description, const FieldTally& tally) {
            {"fragments_real", zone.fragmentsReal},
            {"fragments_flown", zone.fragmentsFlown},
            {"weight", zone.weight()},
-           {"gurney", gurneyOf(zone)}};
+           {"gurney", gurneyOf(zone)},
+           {"drag_digest", zone.machDrag ? Json(zone.machDrag->digest()) : Json(nullptr)}};
     const Json counts = zoneCountsJson(tally.zones[z], description.hazardsListed);
     if (description.hazardsListed) {
       j["counts"] = counts["counts"];
