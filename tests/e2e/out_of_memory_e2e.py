@@ -28,6 +28,14 @@ OUT_OF_MEMORY = "fragtraj: Critical Error: Out of memory\n"
 PARALLEL = 8
 
 
+def refused_by_the_loader(status, errors):
+    """The dynamic loader gave up before the program began: it says either
+    that a library could not be loaded or, short of memory for its own
+    tables, just "out of memory"."""
+    return status == 127 and ("error while loading shared libraries" in errors
+                              or errors == "out of memory\n")
+
+
 def entries(values):
     return "".join(v + "\n" for v in values)
 
@@ -190,8 +198,8 @@ class AddressSpaceLimit(unittest.TestCase):
         critical = 0
         for limit, status, output, errors in ends:
             with self.subTest(limit=limit):
-                if status == 127 and "error while loading shared libraries" in errors:
-                    continue  # the dynamic loader refused before the program began
+                if refused_by_the_loader(status, errors):
+                    continue
                 if status == 0:
                     self.assertEqual((output, errors), (expected_output, ""))
                     continue
@@ -224,7 +232,7 @@ class AddressSpaceLimit(unittest.TestCase):
         short = 0
         for limit, status, errors in ends:
             with self.subTest(limit=limit):
-                if status == 127 and "error while loading shared libraries" in errors:
+                if refused_by_the_loader(status, errors):
                     continue
                 if status == 0:
                     self.assertEqual(errors, "")
