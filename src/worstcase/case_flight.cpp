@@ -15,8 +15,8 @@ const std::size_t launchYEntry = *entryIndex("launch_y");
 
 // Adds the accurate flight's path to an envelope. An accepted step is long
 // (a few hundred make a flight) and the path curves within it, so each step
-// is followed on the dense output at no more than a bin's width of ground
-// distance, and through its vertex, where the path is highest.
+// is followed on the dense output in pieces no longer than a bin across and
+// up, and through its vertex, where the path is highest.
 class AccurateEnvelopeObserver final : public flight::PathObserver {
  public:
   explicit AccurateEnvelopeObserver(SafetyEnvelope& envelope) : envelope_(envelope) {}
@@ -39,13 +39,16 @@ class AccurateEnvelopeObserver final : public flight::PathObserver {
     double x, y;
   };
 
-  // The path from time FROM to UNTIL in pieces no wider than a bin.
+  // The path from time FROM to UNTIL in pieces no longer than a bin, across
+  // and up: where it falls steeply, or a head wind turns its ground track
+  // back, a piece a bin wide would cut its corner.
   void followUntil(const flight::StepSpan& span, double from, double until) {
     if (!(until > from)) return;
+    const flight::PathPoint start = span.at(from);
     const flight::PathPoint end = span.at(until);
-    const double width = std::fabs(end.x - span.at(from).x);
+    const double length = std::fabs(end.x - start.x) + std::fabs(end.y - start.y);
     const double pieces =
-        std::clamp(std::ceil(width / envelope_.binWidth()), 1.0, static_cast<double>(maxPiecesPerStep));
+        std::clamp(std::ceil(length / envelope_.binWidth()), 1.0, static_cast<double>(maxPiecesPerStep));
     const long count = static_cast<long>(pieces);
     for (long k = 1; k <= count; ++k) {
       const bool landing = k == count && span.landing() && until == span.endTime();
