@@ -9,7 +9,7 @@ import csv
 import json
 import math
 
-MAX_DESCRIPTION_BYTES = 1 << 20  # a field description, as the executable reads one
+MAX_DESCRIPTION_BYTES = 32 << 20  # a field description, as the executable reads one
 MAX_SUMMARY_BYTES = 64 << 20     # a summary: the description and a few figures per criterion
 MAX_MAP_BYTES = 1 << 30          # a rings.geojson: a polygon of some 2 kB per cell
 MAX_LINE_CHARACTERS = 1 << 20    # a line of a record file, as the executable's readers take

@@ -125,8 +125,9 @@ std::uint64_t wholeNumber(const nlohmann::json& value, const std::string& path, 
 // Throws FieldDescriptionError for the first fault found.
 FieldDescription parseFieldDescription(const nlohmann::json& given);
 
-// The largest description a field reads.
-inline constexpr std::size_t maxDescriptionBytes = std::size_t{1} << 20;
+// The largest description a field reads: room for its most measured
+// fragments (or places) given in place, as a file of them becomes.
+inline constexpr std::size_t maxDescriptionBytes = std::size_t{32} << 20;
 
 // The JSON of a description's TEXT; throws FieldDescriptionError for text that is not
 // JSON (with its line and column), nested or wide past the JSON limits, with a

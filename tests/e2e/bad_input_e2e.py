@@ -132,7 +132,7 @@ class BadInput(unittest.TestCase):
              "--range: expected a distance in m"),
             ("field /dev/zero", ["field", "/dev/zero"], 2, "/dev/zero: not a field description"),
             ("field a FIFO of 64 MB of blanks", ["field", self.fifo("blanks", b" " * 65536, 64 << 20)], 2,
-             "blanks: larger than 1048576 bytes, the most a field description may hold"),
+             "blanks: larger than 33554432 bytes, the most a field description may hold"),
             ("field 1e999", ["field", self.write("f1.json", '{"fragments_real": 1e999}')], 2,
              "f1.json: fragments_real: a number out of range: 1e999"),
             ("field 40 000 [ in note", ["field", self.write("f2.json", '{"note": ' + "[" * 40000)], 2,
