@@ -11,6 +11,7 @@ from dataclasses import dataclass, field
 
 from . import _description_keys as keys
 from . import units as _units
+from ._number_text import length_text, whole_text
 from ._plot_data import numbers
 from ._report_inputs import ReportInputError, read_folder, read_map
 
@@ -67,20 +68,6 @@ class Report:
 
 # --- numbers as shown -------------------------------------------------------
 
-def _grouped(text):
-    """Thousands apart by thin spaces that do not break a line."""
-    return text.replace(",", "\u202f")
-
-
-def whole_text(value):
-    return _grouped(f"{value:,.0f}")
-
-
-def metres_text(value):
-    value = float(value)
-    return whole_text(value) if value == round(value) else _grouped(f"{value:,.1f}")
-
-
 def density_text(value):
     """Three significant digits; small ones as a power of ten."""
     value = float(value)
@@ -113,7 +100,7 @@ def _at(summary, path):
     return value
 
 
-def _summary_figure(summary, path, shown=metres_text, per_unit=1.0):
+def _summary_figure(summary, path, shown=length_text, per_unit=1.0):
     value = _at(summary, path)
     if value is None:
         return "—"
@@ -137,12 +124,12 @@ class Units:
 
     def length(self, metres):
         """A length's text in these units."""
-        return metres_text(float(metres) / self.length_per_unit)
+        return length_text(float(metres) / self.length_per_unit)
 
     def figure(self, summary, path, quantity="length"):
         per_unit = {"length": self.length_per_unit, "area": self.area_per_unit,
                     "energy": self.energy_per_unit, "density": 1 / self.area_per_unit}[quantity]
-        shown = {"length": metres_text, "density": density_text}.get(quantity, self._plain)
+        shown = {"length": length_text, "density": density_text}.get(quantity, self._plain)
         return _summary_figure(summary, path, shown, per_unit)
 
     def _plain(self, value):
@@ -189,7 +176,7 @@ class Criterion:
     path: str
     rows: list
 
-    def figure(self, summary, member, shown=metres_text):
+    def figure(self, summary, member, shown=length_text):
         return _summary_figure(summary, self.path + member, shown)
 
     def shown(self, summary, member, u, quantity="length"):

@@ -5,12 +5,14 @@ unit. The program's ``--units us`` texts are these.
 
 >>> from fragtraj import units
 >>> units.length(50, "us")
-'164.042 ft'
+'164.0 ft'
 >>> units.energy(58 * units.JOULES_PER_FOOT_POUND, "us")
 '58 ft·lbf'
 """
 
 import math
+
+from ._number_text import length_text
 
 SYSTEMS = ("si", "us")
 
@@ -87,7 +89,13 @@ def _with_unit(quantity):
     return text
 
 
-length = _with_unit("length")
+def length(si, units="si"):
+    """A length given in metres as a text in UNITS with its unit, as a person
+    reads it: whole when it is whole, else to a tenth, the thousands apart by
+    a narrow no-break space ("1\u202f364.3 m")."""
+    return f"{length_text(value(si, 'length', units))} {unit('length', units)}"
+
+
 area = _with_unit("area")
 energy = _with_unit("energy")
 mass = _with_unit("mass")

@@ -234,7 +234,9 @@ def test_field_map_in_us_customary_units(field_outputs):
     si = plot.field_map(summary, str(field_outputs / "rings.csv")).axes[0]
     us = plot.field_map(summary, str(field_outputs / "rings.csv"), units="us").axes[0]
     hfd_ft = summary["hfd"]["distance"] / 0.3048
-    shown = f"{round(hfd_ft, 1):g}" if hfd_ft < 100 else f"{round(hfd_ft):,}".replace(",", "\u2009")
+    # To a tenth of a foot, as the report's text says it; thousands apart by U+202F.
+    shown = f"{hfd_ft:,.0f}" if hfd_ft == round(hfd_ft) else f"{hfd_ft:,.1f}"
+    shown = shown.replace(",", "\u202f")
     assert us.get_title().startswith(f"Hazardous fragment distance {shown} ft (95 %: ")
     assert us.get_xlabel() == "east of the source [ft]"
     # The geometry stays in metres; the ticks fall on round feet and say them.
@@ -384,7 +386,7 @@ def test_field_map_shows_the_hazard_by_default(field_outputs, change, extent, ex
     (entry,) = [t.get_text() for t in key.get_texts() if t.get_text().startswith("farthest")]
     assert entry.endswith("beyond the map") == (summary["max_distance"] > expected)
     assert key.get_title().get_gid() == "key_figures"
-    figures = key.get_title().get_text().replace("\u2009", "")
+    figures = key.get_title().get_text().replace("\u202f", "")
     assert f"{summary['counts']['hazardous']} of" in figures
 
 

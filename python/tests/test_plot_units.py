@@ -120,7 +120,9 @@ def test_us_texts_name_the_converted_figures(search, field_outputs):
                                   str(field_outputs / "rings.csv"), units="us").axes[0]
     labels = [line.get_label() for line in density.lines]
     assert f"limit: one per {55.7 / SQUARE_FOOT:g} ft²" in labels
-    assert f"HFD {summary['hfd']['distance'] / FOOT:g} ft" in labels
+    hfd = summary['hfd']['distance'] / FOOT  # a length as the report says it: to a tenth unless whole
+    shown = (f"{hfd:,.0f}" if hfd == round(hfd) else f"{hfd:,.1f}").replace(",", "\u202f")
+    assert f"HFD {shown} ft" in labels
     with pytest.raises(ValueError, match="units must be 'si' or 'us'"):
         plot.trajectory(case(), units="imperial")
 

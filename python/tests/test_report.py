@@ -373,6 +373,25 @@ def test_a_report_in_us_customary_units(executable, field, tmp_path):
     assert "<!-- hazardous fragments per ft² -->" in text and "per m²" not in text
 
 
+@pytest.mark.parametrize("units, metres_per_unit, unit", [("si", 1, "m"), ("us", 0.3048, "ft")])
+def test_the_hfd_reads_alike_in_the_text_and_in_the_maps_key(executable, one_field, tmp_path,
+                                                             units, metres_per_unit, unit):
+    # The page said "164.0 ft" where its map's key said "164 ft": one text now, whole when
+    # whole and else to a tenth, the thousands apart by U+202F.
+    folder, summary, _ = one_field
+    done = report(executable, folder, "-o", tmp_path / "report.html", "--units", units)
+    assert done.returncode == 0, done.stderr
+    text = (tmp_path / "report.html").read_text()
+    shown = {key: words for key, _, words, _ in _Page(text).figures}
+    hfd, low, high = (shown[f"summary:hfd/{end}"] for end in ("distance", "low", "high"))
+    value = summary["hfd"]["distance"] / metres_per_unit
+    assert hfd == (f"{value:,.0f}" if value == round(value) else f"{value:,.1f}").replace(",", "\u202f")
+    # The map's texts, kept beside their outlines.
+    assert f"<!-- HFD {hfd} {unit} -->" in text
+    assert f"<!-- 95 % interval of the HFD {low}–{high} {unit} -->" in text
+    assert f"<!-- Hazardous fragment distance {hfd} {unit} (95 %: {low}–{high} {unit}) -->" in text
+
+
 def test_a_criterion_given_in_feet_is_an_assumption_given(executable, tmp_path):
     # Without its words the report took the criterion for one left at its default.
     folder = _fly(executable, tmp_path, {**FIELD_DESCRIPTION, "title": TITLE,

@@ -95,7 +95,9 @@ def test_the_map_layer_in_us_customary_units(rings_geojson):
     si = plot.rings_map(str(rings_geojson)).axes[0]
     us = plot.rings_map(str(rings_geojson), units="us").axes[0]
     feet = hfd / 0.3048
-    shown = f"{round(feet, 1):g}" if feet < 100 else f"{round(feet):,}".replace(",", "\u2009")
+    # To a tenth of a foot, as the report's text says it; thousands apart by U+202F.
+    shown = f"{feet:,.0f}" if feet == round(feet) else f"{feet:,.1f}"
+    shown = shown.replace(",", "\u202f")
     assert us.get_title().startswith(f"HFD {shown} ft (95 %: ")
     assert np.allclose(collection_by_gid(us, "density").get_array(),
                        collection_by_gid(si, "density").get_array() * 0.09290304)
@@ -103,4 +105,4 @@ def test_the_map_layer_in_us_customary_units(rings_geojson):
     assert np.array_equal(collection_by_gid(us, "cells").get_paths()[5].vertices,
                           collection_by_gid(si, "cells").get_paths()[5].vertices)
     (bar_text,) = [t.get_text() for t in us.texts if t.get_text().endswith(" ft")]
-    assert float(bar_text[:-3].replace("\u2009", "")) in {k * 10 ** e for k in (1, 2, 5) for e in range(5)}
+    assert float(bar_text[:-3].replace("\u202f", "")) in {k * 10 ** e for k in (1, 2, 5) for e in range(5)}

@@ -20,8 +20,10 @@ def test_the_definitions_and_the_published_criterion():
 
 
 @pytest.mark.parametrize("text, expected", [
-    (units.length(50, "us"), "164.042 ft"), (units.length(50, "si"), "50 m"),
-    (units.length(1e7, "us"), "32808399 ft"), (units.energy(79, "us"), "58.2674 ft·lbf"),
+    # A length whole when whole, else to a tenth; the thousands apart by U+202F.
+    (units.length(50, "us"), "164.0 ft"), (units.length(50, "si"), "50 m"),
+    (units.length(1364.3, "si"), "1\u202f364.3 m"), (units.length(0.3048 * 3, "us"), "3 ft"),
+    (units.length(1e7, "us"), "32\u202f808\u202f399.0 ft"), (units.energy(79, "us"), "58.2674 ft·lbf"),
     (units.area(55.7, "us"), "599.55 ft²"), (units.mass(0.45359237, "us"), "1 lb"),
     (units.speed(0.3048 * 1000, "us"), "1000 ft/s"), (units.energy(79, "si"), "79 J"),
 ])

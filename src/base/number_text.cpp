@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -106,6 +107,19 @@ std::string significantText(double value, int digits) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*g", digits, value);
   return text;
+}
+
+std::string groupedText(double value) {
+  const std::string plain = fixedText(value, value == std::round(value) ? 0 : 1);
+  const std::size_t first = plain.find_first_of("0123456789");
+  if (first == std::string::npos) return plain;  // inf, nan
+  const std::size_t end = std::min(plain.find('.'), plain.size());
+  std::string grouped = plain.substr(0, first);
+  for (std::size_t i = first; i < end; ++i) {
+    if (i > first && (end - i) % 3 == 0) grouped += "\u202F";
+    grouped += plain[i];
+  }
+  return grouped + plain.substr(end);
 }
 
 std::string entryText(float value) {

@@ -20,6 +20,11 @@ std::string shortestText(double value);
 // of the checks' notes.
 std::string fixedText(double value, int decimals);
 std::string significantText(double value, int digits = 3);
+// A figure for a person to read (a length in its unit): whole when it is
+// whole ("340"), else to a tenth ("1 364.3"), the thousands apart by a narrow
+// no-break space (U+202F), which no line breaks at. The package's report and
+// pictures write their lengths by the same rule.
+std::string groupedText(double value);
 // A text the form's checker (checkEntry) reads back to VALUE bit for bit:
 // the shortest decimal when the checker takes it, else the same digits in the
 // checker's scientific form (no leading zero in the exponent), else those

@@ -33,7 +33,11 @@ std::optional<Units> unitsNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string lengthNumber(double metres, Units units) { return figure(metres, metresPerFoot, units); }
+std::string speedNumber(double metresPerSecond, Units units) { return figure(metresPerSecond, metresPerFoot, units); }
+
+std::string lengthNumber(double metres, Units units) {
+  return groupedText(units == Units::si ? metres : metres / metresPerFoot);
+}
 
 std::string lengthText(double metres, Units units) {
   return lengthNumber(metres, units) + (units == Units::si ? " m" : " ft");
@@ -45,13 +49,6 @@ std::string energyText(double joules, Units units) {
 
 std::string areaText(double squareMetres, Units units) {
   return figure(squareMetres, squareMetresPerSquareFoot, units) + (units == Units::si ? " m²" : " ft²");
-}
-
-std::string lengthTenths(double metres, Units units) {
-  char text[64];
-  const bool si = units == Units::si;
-  std::snprintf(text, sizeof text, "%.1f %s", si ? metres : metres / metresPerFoot, si ? "m" : "ft");
-  return text;
 }
 
 }  // namespace fragtraj

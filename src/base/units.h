@@ -21,17 +21,17 @@ inline constexpr double joulesPerFootPound = 1.3558179483314004;
 // "si" or "us"; nothing for any other name.
 std::optional<Units> unitsNamed(std::string_view name);
 
-// A length, energy or area given in SI, as a text in UNITS with its
-// unit: "50 m", "164.042 ft". SI figures are their shortest text; converted
-// figures carry six significant digits, which keeps what the SI figure says
-// and drops the conversion's last-bit noise (58 ft·lbf back from joules
-// reads 58).
-std::string lengthText(double metres, Units units);
+// An energy or area given in SI, as a text in UNITS with its unit: "79 J",
+// "58 ft·lbf". SI figures are their shortest text; converted figures carry
+// six significant digits, which keeps what the SI figure says and drops the
+// conversion's last-bit noise (58 ft·lbf back from joules reads 58).
 std::string energyText(double joules, Units units);
 std::string areaText(double squareMetres, Units units);
-// The number alone, without its unit.
+// A speed given in m/s, in m/s or ft/s by the same rule, without its unit.
+std::string speedNumber(double metresPerSecond, Units units);
+// A length given in metres as a person reads it in UNITS (groupedText):
+// "340 m", "1 364.3 m", "164.0 ft"; and the number alone.
+std::string lengthText(double metres, Units units);
 std::string lengthNumber(double metres, Units units);
-// A length to a tenth of its unit: "1364.3 m", "4476.0 ft".
-std::string lengthTenths(double metres, Units units);
 
 }  // namespace fragtraj

@@ -1,6 +1,5 @@
-// Plain sentences with their units; the figures are summary.json's, in SI as
-// their shortest text (the farthest fragment to a tenth of a metre), or
-// converted to US customary units.
+// Plain sentences with their units; the figures are summary.json's, in SI or
+// converted to US customary units, the lengths as the report writes them.
 #include "field/summary_text.h"
 
 #include <algorithm>
@@ -44,9 +43,9 @@ std::string gurneyLine(const GurneySpeed& g, Units units) {
   char speed[64];
   std::snprintf(speed, sizeof speed, "%.1f", g.speed * perSecond);
   std::string line = std::string("initial speed ") + speed + unit;
-  if (g.sd > 0) line += ", sd " + lengthNumber(g.sd, units) + unit;
+  if (g.sd > 0) line += ", sd " + speedNumber(g.sd, units) + unit;
   return line + " (Gurney: " + std::string(gurneyShapeName(g.shape)) + ", C/M " + shortestText(g.chargeToMetal) +
-         ", √(2E) " + lengthNumber(g.constant, units) + unit + ")\n";
+         ", √(2E) " + speedNumber(g.constant, units) + unit + ")\n";
 }
 
 // "HFD people: 340 m, 95 % interval 330 to 350 m (≥ 79 J, one per 55.7 m²)"
@@ -106,7 +105,7 @@ std::string worstPlaceLines(const SummarySource& source, const CriterionFigures&
   if (worst) {
     char people[64];
     std::snprintf(people, sizeof people, "%.2g", worstRisk.expected);
-    lines += "  worst place: " + terminalText(worst->name) + ", " + lengthTenths(worst->distance, units) + " at " +
+    lines += "  worst place: " + terminalText(worst->name) + ", " + lengthText(worst->distance, units) + " at " +
              shortestText(std::round(worst->bearingDeg * 10) / 10) + "°: a person there struck with " +
              percent(worstRisk.p) + " (95 % " + percent(worstRisk.pLow) + " to " + percent(worstRisk.pHigh) + "), " +
              people + " of " + shortestText(worst->people) + " expected struck\n";
@@ -130,7 +129,7 @@ std::string summaryText(const SummarySource& source, Units units) {
       text += riskLine(source, criterion, units) + worstPlaceLines(source, criterion, units);
   }
   if (source.tally.hasMaxDistance)
-    text += "farthest placed fragment: " + lengthTenths(source.tally.maxDistance, units) + "\n";
+    text += "farthest placed fragment: " + lengthText(source.tally.maxDistance, units) + "\n";
   for (const std::string& warning : summaryWarnings(source)) text += "warning: " + terminalText(warning) + "\n";
   return text;
 }

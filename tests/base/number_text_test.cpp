@@ -64,6 +64,27 @@ TEST(RecordNumbers, NonFiniteAreStringsInJson) {
   EXPECT_EQ(out, "\"inf\",\"-inf\",\"nan\",1.5");
 }
 
+// The gap between the thousands is U+202F, a narrow no-break space.
+#define GAP "\u202F"
+
+TEST(GroupedText, WholeOrToATenthWithTheThousandsApart) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {340, "340"},          {999, "999"},
+      {1000, "1" GAP "000"}, {1364.3, "1" GAP "364.3"},
+      {1364.25, "1" GAP "364.2"},   // an exact half rounds to even
+      {999.96, "1" GAP "000.0"},    // the carry makes a fourth digit: grouped after rounding
+      {0.04, "0.0"},         {-1234.5, "-1" GAP "234.5"},
+      {1e6, "1" GAP "000" GAP "000"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(groupedText(c.value), c.text) << c.value;
+}
+
+#undef GAP
+
 TEST(RecordCsv, FieldsQuotedOnlyWhenNeeded) {
   const struct {
     const char* text;

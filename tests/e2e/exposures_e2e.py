@@ -100,7 +100,7 @@ class Exposures(unittest.TestCase):
         far = self.summary["exposures"][2]
         self.assertFalse(far["in_rings"])
         self.assertIsNone(far["p_struck"])
-        self.assertIn("  1 place lies beyond the rings (1500 m): no figure for it\n", self.text)
+        self.assertIn("  1 place lies beyond the rings (1\u202f500 m): no figure for it\n", self.text)
         self.assertRegex(self.text, r"\n  worst place: at the HFD, \S+ m at \S+°: a person there struck with ")
 
     def test_a_file_of_places_beside_the_description_is_read_and_carried(self):

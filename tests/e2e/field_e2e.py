@@ -31,6 +31,15 @@ FIELD = {
 }
 
 
+# Lengths as a person reads them: whole when whole, else to a tenth; the
+# thousands apart by a narrow no-break space.
+GAP = "\u202f"
+
+
+def length(metres):
+    return (f"{metres:,.0f}" if metres == round(metres) else f"{metres:,.1f}").replace(",", GAP)
+
+
 def run(*args, cwd=None):
     return subprocess.run([PROGRAM, *args], capture_output=True, timeout=600, cwd=cwd)
 
@@ -256,19 +265,19 @@ class SummaryOnScreen(InFolder):
             unresolved = f", {counts['unresolved']} unresolved" if counts["unresolved"] else ""
             return "".join([
                 f"{counts['flown']} fragments flown by the accurate flight, {placed} placed{unresolved}\n",
-                f"HFD {hfd['distance']:g} m, 95 % interval {hfd['low']:g} to {hfd['high']:g} m"
+                f"HFD {length(hfd['distance'])} m, 95 % interval {length(hfd['low'])} to {length(hfd['high'])} m"
                 " (≥ 79 J, one per 55.7 m²)\n",
-                f"  set by ring {at['ring_inner']:g} to {at['ring_outer']:g} m, sector {at['sector']}"
+                f"  set by ring {length(at['ring_inner'])} to {length(at['ring_outer'])} m, sector {at['sector']}"
                 f" ({sector:g} to {sector + 45:g}°): {at['hazardous_flown']} hazardous fragment"
                 f"{'' if at['hazardous_flown'] == 1 else 's'} flown there\n",
                 f"  {counts['hazardous']} hazardous fragments placed\n",
-                f"farthest placed fragment: {summary['max_distance']:.1f} m\n",
+                f"farthest placed fragment: {length(summary['max_distance'])} m\n",
                 *(f"warning: {w}\n" for w in summary["warnings"]),
             ])
 
         warned = (
             "60 fragments flown by the calculator, 60 placed\n"
-            "HFD 850 m, 95 % interval 0 to 1000 m (≥ 79 J, one per 55.7 m²)\n"
+            f"HFD 850 m, 95 % interval 0 to 1{GAP}000 m (≥ 79 J, one per 55.7 m²)\n"
             "  set by ring 800 to 850 m, sector 1 (90 to 180°): 1 hazardous fragment flown there\n"
             "  21 hazardous fragments placed\n"
             "farthest placed fragment: 827.5 m\n"
@@ -278,7 +287,7 @@ class SummaryOnScreen(InFolder):
         walker = "Fu\u00dfg\u00e4nger"
         named = (
             "60 fragments flown by the calculator, 60 placed\n"
-            "HFD Fußgänger: 700 m, 95 % interval 0 to 1000 m (≥ 79 J, one per 20 m²)\n"
+            f"HFD Fußgänger: 700 m, 95 % interval 0 to 1{GAP}000 m (≥ 79 J, one per 20 m²)\n"
             "  set by ring 650 to 700 m, sector 0 (0 to 90°): 2 hazardous fragments flown there\n"
             "  21 hazardous fragments placed\n"
             "HFD cars: 0 m, 95 % interval 0 to 800 m (≥ 500 J, one per 10 m²)\n"
@@ -321,12 +330,13 @@ class SummaryOnScreen(InFolder):
         us = self.told("field", path, "--units", "us")
         self.assertEqual((self.read("field", "summary.json"), self.read("field", "rings.csv")), si_files)
 
+        si, us = si.replace(GAP, ""), us.replace(GAP, "")
         hfd_m = [float(x) for x in re.match(r"HFD ([0-9.]+) m, 95 % interval ([0-9.]+) to ([0-9.]+) m",
                                              si.splitlines()[1]).groups()]
         hfd_ft = [float(x) for x in re.match(r"HFD ([0-9.]+) ft, 95 % interval ([0-9.]+) to ([0-9.]+) ft",
                                               us.splitlines()[1]).groups()]
         for metres, feet in zip(hfd_m, hfd_ft):
-            self.assertAlmostEqual(feet, metres / 0.3048, delta=5e-6 * max(feet, 1))
+            self.assertAlmostEqual(feet, metres / 0.3048, delta=0.05)  # to a tenth of a foot
         self.assertIn("(≥ 58.2674 ft·lbf, one per 599.55 ft²)", us)  # 79 J and 55.7 m²
         farthest_m = float(re.search(r"farthest placed fragment: ([0-9.]+) m", si).group(1))
         farthest_ft = float(re.search(r"farthest placed fragment: ([0-9.]+) ft", us).group(1))

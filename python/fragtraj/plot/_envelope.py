@@ -10,7 +10,8 @@ from .._plot_data import PlotInputError
 from .._worstcase import MaxRangeResult, maxrange
 from .. import units as _units
 from ._style import COLOURS, _figure, _side, _mark
-from ._texts import _metres, _in
+from .._number_text import length_text
+from ._texts import _in
 
 
 G = 9.80665  # m/s², the gravity of the vacuum parabola
@@ -136,8 +137,8 @@ def _draw_vacuum(ax, search, x, y, units="si"):
     x0, reach, top = (float(_in(value, "length", units)) for value in (x0, reach, top))
     span = (x0, x0 + reach)
     unit = _units.unit("length", units)
-    _mark(ax, x0, top, f"highest {_metres(top)} {unit}", COLOURS[1], (0, 8), _side(x0, *span))
-    _mark(ax, x0 + reach, 0.0, f"farthest {_metres(reach)} {unit}", COLOURS[1], (0, 6),
+    _mark(ax, x0, top, f"highest {length_text(top)} {unit}", COLOURS[1], (0, 8), _side(x0, *span))
+    _mark(ax, x0 + reach, 0.0, f"farthest {length_text(reach)} {unit}", COLOURS[1], (0, 6),
           _side(x0 + reach, *span))
     _ground_frame(ax, units)
     ax.set_ylim(top=top * 1.12)

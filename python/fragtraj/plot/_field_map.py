@@ -9,7 +9,8 @@ from .. import _plot_data as data
 from .._plot_data import PlotInputError
 from .. import units as _units
 from ._style import _axes, _legend_below, _tick_size
-from ._texts import _whole, _length, _area_text
+from .._number_text import whole_text
+from ._texts import _length, _area_text
 from ._density import (_MAP_SIZE, _EMPTY_COLOUR, _HFD_COLOUR, _KEY_COLUMNS, _KEY_LINE,
                        _density_colours, _density_norm, _density_bar, _draw_places)
 
@@ -103,11 +104,11 @@ def _field_figures(summary, units="si"):
     if "hazardous" in counts and "flown" in counts:
         energy = _criterion(summary)[0]
         energy = f"{energy:g} J" if units == "si" else _units.energy(energy, units)
-        line = (f"{_whole(counts['hazardous'])} of {_whole(counts['flown'])} flown fragments "
+        line = (f"{whole_text(counts['hazardous'])} of {whole_text(counts['flown'])} flown fragments "
                 f"land with at least {energy}")
         real = _real_hazardous(summary, counts)
         if real is not None and "fragments_real" in summary:
-            line += f": about {_whole(real)} of the {_whole(summary['fragments_real'])} real ones"
+            line += f": about {whole_text(real)} of the {whole_text(summary['fragments_real'])} real ones"
         lines.append(line)
     whole = summary.get("hfd_whole_rings", {}).get("distance")
     if whole is not None:

@@ -77,10 +77,10 @@ def hazard_density(summary, rings=None, *, sectors="all", hazard=None, title=Non
     _draw_line(ax, cells, rows, _WORST_COLOUR, 2.0, 1.0, label)
     ax.axhline(limit, color=_LIMIT_COLOUR, linewidth=1.6, linestyle=(0, (6, 3)),
                label=f"limit: one per {_units.value(area, 'area', units):g} {_units.unit('area', units)}")
-    distance = _units.value((summary.get("hfd") or {}).get("distance") or 0, "length", units)
-    if distance > 0:
-        ax.axvline(distance, color=_HFD_COLOUR, linewidth=1.4,
-                   label=f"HFD {distance:g} {_units.unit('length', units)}")
+    hfd = (summary.get("hfd") or {}).get("distance") or 0
+    if hfd > 0:
+        ax.axvline(_units.value(hfd, "length", units), color=_HFD_COLOUR, linewidth=1.4,
+                   label=f"HFD {_units.length(hfd, units)}")
     ax.set_xscale("log")
     ax.set_yscale("log")
     ax.set_xlim(_edges(cells, rows)[0], float(np.max(cells["outer"])))

@@ -8,7 +8,8 @@ from matplotlib.ticker import MaxNLocator
 from .._plot_data import PlotInputError
 from .. import units as _units
 from ._style import _axes, _legend_below
-from ._texts import _metres, _length
+from .._number_text import length_text
+from ._texts import _length
 from ._density import (_MAP_SIZE, _EMPTY_COLOUR, _HFD_COLOUR, _KEY_COLUMNS, _density_colours,
                        _density_norm, _density_bar, _draw_places)
 from ._field_map import _Hfd, _interval
@@ -245,7 +246,7 @@ def _scale_bar(ax, layer, units="si"):
     x, y = low + 0.06 * (high - low), y0 + 0.06 * (y1 - y0)
     ax.plot([x, x + length * per_unit], [y, y], color="black", linewidth=3,
             solid_capstyle="butt", zorder=7)
-    ax.annotate(f"{_metres(length)} {_units.unit('length', units)}", (x + length * per_unit / 2, y),
+    ax.annotate(f"{length_text(length)} {_units.unit('length', units)}", (x + length * per_unit / 2, y),
                 xytext=(0, 4),
                 textcoords="offset points", ha="center", va="bottom", fontsize=9, zorder=7,
                 bbox={"boxstyle": "round,pad=0.2", "fc": "white", "ec": "none", "alpha": 0.8})

@@ -1,27 +1,13 @@
-"""Numbers as the pictures print them, lengths and areas in SI or US customary units."""
+"""Numbers as the pictures print them, lengths and areas in SI or US customary
+units; counts and lengths as the report's text prints them."""
 
 
 import numpy as np
 
 from .. import units as _units
 
-
-def _whole(value):
-    """A count with thin spaces between the thousands."""
-    return f"{value:,.0f}".replace(",", "\u2009")
-
-
-def _metres(value):
-    return _whole(value) if value >= 100 else f"{value:g}"
-
-
-def _length(metres, units="si"):
-    """A length in UNITS with its unit, as the pictures' texts show it: whole
-    from 100 up; a converted one below that to a tenth."""
-    shown = _units.value(metres, "length", units)
-    if units != "si" and shown < 100:
-        shown = round(shown, 1)
-    return f"{_metres(shown)} {_units.unit('length', units)}"
+# A length in UNITS with its unit, as the report's text and the program show it.
+_length = _units.length
 
 
 def _in(values, quantity, units):
