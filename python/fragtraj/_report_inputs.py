@@ -201,10 +201,38 @@ def _check_percentiles(check, percentiles, none_placed):
             check.refuse(path, f"a bin that ends ({high:g}) before it begins ({low:g})")
 
 
-def _check_criterion(check, criterion, at):
+def _check_places(check, criterion, at):
+    """Each exposed place an object with its figures as numbers (null beyond
+    the rings), and each risk ring's level a chance with a distance: what the
+    report's table of places reads."""
     places = criterion.get("exposures")
     for k, place in enumerate(places if isinstance(places, list) else ()):
-        check.of_kind(place, "object", f"{at}exposures/{k}")
+        path = f"{at}exposures/{k}"
+        check.of_kind(place, "object", path)
+        check.text(check.member(place, "name", path + "/name"), path + "/name")
+        for name in ("distance", "bearing", "people"):
+            check.number(check.member(place, name, f"{path}/{name}"), f"{path}/{name}", least=0)
+        in_rings = check.member(place, "in_rings", path + "/in_rings")
+        if not isinstance(in_rings, bool):
+            check.refuse(path + "/in_rings", f"expected true or false, not {_shown(in_rings)}")
+        for name in ("p_struck", "p_struck_low", "p_struck_high", "expected_struck"):
+            check.number(check.member(place, name, f"{path}/{name}"), f"{path}/{name}", least=0,
+                         null=not in_rings)
+    risk = criterion.get("risk_rings")
+    if risk is None:
+        return
+    check.of_kind(risk, "object", at + "risk_rings")
+    levels = check.of_kind(check.member(risk, "levels", at + "risk_rings/levels"), "list",
+                           at + "risk_rings/levels")
+    for k, level in enumerate(levels):
+        path = f"{at}risk_rings/levels/{k}"
+        check.of_kind(level, "object", path)
+        for name in ("p_struck", "distance"):
+            check.number(check.member(level, name, f"{path}/{name}"), f"{path}/{name}", least=0)
+
+
+def _check_criterion(check, criterion, at):
+    _check_places(check, criterion, at)
     hazard = check.of_kind(criterion["hazard"], "object", at + "hazard")
     for name, (least, most), unit in (("energy_J", ENERGY_J, "J"), ("area_m2", AREA_M2, "m²"),
                                       ("limit_per_m2", (1 / AREA_M2[1], 1 / AREA_M2[0]), "per m²")):

@@ -201,6 +201,12 @@ def test_tampered_folders_are_reported_or_refused_in_one_line_naming_the_file(ru
      "summary.json: counts/flown: expected a whole number from 0 to 9223372036854775807, not \"300\""),
     ("a NaN seed", ("seed", float("nan")), "summary.json: seed: expected a number, not nan"),
     ("no hfd", ("hfd", None), "summary.json: hfd: missing"),
+    # The places and risk rings were read unchecked: a null place stopped the report with
+    # an AttributeError.
+    ("a place that is no object", ("exposures", [None]),
+     "summary.json: exposures/0: expected an object, not null"),
+    ("a risk ring's chance as a text", ("risk_rings", {"levels": [{"p_struck": "1 %", "distance": 5}]}),
+     "summary.json: risk_rings/levels/0/p_struck: expected a number, not \"1 %\""),
 ])
 def test_the_command_refuses_in_one_line_with_status_2(executable, runs, tmp_path, what, change,
                                                       message):
