@@ -218,12 +218,7 @@ Json hazardJson(S, C c) {
   return Json{{"energy_J", c.criterion.energyJ}, {"area_m2", c.criterion.areaM2},
               {"limit_per_m2", c.criterion.limitPerM2()}};
 }
-Json gurneyJson(S s, C) {
-  if (!s.description.gurney) return Json(nullptr);
-  const GurneySpeed& g = *s.description.gurney;
-  return Json{{"shape", gurneyShapeName(g.shape)}, {"charge_to_metal", g.chargeToMetal}, {"constant_m_s", g.constant},
-              {"sd_m_s", g.sd}, {"speed_m_s", g.speed}};
-}
+Json gurneyOfField(S s, C) { return gurneyJson(s.description.gurney); }
 Json hfdByCells(S s, C c) { return hfdJson(s.description, c.byCell, false); }
 Json hfdByRings(S s, C c) { return hfdJson(s.description, c.byRing, true); }
 
@@ -250,7 +245,7 @@ const std::vector<SummaryMember>& summaryMembers() {
       {{"gurney", object,
         "shape, charge_to_metal, constant_m_s, sd_m_s and speed_m_s: the initial speed the Gurney formula gave; "
         "null without"},
-       gurneyJson},
+       gurneyOfField},
       {{"zones", list,
         "with zones only: each zone's name, elevation and azimuth (from, to), fragments_real, fragments_flown, "
         "weight, gurney, drag_digest (its drag table's, as the field's) and counts (with a hazards list, each "

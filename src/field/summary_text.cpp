@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "field/exposure_risk.h"
-#include "field/zone_summary.h"
 #include "records/command_errors.h"
 #include "base/number_text.h"
 #include "base/units.h"
@@ -46,6 +45,40 @@ std::string gurneyLine(const GurneySpeed& g, Units units) {
   if (g.sd > 0) line += ", sd " + speedNumber(g.sd, units) + unit;
   return line + " (Gurney: " + std::string(gurneyShapeName(g.shape)) + ", C/M " + shortestText(g.chargeToMetal) +
          ", √(2E) " + speedNumber(g.constant, units) + unit + ")\n";
+}
+
+std::string degrees(double from, double to) { return shortestText(from) + " to " + shortestText(to) + "°"; }
+
+// Four digits are enough on screen; summary.json has the weight in full.
+std::string weightFigure(double weight) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", weight);
+  return text;
+}
+
+// A line per zone (a zone named by its place in the list when it has no
+// name), and the speed of its Gurney formula when it has one:
+// "zone nose, elevation 60 to 90°: 500 flown (weight 0.6), 500 placed, 15 hazardous"
+std::string zoneLines(const FieldDescription& description, const FieldTally& tally, Units units) {
+  std::string lines;
+  for (std::size_t z = 0; z < description.zones.size(); ++z) {
+    const Zone& zone = description.zones[z];
+    const ZoneTally& counts = tally.zones[z];
+    std::string line = "zone " + (zone.name.empty() ? std::to_string(z + 1) : terminalText(zone.name)) + ", elevation " +
+                       degrees(zone.band.elevationFrom, zone.band.elevationTo);
+    if (zone.band.azimuthFrom != 0 || zone.band.azimuthTo != 360)
+      line += ", azimuth " + degrees(zone.band.azimuthFrom, zone.band.azimuthTo);
+    line += ": " + std::to_string(counts.counts.flown) + " flown (weight " + weightFigure(zone.weight()) + "), " +
+            std::to_string(counts.counts.landed - counts.counts.notPlaced) + " placed, ";
+    for (std::size_t k = 0; k < counts.hazards.size(); ++k) {
+      if (k > 0) line += ", ";
+      line += std::to_string(counts.hazards[k].hazardous) + " hazardous";
+      if (description.hazardsListed) line += " (" + terminalText(description.hazards[k].name) + ")";
+    }
+    lines += line + "\n";
+    if (zone.gurney) lines += "  " + gurneyLine(*zone.gurney, units);
+  }
+  return lines;
 }
 
 // "HFD people: 340 m, 95 % interval 330 to 350 m (≥ 79 J, one per 55.7 m²)"
@@ -120,7 +153,7 @@ std::string worstPlaceLines(const SummarySource& source, const CriterionFigures&
 
 std::string summaryText(const SummarySource& source, Units units) {
   std::string text = fragmentsLine(source.tally.counts, source.description.flight);
-  text += zoneLines(source.description, source.tally);
+  text += zoneLines(source.description, source.tally, units);
   if (source.description.machDrag) text += dragLine(*source.description.machDrag);
   if (source.description.gurney) text += gurneyLine(*source.description.gurney, units);
   for (const CriterionFigures& criterion : source.criteria) {

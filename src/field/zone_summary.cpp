@@ -1,33 +1,20 @@
-// A zone is named by its name, or by its place in the list when it has none.
+// Each zone as summary.json lists it.
 #include "field/zone_summary.h"
 
-#include <cstdio>
-
-#include "base/number_text.h"
-#include "base/message_text.h"
 
 namespace fragtraj::field {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json gurneyOf(const Zone& zone) {
-  if (!zone.gurney) return Json(nullptr);
-  const GurneySpeed& g = *zone.gurney;
+}  // namespace
+
+Json gurneyJson(const std::optional<GurneySpeed>& gurney) {
+  if (!gurney) return Json(nullptr);
+  const GurneySpeed& g = *gurney;
   return Json{{"shape", gurneyShapeName(g.shape)}, {"charge_to_metal", g.chargeToMetal}, {"constant_m_s", g.constant},
               {"sd_m_s", g.sd}, {"speed_m_s", g.speed}};
 }
-
-std::string degrees(double from, double to) { return shortestText(from) + " to " + shortestText(to) + "°"; }
-
-// Four digits are enough on screen; summary.json has the weight in full.
-std::string weightFigure(double weight) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g", weight);
-  return text;
-}
-
-}  // namespace
 
 Json zonesJson(const FieldDescription& description, const FieldTally& tally) {
   Json list = Json::array();
@@ -39,7 +26,7 @@ Json zonesJson(const FieldDescription& description, const FieldTally& tally) {
            {"fragments_real", zone.fragmentsReal},
            {"fragments_flown", zone.fragmentsFlown},
            {"weight", zone.weight()},
-           {"gurney", gurneyOf(zone)},
+           {"gurney", gurneyJson(zone.gurney)},
            {"drag_digest", zone.machDrag ? Json(zone.machDrag->digest()) : Json(nullptr)}};
     const Json counts = zoneCountsJson(tally.zones[z], description.hazardsListed);
     if (description.hazardsListed) {
@@ -57,27 +44,6 @@ Json zonesJson(const FieldDescription& description, const FieldTally& tally) {
     list.push_back(j);
   }
   return list;
-}
-
-std::string zoneLines(const FieldDescription& description, const FieldTally& tally) {
-  std::string lines;
-  for (std::size_t z = 0; z < description.zones.size(); ++z) {
-    const Zone& zone = description.zones[z];
-    const ZoneTally& counts = tally.zones[z];
-    std::string line = "zone " + (zone.name.empty() ? std::to_string(z + 1) : terminalText(zone.name)) + ", elevation " +
-                       degrees(zone.band.elevationFrom, zone.band.elevationTo);
-    if (zone.band.azimuthFrom != 0 || zone.band.azimuthTo != 360)
-      line += ", azimuth " + degrees(zone.band.azimuthFrom, zone.band.azimuthTo);
-    line += ": " + std::to_string(counts.counts.flown) + " flown (weight " + weightFigure(zone.weight()) + "), " +
-            std::to_string(counts.counts.landed - counts.counts.notPlaced) + " placed, ";
-    for (std::size_t k = 0; k < counts.hazards.size(); ++k) {
-      if (k > 0) line += ", ";
-      line += std::to_string(counts.hazards[k].hazardous) + " hazardous";
-      if (description.hazardsListed) line += " (" + terminalText(description.hazards[k].name) + ")";
-    }
-    lines += line + "\n";
-  }
-  return lines;
 }
 
 }  // namespace fragtraj::field

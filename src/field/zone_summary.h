@@ -1,7 +1,8 @@
-// Each zone's part of a field's figures: its count, weight and what became
-// of its fragments, for summary.json and the summary on screen.
+// Each zone's part of a field's figures in summary.json: its count, weight
+// and what became of its fragments.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -11,11 +12,10 @@
 
 namespace fragtraj::field {
 
+// summary.json's "gurney" of the field or a zone: the speed the formula gave; null without.
+nlohmann::ordered_json gurneyJson(const std::optional<GurneySpeed>& gurney);
+
 // summary.json's "zones": an object per zone, in the description's order.
 nlohmann::ordered_json zonesJson(const FieldDescription& description, const FieldTally& tally);
-
-// A line per zone: "zone NAME, elevation 0 to 30°: 400 flown (weight 2.5), 380 placed, 12 hazardous"
-// (hazardous by the first criterion, or by each with a "hazards" list).
-std::string zoneLines(const FieldDescription& description, const FieldTally& tally);
 
 }  // namespace fragtraj::field

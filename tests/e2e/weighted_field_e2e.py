@@ -122,7 +122,7 @@ class Zones(unittest.TestCase):
         "speed": {"normal": {"mean": 900, "sd": 50}}, "fragments_flown": 401,
         "zones": [{"name": "side", "elevation": [-5, 25], "fragments_real": 5000},
                   {"name": "nose", "elevation": [25, 90], "fragments_real": 500, "fragments_flown": 200,
-                   "speed": {"fixed": 600}}],
+                   "speed": {"gurney": {"charge_to_metal": 0.8, "constant": 2400, "shape": "cylinder"}}}],
         "rings": {"width": 20, "to": 1500}, "sectors": 6,
     }
 
@@ -134,6 +134,8 @@ class Zones(unittest.TestCase):
             self.assertEqual(whole.returncode, 0, whole.stderr)
             self.assertIn("zone side, elevation -5 to 25°: 201 flown (weight 24.88), ", whole.stderr)
             self.assertIn("zone nose, elevation 25 to 90°: 200 flown (weight 2.5), ", whole.stderr)
+            # The cylinder's Gurney speed: 2400 m/s · √(0.8 / (1 + 0.8 / 2)) = 1814.229 m/s.
+            self.assertIn("\n  initial speed 1814.2 m/s (Gurney: cylinder, C/M 0.8, √(2E) 2400 m/s)\n", whole.stderr)
             parts = os.path.join(folder, "parts")
             os.mkdir(parts)
             for shard in ("1/3", "2/3", "3/3"):
