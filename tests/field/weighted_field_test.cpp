@@ -62,7 +62,10 @@ Outputs merged(const FieldDescription& description, std::uint64_t shards) {
 }
 
 TEST(WeightedField, ThreadsAndShardsGiveTheSameBytesWithZonesAndWithMeasuredFragments) {
-  for (const char* text : {zonedField, measuredField}) {
+  // Zones with a list of criteria too: each zone's counts then stand by criterion.
+  json listed = json::parse(zonedField);
+  listed["hazards"] = json::parse(R"([{"name": "people"}, {"name": "glass", "energy": 20, "area": 18.6}])");
+  for (const std::string& text : {std::string(zonedField), std::string(measuredField), listed.dump()}) {
     const FieldDescription description = described(text);
     ASSERT_TRUE(description.weighted());
     const Outputs one = fly(description, 1);
