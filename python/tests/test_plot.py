@@ -638,7 +638,7 @@ def test_mach_falls_through_mach_one_where_the_drag_law_puts_it():
         assert line.get_ydata()[0] == pytest.approx(mach0, rel=1e-7)  # 288.15 K is a single
         crossing = [x for x, y in marked_points(ax) if y == 1 and line.get_color() == "#0072B2"]
         assert min(abs(x - expected[gid]) for x in crossing) < 1e-4 * expected[gid], (gid, crossing)
-        assert f"below Mach 1 from {expected[gid]:.0f} m" in line.get_label()
+        assert f"below Mach 1 from {expected[gid]:.1f} m" in line.get_label()
     assert expected["mach0 no table"] == pytest.approx(np.log(mach0) / k, rel=1e-6)
     assert ax.get_xlabel() == "ground distance [m]"
     assert [line.get_ydata()[0] for line in ax.lines if line.get_linestyle() == ":"] == [1]
