@@ -371,7 +371,10 @@ def field(description, client=None, shards=None, *, flight=None, threads_per_sha
     ----------
     description : dict, str or path
         The field description: a dict, its JSON text, or a file (keys as in
-        the guide's "Fragment field").
+        the guide's "Fragment field", ``zones`` and ``fragments`` among them).
+        A file it names for ``exposures`` (GeoJSON) or ``fragments`` (CSV) is
+        read relative to the description's file, or to the current folder
+        for a dict or a text, and sent to the shards in its place.
     client : distributed.Client, optional
         Where the shards run. None: on this machine, one shard after another
         (or one unsplit run when SHARDS is None too). Every worker needs this
