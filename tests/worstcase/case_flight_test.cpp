@@ -1,5 +1,5 @@
 // The accurate flight's path in an envelope, against the same path sampled
-// finely by the trajectory table's sampler on the dense output.
+// every 0.1 ms by the trajectory table's sampler on the dense output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace {
 // The greatest height of the samples in each bin of WIDTH, by bin index.
 class BinnedSamples final : public flight::PathSamples {
  public:
-  BinnedSamples(double every, double width) : PathSamples(flight::SampleBy::distance, every), width_(width) {}
+  BinnedSamples(double every, double width) : PathSamples(flight::SampleBy::time, every), width_(width) {}
   std::map<long, double> highest;
 
  private:
@@ -36,7 +36,7 @@ TEST(CaseFlight, TheAccurateEnvelopeFollowsThePathThroughEveryBin) {
     SafetyEnvelope envelope(width);
     const FlownCase flown = CaseFlight(flight::AccurateOptions{}, nullptr).fly(entries, &envelope);
     ASSERT_TRUE(flown.counts);
-    BinnedSamples samples(0.01, width);
+    BinnedSamples samples(1e-4, width);
     flight::AccurateOptions sampled;
     sampled.observer = &samples;
     flight::flyAccurate(entries, sampled);
@@ -45,10 +45,10 @@ TEST(CaseFlight, TheAccurateEnvelopeFollowsThePathThroughEveryBin) {
     for (const SafetyEnvelope::Bin& bin : bins) {
       const double truth = samples.highest.at(static_cast<long>(std::lround(bin.from / width)));
       // The envelope's straight pieces are a bin long at most and sag under
-      // the path by centimetres; the samples, 1 cm apart, miss a bin's edge by
-      // as much times the slope (up to 6 cm here). Pieces a bin wide but not
-      // a bin high cut the steep fall's corners by 0.3 m.
-      EXPECT_NEAR(bin.height, truth, 0.1) << bin.from;
+      // the path by centimetres; the samples, 0.1 ms apart, miss a bin's edge
+      // by 3 cm at most. Pieces a bin wide but not a bin high cut the steep
+      // fall's corners by 0.3 m.
+      EXPECT_NEAR(bin.height, truth, 0.06) << bin.from;
     }
   }
 }
