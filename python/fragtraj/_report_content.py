@@ -270,8 +270,12 @@ def _flight_words(summary):
     if flight is None:
         return ["The summary does not say which flight flew the fragments: written before the "
                 "accurate flight, by the calculator's run."]
-    return ["Every fragment was flown by the ", _summary_figure(summary, "flight", str),
-            FLIGHT_WORDS.get(flight, ".")]
+    words = ["Every fragment was flown by the ", _summary_figure(summary, "flight", str),
+             FLIGHT_WORDS.get(flight, ".")]
+    if summary.get("drag_digest") is not None:
+        words += [" Its drag was multiplied by a table of factors by Mach number, the "
+                  "description's drag (digest ", _summary_figure(summary, "drag_digest", str), ")."]
+    return words
 
 
 # --- exposed places -------------------------------------------------------------

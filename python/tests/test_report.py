@@ -297,11 +297,14 @@ SPRAY = {"entries": {"launch_y": "1"}, "mass": {"fixed": 0.004}, "speed": {"fixe
          "fragments_flown": 300, "seed": 3, "rings": {"width": 1, "to": 20}, "sectors": 4}
 
 
-@pytest.mark.parametrize("flight", ["accurate", "calculator"])
-def test_a_spray_thrown_down_has_its_report(executable, tmp_path, flight):
+@pytest.mark.parametrize("flight, drag", [("accurate", None), ("calculator", None),
+                                          ("accurate", {"mach": [0, 1, 3], "factor": [1, 2, 1.5]})])
+def test_a_spray_thrown_down_has_its_report(executable, tmp_path, flight, drag):
     # The calculator places none of it, the accurate flight all of it near the
-    # source: a report is made of either, the answer as the summary's.
-    folder, summary, _ = _fly(executable, tmp_path, {**SPRAY, "flight": flight})
+    # source: a report is made of either, the answer as the summary's, which
+    # names the drag table it was flown with.
+    folder, summary, _ = _fly(executable, tmp_path, {**SPRAY, "flight": flight,
+                                                     **({} if drag is None else {"drag": drag})})
     placed = summary["counts"]["landed"] - summary["counts"]["not_placed"]
     assert placed == (300 if flight == "accurate" else 0)
     for name in ("report.html", "report.pdf"):
@@ -313,6 +316,8 @@ def test_a_spray_thrown_down_has_its_report(executable, tmp_path, flight):
     assert f"(HFD) is {hfd['distance']:g} m" in text
     assert ("flown by the accurate flight" if flight == "accurate" else "flown by the calculator's run") in text
     assert (0 < hfd["distance"] <= 6) == (flight == "accurate")
+    tabled = f"multiplied by a table of factors by Mach number, the description's drag (digest {summary['drag_digest']})"
+    assert (tabled in text) == (drag is not None)
 
 
 @pytest.mark.parametrize("arguments, message", [
