@@ -132,6 +132,7 @@ def check_summary(summary, file):
     for k, warning in enumerate(summary["warnings"]):
         check.text(warning, f"warnings/{k}")
     _check_percentiles(check, summary["distance_percentiles"], summary["max_distance"] is None)
+    _check_zones(check, summary.get("zones"), listed)
     if not listed:
         _check_criterion(check, summary, "")
         return
@@ -178,6 +179,31 @@ def _check_name(check, name, path):
     if not name or not name.isprintable() or ";" in name:
         check.refuse(path, f"expected a name of printable characters without ';', not {_shown(name)}")
     return name
+
+
+def _check_zones(check, zones, listed):
+    """Each zone as the program writes it: its band, counts and weight."""
+    for k, zone in enumerate(zones or ()):
+        path = f"zones/{k}"
+        check.of_kind(zone, "object", path)
+        if zone.get("name") is not None:
+            _check_name(check, check.text(zone["name"], f"{path}/name"), f"{path}/name")
+        for band in ("elevation", "azimuth"):
+            edges = check.of_kind(check.member(zone, band, f"{path}/{band}"), "list", f"{path}/{band}")
+            if len(edges) != 2:
+                check.refuse(f"{path}/{band}", f"expected [from, to], not {_shown(edges)}")
+            for e, edge in enumerate(edges):
+                check.number(edge, f"{path}/{band}/{e}")
+        check.number(check.member(zone, "fragments_real", f"{path}/fragments_real"), f"{path}/fragments_real",
+                     positive=True)
+        check.whole(check.member(zone, "fragments_flown", f"{path}/fragments_flown"), f"{path}/fragments_flown")
+        check.number(check.member(zone, "weight", f"{path}/weight"), f"{path}/weight", positive=True)
+        counts = check.of_kind(check.member(zone, "counts", f"{path}/counts"), "object", f"{path}/counts")
+        _check_counts(check, counts, f"{path}/counts")
+        for h, hazard in enumerate(check.of_kind(zone.get("hazards", []), "list", f"{path}/hazards")
+                                   if listed else ()):
+            check.of_kind(hazard, "object", f"{path}/hazards/{h}")
+            _check_counts(check, {n: v for n, v in hazard.items() if n != "name"}, f"{path}/hazards/{h}")
 
 
 def _check_counts(check, counts, path):

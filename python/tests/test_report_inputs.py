@@ -24,6 +24,8 @@ SMALL = {**FIELD_DESCRIPTION, "fragments_flown": 150, "rings": {"width": 20, "to
 CRITERIA = [{"name": "personnel", "energy": 79, "area": 55.7},
             {"name": "public", "energy": 20, "area": 18.6}]
 FILES = ("summary.json", "rings.csv", "rings.geojson")
+ZONES = [{"name": "side", "elevation": [-5, 20], "fragments_real": 2500},
+         {"elevation": [20, 60], "fragments_real": 500, "fragments_flown": 50}]
 
 
 def _fly(executable, folder, description):
@@ -38,9 +40,10 @@ def _fly(executable, folder, description):
 
 @pytest.fixture(scope="module")
 def runs(executable, tmp_path_factory):
-    """Two real runs: two criteria; one criterion at a site (a map beside it)."""
+    """Two real runs: two criteria over two zones; one criterion at a site (a map beside it)."""
     root = tmp_path_factory.mktemp("runs")
-    return {"criteria": _fly(executable, root / "criteria", {**SMALL, "hazards": CRITERIA}),
+    zoned = {key: value for key, value in SMALL.items() if key not in ("elevation", "fragments_real")}
+    return {"criteria": _fly(executable, root / "criteria", {**zoned, "hazards": CRITERIA, "zones": ZONES}),
             "site": _fly(executable, root / "site",
                          {**SMALL, "site": {"latitude": 52.5, "longitude": 13.25}})}
 
