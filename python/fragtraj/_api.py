@@ -15,6 +15,7 @@ from ._flight import FLIGHT_DOC as _FLIGHT_DOC
 from ._flight import accurate_options as _accurate_options
 from ._flight import drag_columns as _drag_columns
 from ._interpreter import load_core
+from ._message_text import quoted
 
 _core = load_core()
 
@@ -120,7 +121,7 @@ def _stop(on_fault):
         return False
     if on_fault == "stop":
         return True
-    raise ValueError(f"on_fault must be 'continue' or 'stop', not {on_fault!r}")
+    raise ValueError(f"on_fault must be 'continue' or 'stop', not {quoted(on_fault)}")
 
 
 def run(*, launch_x, launch_y, angle, speed, air_temperature, propellant_temperature,

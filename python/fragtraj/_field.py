@@ -18,6 +18,7 @@ from ._build_info import fragtraj_version
 from ._input_files import MAX_DESCRIPTION_BYTES, InputFileError, read_json_text
 from ._output_files import write_together
 from ._program import ProgramNotFound, find_program
+from ._message_text import quoted
 
 __all__ = ["FieldError", "FieldResult", "check_workers", "field", "find_executable"]
 
@@ -105,7 +106,7 @@ FLIGHTS = ("accurate", "calculator")
 
 def _flight_checked(flight):
     if flight is not None and (not isinstance(flight, str) or flight not in FLIGHTS):
-        raise ValueError(f"flight must be 'accurate' or 'calculator', not {flight!r}")
+        raise ValueError(f"flight must be 'accurate' or 'calculator', not {quoted(flight)}")
     return flight
 
 
@@ -165,7 +166,7 @@ def _with_files(text, folder):
 def _file_beside(key, name, folder):
     relative = os.path.normpath(name) if name else ""
     if not name or os.path.isabs(name) or relative == ".." or relative.startswith(".." + os.sep):
-        raise FieldError(f"{key}: {name!r} must name a file in the description's folder or below it")
+        raise FieldError(f"{key}: {quoted(name)} must name a file in the description's folder or below it")
     return os.path.join(folder, relative)
 
 
@@ -211,7 +212,7 @@ def _fragments_of(path, name):
             if not cell:
                 continue
             if not _NUMBER.fullmatch(cell):
-                raise FieldError(f"fragments: {name} line {number}: {column}: {cell!r} is not a number")
+                raise FieldError(f"fragments: {name} line {number}: {column}: {quoted(cell)} is not a number")
             fragment[column] = float(cell)
         fragments.append(fragment)
     return fragments

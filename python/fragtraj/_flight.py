@@ -5,6 +5,7 @@ import math
 import os
 
 from ._interpreter import load_core
+from ._message_text import quoted
 
 _core = load_core()
 
@@ -55,7 +56,7 @@ def accurate_options(flight, rtol, max_steps, converge=None):
     """(accurate?, rtol, max_steps) for the core; ValueError for a bad choice,
     or for an option of the other flight."""
     if not isinstance(flight, str) or flight not in FLIGHTS:
-        raise ValueError(f"flight must be 'calculator' or 'accurate', not {flight!r}")
+        raise ValueError(f"flight must be 'calculator' or 'accurate', not {quoted(flight)}")
     if flight == "calculator":
         for name, value in (("rtol", rtol), ("max_steps", max_steps)):
             if value is not None:

@@ -13,6 +13,7 @@ from ._input_files import (MAX_SUMMARY_BYTES, InputFileError, csv_rows, json_obj
                            read_csv_rows, read_json_object)
 from . import _report_inputs as _inputs
 from ._worstcase import MaxRangeResult, maxrange
+from ._message_text import quoted
 
 
 class PlotInputError(ValueError):
@@ -216,7 +217,7 @@ def field_of(summary, rings, hazard=None, more=()):
             ("hfd" not in summary or hazard is not None):
         summary = _one_criterion(summary, hazard)
     elif hazard is not None:
-        raise PlotInputError(f"hazard {hazard!r}: the field has one criterion, not a list")
+        raise PlotInputError(f"hazard {quoted(hazard)}: the field has one criterion, not a list")
     if not isinstance(summary, Mapping) or "hfd" not in summary:
         raise PlotInputError("not a field summary: no 'hfd'")
     needed = ("inner", "outer", "bearing_from", "bearing_to", "hazardous_density", *more)
@@ -276,8 +277,8 @@ def _one_criterion(summary, name):
     if name is None:
         name = names[0]
     if name not in names:
-        raise PlotInputError(f"hazard {name!r}: the field's criteria are " +
-                             ", ".join(repr(n) for n in names))
+        raise PlotInputError(f"hazard {quoted(name)}: the field's criteria are " +
+                             ", ".join(quoted(n) for n in names))
     chosen = criteria[names.index(name)]
     others = [f"{other}:" for other in names if other != name]
     warnings = [w for w in summary.get("warnings", []) if not w.startswith(tuple(others))]

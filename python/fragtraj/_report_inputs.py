@@ -11,6 +11,7 @@ import os
 
 from ._input_files import (MAX_MAP_BYTES, MAX_SUMMARY_BYTES, InputFileError, csv_rows,
                            read_json_object)
+from ._message_text import quoted
 
 MAX_RING_ROWS = 1 << 18  # cells of all criteria: more than a report can draw
 MAX_NAME_CHARACTERS = 256
@@ -49,11 +50,12 @@ def _nullable(name):
 # --- single values ----------------------------------------------------------------
 
 def _shown(value):
-    """VALUE as its JSON text (a file's text as it is), cut short."""
+    """VALUE as a message shows it, cut short: a text quoted as every message
+    quotes one, anything else as its JSON text."""
     try:
-        text = json.dumps(value)
+        text = quoted(value) if isinstance(value, str) else json.dumps(value)
     except (TypeError, ValueError):
-        text = repr(value)
+        text = quoted(value)
     return text if len(text) <= 40 else text[:37] + "..."
 
 
@@ -147,7 +149,7 @@ def check_summary(summary, file):
             _check_member(check, criterion, name, kind, f"{path}/{name}", nullable)
         name = _check_name(check, criterion["name"], f"{path}/name")
         if name in names:
-            check.refuse(f"{path}/name", f"a second criterion named {name!r}")
+            check.refuse(f"{path}/name", f"a second criterion named {quoted(name)}")
         names.add(name)
         _check_criterion(check, criterion, path + "/")
         _check_counts(check, criterion["counts"], f"{path}/counts")

@@ -8,6 +8,7 @@ import sys
 import warnings
 
 from ._field import FieldError, _description_text, field
+from ._message_text import quoted
 
 
 def add_arguments(parser):
@@ -36,7 +37,7 @@ def _client_at(address):
     try:
         return Client(address)
     except (ValueError, TypeError) as error:  # OSError (no answer) is told as it is
-        raise FieldError(f"--scheduler {address!r}: not a scheduler's address ({error})") from None
+        raise FieldError(f"--scheduler {quoted(address)}: not a scheduler's address ({error})") from None
 
 
 def main(args):

@@ -26,6 +26,7 @@ import sys
 
 from . import _suggest
 from ._output_files import OutputClosed, output_file, remove_temporaries_on_signals
+from ._message_text import quoted
 
 KINDS = ("trajectory", "mach", "range_vs_angle", "envelope", "field_map", "range_table", "rings_map",
          "hazard_density")
@@ -96,14 +97,14 @@ def _cases(args):
     for item in args.set:
         name, sep, text = item.partition("=")
         if not sep or name not in fragtraj.ENTRY_NAMES:
-            raise UsageError(f"--set {item!r}: expected NAME=TEXT with an entry's name")
+            raise UsageError(f"--set {quoted(item)}: expected NAME=TEXT with an entry's name")
         overrides[name] = text
     cases = []
     for line in args.case:
         # Apart by spaces and tabs only, as the command line's --case is read.
         texts = [text for text in re.split(r"[ \t]+", line) if text]
         if len(texts) != len(fragtraj.ENTRY_NAMES):
-            raise UsageError(f"--case needs the fourteen entries, got {len(texts)}: {line!r}")
+            raise UsageError(f"--case needs the fourteen entries, got {len(texts)}: {quoted(line)}")
         cases.append({**dict(zip(fragtraj.ENTRY_NAMES, texts)), **overrides})
     return cases
 
@@ -176,7 +177,7 @@ def draw(args):
             raise UsageError("rings_map needs --map FILE (a field's rings.geojson)")
         return plot.rings_map(args.map, hazard=args.hazard, extent=args.extent, title=args.title,
                               units=args.units)
-    raise UsageError(f"unknown kind {args.kind!r}: one of {', '.join(KINDS)}"
+    raise UsageError(f"unknown kind {quoted(args.kind)}: one of {', '.join(KINDS)}"
                      + _suggest.meant(args.kind, KINDS))
 
 
@@ -192,7 +193,7 @@ def _check_grid_count(axis):
     except ValueError:
         return  # the grid's own reader names what is wrong
     if count is not None and count > MOST_GRID_VALUES:
-        raise UsageError(f"--grid {axis!r}: at most {MOST_GRID_VALUES} values an axis, "
+        raise UsageError(f"--grid {quoted(axis)}: at most {MOST_GRID_VALUES} values an axis, "
                          f"the most a picture shows, not {count}")
 
 
@@ -203,7 +204,7 @@ def main(args):
     extension = "." + args.format if getattr(args, "format", None) else os.path.splitext(args.output)[1].lower()
     try:
         if extension not in FORMATS:
-            raise UsageError(f"-o {args.output!r}: the name must end in .svg, .png or .pdf "
+            raise UsageError(f"-o {quoted(args.output)}: the name must end in .svg, .png or .pdf "
                              "(or --format)")
         if not all(50 <= pixels <= 10000 for pixels in (args.width, args.height)
                    if pixels is not None):

@@ -13,6 +13,7 @@ unit. The program's ``--units us`` texts are these.
 import math
 
 from ._number_text import length_text
+from ._message_text import quoted
 
 SYSTEMS = ("si", "us")
 
@@ -41,7 +42,7 @@ QUANTITIES = tuple(_UNITS)
 def checked(units):
     """UNITS when it names a system ("si" or "us"); else a ValueError."""
     if units not in SYSTEMS:
-        raise ValueError(f"units must be 'si' or 'us', not {units!r}")
+        raise ValueError(f"units must be 'si' or 'us', not {quoted(units)}")
     return units
 
 

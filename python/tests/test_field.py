@@ -225,10 +225,28 @@ def test_a_file_of_measured_fragments_is_flown_as_the_program_reads_it(executabl
     monkeypatch.chdir(tmp_path)  # a dict's file is found from the current folder
     assert fragtraj.field(described, executable=executable).summary_json == by_program
     (tmp_path / "bad.csv").write_text("mass,speed,elevation\n0.05,900,8\n0.05,fast,8\n")
-    with pytest.raises(fragtraj.FieldError, match=r"fragments: bad\.csv line 3: speed: 'fast' is not a number"):
+    with pytest.raises(fragtraj.FieldError, match=r"fragments: bad\.csv line 3: speed: \"fast\" is not a number"):
         fragtraj.field({**described, "fragments": "bad.csv"}, executable=executable)
     with pytest.raises(fragtraj.FieldError, match="must name a file in the description's folder or below it"):
         fragtraj.field({**described, "fragments": "../arena.csv"}, executable=executable)
+
+
+def test_the_package_and_the_program_refuse_a_cell_in_the_same_words(executable, tmp_path, monkeypatch):
+    # The package quoted a refused cell as Python does ('7"60'), the program as its messages do.
+    monkeypatch.chdir(tmp_path)
+    described = {"seed": 3, "entries": {"launch_y": "1"}, "rings": {"width": 100, "to": 3000},
+                 "fragments": "bad.csv"}
+    (tmp_path / "field.json").write_text(json.dumps(described))
+    for cell, shown in (("fast", '"fast"'), ('7""60', r'"7\x2260"'), ("7\x1b60", r'"7\x1B60"'),
+                        ("9\u00b0", r'"9\xC2\xB0"')):
+        (tmp_path / "bad.csv").write_text(f'mass,speed,elevation\n0.05,"{cell}",8\n', encoding="utf-8")
+        line = f"fragments: bad.csv line 2: speed: {shown} is not a number"
+        with pytest.raises(fragtraj.FieldError) as refused:
+            fragtraj.field(described, executable=executable)
+        assert str(refused.value) == line
+        done = subprocess.run([executable, "field", "field.json", "--quiet", "--out", "out"],
+                              capture_output=True, text=True)
+        assert done.stderr == f"fragtraj field: field.json: {line}\n"
 
 
 def test_flight_overrides_the_descriptions_own(executable, unsplit, tmp_path):
@@ -308,5 +326,5 @@ def test_an_address_that_is_no_schedulers_is_one_line(tmp_path, address):
                            address, "--out", str(tmp_path)], capture_output=True, text=True,
                           timeout=300)
     assert done.returncode == 2
-    assert done.stderr.startswith(f"python3 -m fragtraj field: --scheduler {address!r}: not a "
+    assert done.stderr.startswith(f'python3 -m fragtraj field: --scheduler "{address}": not a '
                                   "scheduler's address") and done.stderr.count("\n") == 1, done.stderr

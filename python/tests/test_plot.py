@@ -297,7 +297,7 @@ def test_hazard_density_draws_each_rings_density_the_limit_and_the_hfd(field_out
         (hfd,) = [line for line in ax.lines if line.get_label().startswith("HFD")]
         assert list(hfd.get_xdata()) == [summary["hfd"]["distance"]] * 2
         assert ax.get_xscale() == ax.get_yscale() == "log"
-    with pytest.raises(plot.PlotInputError, match="sectors 'best': one of 'all', 'worst'"):
+    with pytest.raises(plot.PlotInputError, match="sectors \"best\": one of 'all', 'worst'"):
         plot.hazard_density(str(field_outputs / "summary.json"), str(field_outputs / "rings.csv"),
                             sectors="best")
 
@@ -346,7 +346,7 @@ def test_field_map_of_a_summary_already_for_one_criterion_keeps_it(two_criteria_
 
 
 @pytest.mark.parametrize("folder, hazard, words", [
-    ("two", "medium", "the field's criteria are 'heavy', 'light'"),
+    ("two", "medium", 'the field\'s criteria are "heavy", "light"'),
     ("one", "heavy", "the field has one criterion"),
 ])
 def test_field_map_refuses_a_criterion_the_field_has_not(two_criteria_field, field_outputs,
@@ -566,7 +566,7 @@ def test_the_program_draws_as_the_package_does(executable, tmp_path):
     assert (tmp_path / "a").read_bytes() == (tmp_path / "b").read_bytes()
     helped = subprocess.run([executable, "plot", "--help"], capture_output=True, text=True)
     assert helped.returncode == 0 and helped.stdout.startswith("usage: fragtraj plot ")
-    for typo, line in [(["envelop", *args[1:], "x"], "fragtraj plot: unknown kind 'envelop': one of "
+    for typo, line in [(["envelop", *args[1:], "x"], 'fragtraj plot: unknown kind "envelop": one of '
                         + ", ".join(plot_command.KINDS) + "; did you mean envelope?"),
                        (["envelope", "--cse", CASE_LINE, "-o", "x.svg"],
                         f"fragtraj plot: unrecognized arguments: --cse {CASE_LINE}; did you mean --case?")]:
@@ -583,7 +583,7 @@ def test_case_texts_are_apart_by_spaces_and_tabs(line):
 
 
 @pytest.mark.parametrize("args, words", [
-    (["pie", "--case", CASE_LINE, "-o", "x.png"], "unknown kind 'pie'"),
+    (["pie", "--case", CASE_LINE, "-o", "x.png"], 'unknown kind "pie"'),
     (["trajectory", "--case", CASE_LINE, "-o", "x.gif"], ".svg, .png or .pdf"),
     (["trajectory", "--case", "0 0 45"], "-o"),
     (["trajectory", "--case", "0 0 45", "-o", "x.png"], "fourteen entries"),

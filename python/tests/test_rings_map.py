@@ -67,7 +67,7 @@ def test_the_map_is_square_in_metres_and_shows_both_norths(rings_geojson):
     ("{\"type\": \"FeatureCollection\"", {}, "not JSON"),
     ("{\"type\": \"Feature\"}", {}, "expected 'FeatureCollection'"),
     ("{\"type\": \"FeatureCollection\", \"features\": []}", {}, "expected one site, not 0"),
-    (None, {"hazard": "dogs"}, "no criterion 'dogs'"),
+    (None, {"hazard": "dogs"}, 'no criterion "dogs"'),
     (None, {"extent": 0}, "positive multiple"),
     ("missing.geojson", {}, "missing.geojson"),
 ])

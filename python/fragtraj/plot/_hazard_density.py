@@ -5,6 +5,7 @@ import numpy as np
 
 from .. import _plot_data as data
 from .. import units as _units
+from .._message_text import quoted
 
 # The colours of the sectors' lines, and of the limit and the HFD.
 _SECTOR_COLOURS = "tab10"
@@ -53,7 +54,7 @@ def hazard_density(summary, rings=None, *, sectors="all", hazard=None, title=Non
     from ._style import _axes, _legend_below
 
     if sectors not in ("all", "worst"):
-        raise data.PlotInputError(f"sectors {sectors!r}: one of 'all', 'worst'")
+        raise data.PlotInputError(f"sectors {quoted(sectors)}: one of 'all', 'worst'")
     _units.checked(units)
     summary, cells = data.field_of(summary, rings, hazard, more=("sector", "density_low", "density_high"))
     if len(cells["outer"]) == 0:

@@ -9,6 +9,7 @@ from .._plot_data import PlotInputError
 from .. import units as _units
 from ._style import COLOURS, _axes, _legend_below
 from ._texts import _in, _length
+from .._message_text import quoted
 
 SAMPLES = 400  # points along each path, evenly in distance or in time
 AGAINST = ("distance", "time")
@@ -53,7 +54,7 @@ def mach(cases, *, drag=None, against="distance", title=None, ax=None, units="si
         raise PlotInputError("no case to draw")
     _units.checked(units)
     if against not in AGAINST:
-        raise PlotInputError(f"against must be 'distance' or 'time', not {against!r}")
+        raise PlotInputError(f"against must be 'distance' or 'time', not {quoted(against)}")
     labels = data.case_labels(cases)
     flights = [(None, "without a drag table")] + ([] if drag is None else [(drag, "with the drag table")])
     figure, ax = _axes(ax)

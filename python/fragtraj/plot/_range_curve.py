@@ -8,6 +8,7 @@ from .._plot_data import PlotInputError
 from .. import units as _units
 from ._style import COLOURS, _axes, _legend_below, _side, _mark
 from ._texts import _in
+from .._message_text import quoted
 
 
 def range_vs_angle(source, *, second=None, title=None, ax=None, units="si"):
@@ -39,7 +40,7 @@ def range_vs_angle(source, *, second=None, title=None, ax=None, units="si"):
     """
     if second is not None and second not in _SECOND_UNITS:
         raise PlotInputError(f"second must be one of {', '.join(_SECOND_UNITS)}, "
-                             f"not {second!r}")
+                             f"not {quoted(second)}")
     _units.checked(units)
     curves = data.curves_of(source)
     bests = [_best_of(curve) for curve in curves]

@@ -13,6 +13,7 @@ from ._texts import _length
 from ._density import (_MAP_SIZE, _EMPTY_COLOUR, _HFD_COLOUR, _KEY_COLUMNS, _density_colours,
                        _density_norm, _density_bar, _draw_places)
 from ._field_map import _Hfd, _interval
+from .._message_text import quoted
 
 
 def rings_map(rings_geojson, *, hazard=None, extent=None, title=None, ax=None, units="si"):
@@ -91,8 +92,8 @@ class _MapLayer:
         if hazard is None:
             hazard = names[0]
         elif hazard not in names:
-            raise PlotInputError(f"no criterion {hazard!r} on the map (it has "
-                                 + ", ".join(repr(n) for n in names) + ")")
+            raise PlotInputError(f"no criterion {quoted(hazard)} on the map (it has "
+                                 + ", ".join(quoted(n) for n in names) + ")")
         own = lambda f: f["properties"].get("hazard") == hazard
         circles = {kind: next(filter(own, by_kind.get(kind, [])), None)
                    for kind in ("hfd", "hfd_low", "hfd_high")}
