@@ -21,13 +21,11 @@ EntryValues steel(float step) { return {0, 0, 45, 800, 15, 21, 760, 0.5f, 1, 0.0
 
 float stepOf(const benchmark::State& state) { return state.range(0) == 1 ? 1.0f : 0.1f; }
 
-// ARG 1: step 1 m; 10: step 0.1 m. ARG 2: 0 one core, 1 the scan on all cores.
-void BM_MaxRangePerCase(benchmark::State& state) {
-  MaxRangeSettings settings;
-  settings.parallel = state.range(1) == 1;
+// Times findMaxRange of ENTRIES with SETTINGS, and counts its runs.
+void measureMaxRange(benchmark::State& state, const EntryValues& entries, const MaxRangeSettings& settings) {
   long runs = 0;
   for (auto _ : state) {
-    const MaxRangeResult r = findMaxRange(steel(stepOf(state)), settings);
+    const MaxRangeResult r = findMaxRange(entries, settings);
     runs = r.runs;
     benchmark::DoNotOptimize(r.maxRange);
   }
@@ -36,21 +34,20 @@ void BM_MaxRangePerCase(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 
+// ARG 1: step 1 m; 10: step 0.1 m. ARG 2: 0 one core, 1 the scan on all cores.
+void BM_MaxRangePerCase(benchmark::State& state) {
+  MaxRangeSettings settings;
+  settings.parallel = state.range(1) == 1;
+  measureMaxRange(state, steel(stepOf(state)), settings);
+}
+
 // The same search on the accurate flight (the step plays no part), one core
 // and all, against BM_MaxRangePerCase's calculator.
 void BM_MaxRangeAccuratePerCase(benchmark::State& state) {
   MaxRangeSettings settings;
   settings.flight = Flight::accurate;
   settings.parallel = state.range(0) == 1;
-  long runs = 0;
-  for (auto _ : state) {
-    const MaxRangeResult r = findMaxRange(steel(1), settings);
-    runs = r.runs;
-    benchmark::DoNotOptimize(r.maxRange);
-  }
-  state.counters["runs"] = static_cast<double>(runs);
-  state.counters["cases/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+  measureMaxRange(state, steel(1), settings);
 }
 
 // Solving for a speed on the accurate flight, against BM_SolveSpeedPerCase.
