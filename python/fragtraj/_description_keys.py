@@ -8,6 +8,7 @@ KEYS = {
     "title": ("title of the study", ""),
     "note": ("note", ""),
     "flight": ("how every fragment is flown (accurate, or the calculator's run)", ""),
+    "rtol": ("relative tolerance the accurate flight is solved to", ""),
     "site.latitude": ("latitude of the source (WGS 84)", "degrees"),
     "site.longitude": ("longitude of the source (WGS 84)", "degrees"),
     "site.north": ("north the bearings are reckoned from (true or grid)", ""),
@@ -64,7 +65,7 @@ DISTRIBUTED = {"mass", "speed", "elevation", "azimuth", "form_coefficient",
 # The keys that give the same value in US customary units: either is the value given.
 SAME_AS = {"hazard.energy_ftlbf": "hazard.energy", "hazard.area_ft2": "hazard.area"}
 
-DEFAULTED = {"flight", "azimuth", "form_coefficient", "wind.speed", "sectors", "range_bin",
+DEFAULTED = {"flight", "rtol", "azimuth", "form_coefficient", "wind.speed", "sectors", "range_bin",
              "hazard.energy", "hazard.area"}
 
 # The entries the distributions and the wind set for each fragment: never shared.

@@ -558,6 +558,7 @@ def _provenance(summary, folder, command_line, made):
     from ._build_info import fragtraj_version
     rows = [["program that flew the field", ["fragtraj ", _summary_figure(summary, "program_version", str)]],
             ["flight", _summary_figure(summary, "flight", str)],
+            ["the accurate flight's relative tolerance", _summary_figure(summary, "rtol", plain_text)],
             ["description hash (FNV-1a 64)", _summary_figure(summary, "description_hash", str)],
             ["seed", _summary_figure(summary, "seed", plain_text)],
             ["fragments flown", _summary_figure(summary, "fragments_flown", whole_text)],

@@ -10,8 +10,6 @@ namespace fragtraj {
 
 namespace {
 
-// Below 1e-14 the step control cannot tell the error from the rounding of
-// doubles; at 1e-2 and above it is no longer the accurate flight.
 const CLI::Validator relativeTolerance = expecting(
     [](const std::string& text) -> std::optional<std::string> {
       std::size_t used = 0;
@@ -21,8 +19,7 @@ const CLI::Validator relativeTolerance = expecting(
       } catch (const std::exception&) {
         used = 0;
       }
-      if (used != text.size() || !(value >= 1e-14 && value < 1e-2))
-        return "a tolerance from 1e-14 up to below 0.01";
+      if (used != text.size() || !flight::rtolWithinBounds(value)) return std::string(flight::rtolBounds);
       return std::nullopt;
     },
     "TOL");

@@ -275,6 +275,15 @@ void readFragmentSource(const json& given, FieldDescription& description) {
   else readDrawnDistributions(given, description);
 }
 
+// The accurate flight's tolerance, within the bounds --rtol takes.
+double readRtol(const json& j, Flight flight) {
+  if (flight != Flight::accurate)
+    fail("rtol", "the accurate flight's tolerance: the calculator's flight takes none (\"flight\": \"calculator\")");
+  const double rtol = number(j, "rtol");
+  if (!flight::rtolWithinBounds(rtol)) fail("rtol", std::string("must be ") + flight::rtolBounds);
+  return rtol;
+}
+
 }  // namespace
 
 json readDescription(const std::string& text) {
@@ -287,7 +296,7 @@ FieldDescription parseFieldDescription(const json& given) {
   onlyKeys(given, "",
            {"title", "note", "flight", "entries", "mass", "speed", "elevation", "azimuth", "form_coefficient", "wind",
             "fragments_real", "fragments_flown", "seed", "rings", "sectors", "range_bin", "hazard", "hazards", "site", "exposures", "drag",
-            "zones", "fragments"});
+            "zones", "fragments", "rtol"});
   FieldDescription description;
   if (given.contains("flight")) {
     const json& flight = given["flight"];
@@ -296,6 +305,7 @@ FieldDescription parseFieldDescription(const json& given) {
     description.flight = *chosen;
   }
   if (given.contains("drag")) description.machDrag = readDragTable(given["drag"], "drag", description.flight);
+  if (given.contains("rtol")) description.rtol = readRtol(given["rtol"], description.flight);
   readEntries(given.contains("entries") ? given["entries"] : json::object(), description);
   for (const char* text : {"title", "note"}) {
     if (given.contains(text) && !given[text].is_string()) fail(text, "must be a string");

@@ -21,6 +21,7 @@
 #include "field/gurney.h"
 #include "flight/flight_choice.h"
 #include "flight/mach_drag_table.h"
+#include "flight/path_integration.h"
 #include "geo/geodesy.h"
 #include "model/entries.h"
 
@@ -77,6 +78,7 @@ struct FieldDescription {
   Flight flight = Flight::accurate;
   // The accurate flight's drag factor by Mach number; none: the drag law as it stands.
   std::shared_ptr<const flight::MachDragTable> machDrag;
+  double rtol = flight::defaultRtol;  // the accurate flight's relative tolerance
   Distribution mass, speed, elevation, azimuth, formCoefficient;
   std::optional<GurneySpeed> gurney;  // given: SPEED is the speed it gave (with its spread)
   double windSpeed = 0;          // m/s

@@ -31,6 +31,11 @@ struct Partial {
   FieldTally tally;
 };
 
+// The accurate flight's tolerance as a partial says it: null for the calculator's.
+nlohmann::json rtolJson(const FieldDescription& description) {
+  return description.flight == Flight::accurate ? nlohmann::json(description.rtol) : nlohmann::json(nullptr);
+}
+
 [[noreturn]] void refuse(const std::string& name, const std::string& message) {
   throw FieldMergeError(name + ": " + message);
 }
@@ -196,6 +201,8 @@ Partial readPartial(const PartialText& part) {
                           std::string(flightName(description.flight)) + ")");
   const nlohmann::json drag = description.machDrag ? nlohmann::json(description.machDrag->digest()) : nullptr;
   if (j.value("drag_digest", drag) != drag) refuse(part.name, "drag_digest: not its description's drag table's");
+  if (j.value("rtol", rtolJson(description)) != rtolJson(description))
+    refuse(part.name, "rtol: not its description's tolerance");
   if (p.id.shards == 0 || p.id.shard == 0 || p.id.shard > p.id.shards)
     refuse(part.name, "no shard " + std::to_string(p.id.shard) + " of " + std::to_string(p.id.shards));
   const IndexRange expected = shardRange(description.fragmentsFlown, p.id.shard, p.id.shards);
@@ -250,6 +257,7 @@ std::string partialJson(const FieldDescription& description, const FieldTally& t
          {"description_hash", description.hash},
          {"flight", flightName(description.flight)},
          {"drag_digest", description.machDrag ? Json(description.machDrag->digest()) : Json(nullptr)},
+         {"rtol", rtolJson(description)},
          {"shard", id.shard},
          {"shards", id.shards},
          {"first", range.first},
@@ -278,6 +286,9 @@ MergedField mergePartials(const std::vector<PartialText>& parts) {
     if (p.description.flight != first.description.flight)
       refuse(p.name, "flown by " + flightWords(p.description.flight) + ", " + first.name + " by " +
                          flightWords(first.description.flight));
+    if (p.description.rtol != first.description.rtol)
+      refuse(p.name, "flown to rtol " + shortestText(p.description.rtol) + ", " + first.name + " to rtol " +
+                         shortestText(first.description.rtol));
     if (p.hash != first.hash && p.description.hazards != first.description.hazards)
       refuse(p.name, "flown with other hazard criteria than " + first.name);
     if (p.hash != first.hash)

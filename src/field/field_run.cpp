@@ -63,6 +63,7 @@ FlownFragment flyFragment(const FieldDescription& description, std::uint64_t ind
   flown.draw = drawFragment(description, index);
   if (description.flight == Flight::accurate) {
     flight::AccurateOptions options;
+    options.rtol = description.rtol;
     // A zone flies by its own drag table (its own, or the top level's it took).
     options.machDrag = description.zones.empty() ? description.machDrag.get()
                                                  : description.zones[description.zoneOf(index)].machDrag.get();

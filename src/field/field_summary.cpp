@@ -234,6 +234,8 @@ const std::vector<SummaryMember>& summaryMembers() {
        [](S s, C) { return Json(s.description.hash); }},
       {{"flight", text, "the flight every fragment was flown by: accurate or calculator"},
        [](S s, C) { return Json(flightName(s.description.flight)); }},
+      {{"rtol", double_, "the accurate flight's relative tolerance (the description's rtol); null for the calculator's"},
+       [](S s, C) { return s.description.flight == Flight::accurate ? Json(s.description.rtol) : Json(nullptr); }},
       {{"drag_digest", text,
         "16 hex digits of the accurate flight's drag table by Mach number (the description's drag), as a record "
         "flown with the same points names it; null without"},

@@ -18,9 +18,12 @@ std::string counted(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
-std::string fragmentsLine(const FieldCounts& counts, Flight flight) {
-  std::string line = counted(counts.flown, "fragment", "fragments") + " flown by " +
-                     (flight == Flight::accurate ? "the accurate flight, " : "the calculator, ") +
+// "2000 fragments flown by the accurate flight to rtol 1e-08, 1998 placed".
+std::string fragmentsLine(const FieldCounts& counts, const FieldDescription& description) {
+  const std::string flight = description.flight == Flight::accurate
+                                 ? "the accurate flight to rtol " + shortestText(description.rtol)
+                                 : "the calculator";
+  std::string line = counted(counts.flown, "fragment", "fragments") + " flown by " + flight + ", " +
                      std::to_string(counts.landed - counts.notPlaced) + " placed";
   if (counts.unresolved > 0) line += ", " + std::to_string(counts.unresolved) + " unresolved";
   return line + "\n";
@@ -152,7 +155,7 @@ std::string worstPlaceLines(const SummarySource& source, const CriterionFigures&
 }  // namespace
 
 std::string summaryText(const SummarySource& source, Units units) {
-  std::string text = fragmentsLine(source.tally.counts, source.description.flight);
+  std::string text = fragmentsLine(source.tally.counts, source.description);
   text += zoneLines(source.description, source.tally, units);
   if (source.description.machDrag) text += dragLine(*source.description.machDrag);
   if (source.description.gurney) text += gurneyLine(*source.description.gurney, units);

@@ -12,6 +12,13 @@
 namespace fragtraj::flight {
 
 inline constexpr double defaultRtol = 1e-8;
+// The tolerances a flight takes: below 1e-14 the step control cannot tell the
+// error from the rounding of doubles; at 1e-2 and above it is no longer the
+// accurate flight.
+inline constexpr double leastRtol = 1e-14;
+inline constexpr double rtolBelow = 1e-2;
+inline constexpr const char* rtolBounds = "a tolerance from 1e-14 up to below 0.01";
+inline bool rtolWithinBounds(double rtol) { return rtol >= leastRtol && rtol < rtolBelow; }
 // Steps tried (accepted and rejected) before a flight gives up; a flight of
 // minutes takes a few hundred at the default tolerance.
 inline constexpr long defaultMaxSteps = 100000;

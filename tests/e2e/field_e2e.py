@@ -264,7 +264,8 @@ class SummaryOnScreen(InFolder):
             placed = counts["landed"] - counts["not_placed"]
             unresolved = f", {counts['unresolved']} unresolved" if counts["unresolved"] else ""
             return "".join([
-                f"{counts['flown']} fragments flown by the accurate flight, {placed} placed{unresolved}\n",
+                f"{counts['flown']} fragments flown by the accurate flight to rtol {summary['rtol']:g},"
+                f" {placed} placed{unresolved}\n",
                 f"HFD {length(hfd['distance'])} m, 95 % interval {length(hfd['low'])} to {length(hfd['high'])} m"
                 " (≥ 79 J, one per 55.7 m²)\n",
                 f"  set by ring {length(at['ring_inner'])} to {length(at['ring_outer'])} m, sector {at['sector']}"

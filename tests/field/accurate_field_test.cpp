@@ -11,6 +11,7 @@
 
 #include "field/field_run.h"
 #include "field/field_summary.h"
+#include "flight/accurate_flight.h"
 
 namespace fragtraj::field {
 namespace {
@@ -26,6 +27,22 @@ std::vector<FlownFragment> flyFirst(const FieldDescription& description, std::ui
 }
 
 double entry(const FlownFragment& f, std::string_view name) { return f.draw.entries[*entryIndex(name)]; }
+
+// A fragment of a field is its draw's entries flown to the description's tolerance.
+TEST(AccurateField, FliesToTheDescriptionsTolerance) {
+  json given = json::parse(R"({
+    "mass": {"fixed": 0.005}, "speed": {"fixed": 900}, "elevation": {"fixed": 25},
+    "fragments_real": 10, "fragments_flown": 10, "seed": 3, "rings": {"width": 10, "to": 3000}})");
+  given["rtol"] = 1e-5;
+  const FlownFragment loose = flyFragment(parseFieldDescription(given), 0);
+  flight::AccurateOptions options;
+  options.rtol = 1e-5;
+  EXPECT_EQ(loose.impact.range, flight::flyAccurateNumbers(loose.draw.entries, options).values.range);
+  given.erase("rtol");
+  EXPECT_EQ(flyFragment(parseFieldDescription(given), 0).impact.range,
+            flight::flyAccurate(loose.draw.entries).values.range);
+  EXPECT_NE(loose.impact.range, flyFragment(parseFieldDescription(given), 0).impact.range);
+}
 
 // The worked example's shell: 10 % of its fragments are thrown down from
 // 1 m and hit the ground within 10 m, where the calculator lands none.

@@ -56,6 +56,16 @@ TEST(FieldDescription, GoodDescriptionTakesEntriesThroughTheFormsCheckerAndDefau
   EXPECT_EQ(parseFieldDescription(calculator).flight, Flight::calculator);
 }
 
+TEST(FieldDescription, TheAccurateFlightsToleranceDefaultsAsTheCommandsAndTheCalculatorTakesNone) {
+  EXPECT_EQ(parseFieldDescription(goodDescription()).rtol, 1e-8);
+  json given = goodDescription();
+  given["rtol"] = 1e-14;  // the least --rtol takes
+  EXPECT_EQ(parseFieldDescription(given).rtol, 1e-14);
+  given["flight"] = "calculator";
+  EXPECT_EQ(errorOf(given), "rtol: the accurate flight's tolerance: the calculator's flight takes none "
+                            "(\"flight\": \"calculator\")");
+}
+
 TEST(FieldDescription, HashIgnoresLayoutAndKeyOrderButNotValues) {
   const std::string a = parseFieldDescription(goodDescription()).hash;
   json reordered = json::parse(goodDescription().dump(4));  // same content, other text
@@ -108,6 +118,9 @@ TEST(FieldDescription, EveryBadDescriptionNamesItsKeyPath) {
       {"/fragments_flown", "2.5", "fragments_flown: must be a whole number"},
       {"/fragments_flown", "\"100\"", "fragments_flown: must be a whole number"},
       {"/fragments_real", "0", "fragments_real: must be positive"},
+      {"/rtol", "1e-15", "rtol: must be a tolerance from 1e-14 up to below 0.01"},
+      {"/rtol", "0.01", "rtol: must be a tolerance from 1e-14 up to below 0.01"},
+      {"/rtol", "\"1e-8\"", "rtol: must be a number"},
       {"/seed", "", "seed: missing"},
       {"/mass/mott", "{}", "mass.mott.mu: missing"},
       {"/mass/mott/mu", "\"0.002\"", "mass.mott.mu: must be a number"},

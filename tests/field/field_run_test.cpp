@@ -140,6 +140,9 @@ TEST(FieldMerge, NamesLostRepeatedAndForeignShards) {
   const std::vector<PartialText> halves = shardsOf(description, 2);
   const std::vector<PartialText> newer = shardsOf(description, 4, "other");
   const std::vector<PartialText> byCalculator = shardsOf(descriptionFrom(windyField, Flight::calculator), 4);
+  json looser = json::parse(windyField);
+  looser["rtol"] = 1e-6;
+  const std::vector<PartialText> toLooser = shardsOf(parseFieldDescription(looser), 4);
   PartialText damaged = parts[1];
   damaged.text.resize(damaged.text.find("\"cells\":[") + 9);  // cut short between two values
 
@@ -158,6 +161,7 @@ TEST(FieldMerge, NamesLostRepeatedAndForeignShards) {
       {{parts[0], halves[1]}, "part-2-of-2.json: shard 2 of 2, not of 4 as part-1-of-4.json"},
       {{parts[0], byCalculator[1], parts[2], parts[3]},
        "part-2-of-4.json: flown by the calculator, part-1-of-4.json by the accurate flight"},
+      {{parts[0], toLooser[1], parts[2], parts[3]}, "part-2-of-4.json: flown to rtol 1e-06, part-1-of-4.json to rtol 1e-08"},
       {{parts[0], newer[1], parts[2], parts[3]},
        "part-2-of-4.json: written by fragtraj other, part-1-of-4.json by test"},
       {{parts[0], damaged},
@@ -241,6 +245,8 @@ TEST(FieldMerge, RefusesEachTamperedPartialNamingTheRuleItBreaks) {
       {"no flight", [](json& j) { j.erase("flight"); }, "flight: missing"},
       {"a drag table its description has not", [](json& j) { j["drag_digest"] = "0123456789abcdef"; },
        "drag_digest: not its description's drag table's"},
+      {"a tolerance its description has not", [](json& j) { j["rtol"] = 1e-6; },
+       "rtol: not its description's tolerance"},
       {"a version not a text", [](json& j) { j["program_version"] = 1; }, "program_version: must be a string"},
       {"a negative shard", [](json& j) { j["shard"] = -2; }, "shard: must not be negative"},
       {"its fragments moved", [](json& j) { j["first"] = j["first"].get<int>() + 1; },
