@@ -27,7 +27,31 @@ struct CountedSystem {
   }
 };
 
-using Stepper = odeint::result_of::make_dense_output<odeint::runge_kutta_dopri5<PathState>>::type;
+using PairStepper = odeint::runge_kutta_dopri5<PathState>;
+
+// Odeint's own step adjustment, the power of the error that scales the next
+// step taken in single precision: a factor on a step needs no more, and the
+// power in double cost a twentieth of the flight.
+class StepAdjuster : public odeint::default_step_adjuster<double, double> {
+ public:
+  double decrease_step(double dt, double error, int errorOrder) const {
+    return dt * std::max(0.9 * power(error, -1 / static_cast<float>(errorOrder - 1)), 0.2);
+  }
+  double increase_step(double dt, double error, int stepperOrder) const {
+    if (!(error < 0.5)) return dt;
+    // At most five times the step.
+    const double least = std::pow(5.0, -stepperOrder);
+    return dt * 0.9 * power(std::max(least, error), -1 / static_cast<float>(stepperOrder));
+  }
+
+ private:
+  static double power(double x, float exponent) {
+    return static_cast<double>(std::pow(static_cast<float>(x), exponent));
+  }
+};
+
+using ErrorChecker = odeint::default_error_checker<double, PairStepper::algebra_type, PairStepper::operations_type>;
+using Stepper = odeint::dense_output_runge_kutta<odeint::controlled_runge_kutta<PairStepper, ErrorChecker, StepAdjuster>>;
 
 // The Dormand-Prince pair evaluates six stages a try, and once at the start.
 constexpr long stagesPerTry = 6;
@@ -79,8 +103,7 @@ class Flight {
  public:
   Flight(const FlightPath& path, const IntegrationOptions& options)
       : path_(path), options_(options),
-        stepper_(odeint::make_dense_output(absoluteTolerance(options.rtol), options.rtol,
-                                           odeint::runge_kutta_dopri5<PathState>())) {
+        stepper_(Stepper::controlled_stepper_type(ErrorChecker(absoluteTolerance(options.rtol), options.rtol))) {
     if (options.machDrag != nullptr) corners_ = options.machDrag->corners();
   }
 
