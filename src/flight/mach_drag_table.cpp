@@ -33,12 +33,15 @@ MachDragTable::MachDragTable(std::vector<double> mach, std::vector<double> facto
   const auto at = [&labels](const char* column, std::size_t i) {
     return i < labels.size() ? labels[i] + ": " + column : std::string(column) + "[" + std::to_string(i) + "]";
   };
+  // A fault of the whole table names where it came from, as a point's label does.
+  const std::string whole = name_.empty() ? std::string() : name_ + ": ";
   if (mach_.size() != factor_.size())
-    throw MachDragError("mach and factor differ in length (" + std::to_string(mach_.size()) + " and " +
+    throw MachDragError(whole + "mach and factor differ in length (" + std::to_string(mach_.size()) + " and " +
                         std::to_string(factor_.size()) + " points)");
-  if (mach_.size() < 2) throw MachDragError("needs two points at least, has " + std::to_string(mach_.size()));
+  if (mach_.size() < 2)
+    throw MachDragError(whole + "needs two points at least, has " + std::to_string(mach_.size()));
   if (mach_.size() > maxMachDragPoints)
-    throw MachDragError("more than " + std::to_string(maxMachDragPoints) + " points");
+    throw MachDragError(whole + "more than " + std::to_string(maxMachDragPoints) + " points");
   for (std::size_t i = 0; i < mach_.size(); ++i) {
     if (!std::isfinite(mach_[i]) || mach_[i] < 0)
       throw MachDragError(at("mach", i) + ": must be a finite Mach number, not negative");

@@ -26,7 +26,8 @@ class MachDragTable final : public MachDrag {
   // repeated); factors positive and finite. Throws MachDragError, naming a
   // point by its index ("mach[2]") or by its LABEL ("drag.csv:4: mach").
   // NAME is where the table came from, as a record shows it (a file's name as
-  // given); empty for points given as they are.
+  // given), which a fault of the whole table begins with ("drag.csv: needs two
+  // points at least"); empty for points given as they are.
   MachDragTable(std::vector<double> mach, std::vector<double> factor, std::vector<std::string> labels = {},
                 std::string name = {});
 

@@ -226,7 +226,8 @@ class DragByMach(unittest.TestCase):
         self.assertEqual(flown["ones"], flown["plain"])
         for rows, error in (("0,1\n1,1\n1,2\n", "{f}:4: mach: 1 repeated (also {f}:3: mach)"),
                             ("0,1\n2,1\n1,2\n", "{f}:4: mach: 1 is below {f}:3: mach, 2: the Mach numbers must rise"),
-                            ("0,1\n", "needs two points at least, has 1"),
+                            ("0,1\n", "{f}: needs two points at least, has 1"),
+                            ("", "{f}: needs two points at least, has 0"),
                             ("0,1\n1,0\n", "{f}:3: factor: must be positive and finite"),
                             ("0,1\n1,x\n", "{f}:3: factor \"x\" is not a number"),
                             ("speed,factor\n0,1\n", "{f}:1: no column mach (the header names mach and factor)")):
