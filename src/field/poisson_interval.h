@@ -1,6 +1,6 @@
-// The few quantiles a field needs, computed here: the regularized incomplete
-// gamma function (series below a+1, continued fraction above), its inverse by
-// bisection, and from them chi-square quantiles and exact Poisson intervals.
+// The few quantiles a field needs: the regularized incomplete gamma
+// function and chi-square quantiles (Boost.Math), and from them exact
+// Poisson intervals.
 #pragma once
 
 #include <cstdint>

@@ -170,6 +170,19 @@ class Field(InFolder):
         result = run("field", self.field_file, "--shard", "0/4")
         self.assertEqual(result.returncode, 2)
 
+    def assertEqualRings(self, written, before):
+        """The rings as they were, text for text, except the density's 95 %
+        bounds: their inverse incomplete gamma is now Boost.Math's, whose
+        last bit may differ from the bisection that wrote these."""
+        bounds = ("density_low", "density_high")
+        written, before = (list(csv.DictReader(io.StringIO(t.decode()))) for t in (written, before))
+        self.assertEqual(len(written), len(before))
+        for now, then in zip(written, before):
+            for name in bounds:
+                value, was = float(now.pop(name)), float(then.pop(name))
+                self.assertLessEqual(abs(value - was), 4e-15 * was, name)
+            self.assertEqual(now, then)
+
     def test_flown_by_the_calculator_the_outputs_are_those_before_criteria_and_flights(self):
         # Written by the program before a description could name its criteria
         # or its flight (the summary without the members that change with
@@ -190,7 +203,7 @@ class Field(InFolder):
             folder = self.path("out", str(len(description)))
             self.field("--out", folder, "--impacts", self.path("impacts.csv"),
                        description=self.write("small.json", json.dumps(description)))
-            self.assertEqual(self.read(folder, "rings.csv"), expected("rings.csv"))
+            self.assertEqualRings(self.read(folder, "rings.csv"), expected("rings.csv"))
             impacts = rows(self.read("impacts.csv"))
             self.assertEqual({row.pop("flight") for row in impacts}, {"calculator"})
             for row in impacts:
