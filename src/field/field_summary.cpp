@@ -240,7 +240,7 @@ const std::vector<SummaryMember>& summaryMembers() {
         "16 hex digits of the accurate flight's drag table by Mach number (the description's drag), as a record "
         "flown with the same points names it; null without"},
        [](S s, C) { return s.description.machDrag ? Json(s.description.machDrag->digest()) : Json(nullptr); }},
-      {{"fragments_real", whole, "the fragments the real event makes"},
+      {{"fragments_real", double_, "the fragments the real event makes (with zones, theirs summed; with measured fragments, their weights)"},
        [](S s, C) { return Json(s.description.fragmentsReal); }},
       {{"fragments_flown", whole, "the fragments flown"}, [](S s, C) { return Json(s.description.fragmentsFlown); }},
       {{"weight", double_, "real fragments per flown one (with zones or measured fragments, their mean)"}, [](S s, C) { return Json(s.description.weight()); }},
