@@ -252,13 +252,17 @@ void registerFieldCommand(CommandSet& commands) {
       "Outputs: summary.json (HFD and its 95 % interval, distance percentiles, counts,\n"
       "seed, version, description hash) and rings.csv, with a \"site\" also the map\n"
       "rings.geojson, or with --shard the partial part-I-of-N.json for fragtraj\n"
-      "field-merge. Then, unless --quiet, a summary on standard error: per criterion\n"
-      "the HFD (m) and its interval, the cell that sets it, its hazardous fragments;\n"
-      "the fragments placed, the farthest, each warning.\n"
+      "field-merge. Then, unless --quiet, a summary on standard error: the fragments\n"
+      "flown and placed, and a line per zone; per criterion the HFD (m) and its\n"
+      "interval, the cell that sets it, its hazardous fragments (with \"exposures\",\n"
+      "the risk rings and the worst place); the farthest fragment, each warning.\n"
       "A fragment is hazardous with at least 79 J; a place is unsafe while more than\n"
       "one falls per 55.7 m². \"hazard\": {\"energy\": J, \"area\": m²} in the description\n"
       "sets both; \"hazards\": [{\"name\": ..., \"energy\": ..., \"area\": ...}, ...]\n"
-      "gives each criterion its own HFD. The description's keys: man fragtraj-field.\n"
+      "gives each criterion its own HFD. \"zones\" gives each band of directions its\n"
+      "own real count and draws; \"fragments\" (a list, or a CSV file beside the\n"
+      "description) flies measured fragments, each standing for its weight.\n"
+      "The description's keys: man fragtraj-field.\n"
       "Example: fragtraj field examples/shell_field.json --out field-out");
 }
 
