@@ -206,9 +206,11 @@ def _fragments_of(path, name):
                              "(the header names mass, speed and elevation)")
     fragments = []
     for number, row in rows:
+        if len(row) != len(header):
+            raise FieldError(f"fragments: {name} line {number}: {len(row)} cells, where the header has {len(header)}")
         fragment = {}
         for column, at in columns:
-            cell = row[at].strip(" \t") if at < len(row) else ""
+            cell = row[at].strip(" \t")
             if not cell:
                 continue
             if not _NUMBER.fullmatch(cell):

@@ -241,12 +241,21 @@ def test_the_package_and_the_program_refuse_a_cell_in_the_same_words(executable,
                         ("9\u00b0", r'"9\xC2\xB0"')):
         (tmp_path / "bad.csv").write_text(f'mass,speed,elevation\n0.05,"{cell}",8\n', encoding="utf-8")
         line = f"fragments: bad.csv line 2: speed: {shown} is not a number"
-        with pytest.raises(fragtraj.FieldError) as refused:
-            fragtraj.field(described, executable=executable)
-        assert str(refused.value) == line
-        done = subprocess.run([executable, "field", "field.json", "--quiet", "--out", "out"],
-                              capture_output=True, text=True)
-        assert done.stderr == f"fragtraj field: field.json: {line}\n"
+        _assert_both_refuse(executable, described, line)
+    # A row cut short (it would fly with a weight of 1) is refused alike.
+    (tmp_path / "bad.csv").write_text("mass,speed,elevation,weight\n0.05,900,8\n", encoding="utf-8")
+    _assert_both_refuse(executable, described, "fragments: bad.csv line 2: 3 cells, where the header has 4")
+
+
+def _assert_both_refuse(executable, described, line):
+    """fragtraj.field and fragtraj field refuse DESCRIBED (field.json in the
+    current folder) with the one line LINE."""
+    with pytest.raises(fragtraj.FieldError) as refused:
+        fragtraj.field(described, executable=executable)
+    assert str(refused.value) == line
+    done = subprocess.run([executable, "field", "field.json", "--quiet", "--out", "out"],
+                          capture_output=True, text=True)
+    assert done.stderr == f"fragtraj field: field.json: {line}\n"
 
 
 def test_flight_overrides_the_descriptions_own(executable, unsplit, tmp_path):

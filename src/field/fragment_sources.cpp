@@ -223,9 +223,14 @@ json measuredFragmentsCsv(const std::string& path, const std::string& shown) {
   if (table.rows.empty()) fail("fragments", shown + ": holds no fragment");
   json rows = json::array();
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    // A row cut short would fly with its missing cells' defaults (a weight of
+    // 1), and one too long holds a value no column names: neither is a row.
+    if (table.rows[r].size() != table.header.size())
+      fail("fragments", at(table.lines[r]) + ": " + std::to_string(table.rows[r].size()) + " cells, where the header has " +
+                            std::to_string(table.header.size()));
     json row = json::object();
     for (const auto& [name, c] : columns) {
-      const std::string cell = c < table.rows[r].size() ? table.rows[r][c] : "";
+      const std::string& cell = table.rows[r][c];
       const std::optional<double> value = csvNumber(cell);
       if (value) row[name] = *value;
       else if (cell.find_first_not_of(" \t") != std::string::npos)

@@ -103,10 +103,15 @@ class MeasuredFragments(unittest.TestCase):
             ({"fragments": "../arena.csv"},
              '"../arena.csv" must name a file in the description\'s folder or below it'),
             ({"fragments": "bad.csv"}, "fragments: bad.csv line 3: mass: must be positive"),
+            # A row cut short would fly with a weight of 1; one too long holds an unnamed value.
+            ({"fragments": "short.csv"}, "fragments: short.csv line 3: 3 cells, where the header has 4"),
+            ({"fragments": "long.csv"}, "fragments: long.csv line 2: 4 cells, where the header has 3"),
             ({"fragments": "data/arena.csv", "mass": {"fixed": 1}},
              'mass: given with "fragments": each fragment\'s row gives it'),
         ]
         write(os.path.join(self.folder, "bad.csv"), "mass,speed,elevation\n0.1,300,10\n-0.1,300,10\n")
+        write(os.path.join(self.folder, "short.csv"), "mass,speed,elevation,weight\n0.1,300,10,5\n0.1,300,10\n")
+        write(os.path.join(self.folder, "long.csv"), "mass,speed,elevation\n0.1,300,10,5\n")
         for given, message in cases:
             path = os.path.join(self.folder, "refused.json")
             write(path, json.dumps({"seed": 1, "rings": {"width": 10, "to": 100}, **given}))
