@@ -175,8 +175,8 @@ void registerMaxrangeCommand(CommandSet& commands) {
   maxrange->footer(
       "A scan at 1 degree over --angles, a look at 0.1 degree within 1.5 degrees of the\n"
       "best three angles, then Brent's bounded search within 0.1 degree of the best three\n"
-      "to --tolerance; the range is the report's (row 11), and the result is the best run\n"
-      "made. Only runs the check finds ok count. Angles are singles, as typed.\n"
+      "to --tolerance; the range is the results panel's Horizontal Range, and the best run\n"
+      "made is the result. Only runs the check finds ok count. Angles are singles, as typed.\n"
       "With --flight accurate the range is smooth over angle: the scan, then Brent's\n"
       "bounded search within 1 degree of the best three; the range is where the path\n"
       "meets the ground. A case's own flight column chooses its flight.\n"
