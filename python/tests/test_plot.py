@@ -5,6 +5,7 @@ bad inputs are one line and exit status 2."""
 import argparse
 import csv
 import json
+import math
 import os
 import struct
 import subprocess
@@ -370,14 +371,18 @@ def test_field_map_band_reaching_the_source_is_a_disc(field_outputs):
 
 @pytest.mark.parametrize("change, extent, expected", [
     ({}, None, "4 high"),  # the HFD, its band and the density beyond them
-    ({"hfd": {"distance": 0, "low": 0, "high": 0}}, None, "p99"),  # no HFD: most fragments
+    # No HFD: most fragments, and out to the outermost hazardous one's ring.
+    ({"hfd": {"distance": 0, "low": 0, "high": 0}}, None, "p99 and hazardous"),
     ({"max_distance": 300}, None, 315),  # never far beyond the farthest fragment
     ({}, 250, 250),
 ])
 def test_field_map_shows_the_hazard_by_default(field_outputs, change, extent, expected):
     summary = {**json.loads((field_outputs / "summary.json").read_text()), **change}
+    with open(field_outputs / "rings.csv", encoding="utf-8") as f:
+        outermost = max(float(r["outer"]) for r in csv.DictReader(f) if int(r["hazardous"]) > 0)
     expected = {"4 high": 4 * summary["hfd"]["high"],
-                "p99": summary["distance_percentiles"]["99"]["to"]}.get(expected, expected)
+                "p99 and hazardous": max(summary["distance_percentiles"]["99"]["to"], 1.05 * outermost),
+                }.get(expected, expected)
     figure = plot.field_map(summary, str(field_outputs / "rings.csv"), extent=extent)
     ax = figure.axes[0]
     assert ax.get_xlim() == ax.get_ylim() == pytest.approx((-expected, expected))
@@ -388,6 +393,29 @@ def test_field_map_shows_the_hazard_by_default(field_outputs, change, extent, ex
     assert key.get_title().get_gid() == "key_figures"
     figures = key.get_title().get_text().replace("\u202f", "")
     assert f"{summary['counts']['hazardous']} of" in figures
+
+
+def test_field_map_reaches_hazardous_fragments_far_beyond_most(executable, tmp_path):
+    # Two heavy fast fragments among many slow light ones: no HFD, and the
+    # 99th percentile of the distances far short of where the hazard falls.
+    rows = "".join(["0.0004,120,5\n"] * 198 + ["0.2,900,8\n", "0.2,900,12\n"])
+    (tmp_path / "arena.csv").write_text("mass,speed,elevation\n" + rows)
+    (tmp_path / "field.json").write_text(json.dumps({
+        "entries": {"launch_y": "1"}, "seed": 5, "fragments": "arena.csv",
+        "rings": {"width": 50, "to": 3000}}))
+    impacts = tmp_path / "impacts.csv"
+    subprocess.run([executable, "field", str(tmp_path / "field.json"), "--out", str(tmp_path), "--quiet",
+                    "--impacts", str(impacts)], check=True)
+    with open(impacts, encoding="utf-8") as f:
+        hazardous = [(float(r["east"]), float(r["north"])) for r in csv.DictReader(f) if r["hazardous"] == "1"]
+    summary = json.loads((tmp_path / "summary.json").read_text())
+    assert len(hazardous) == 2 and summary["hfd"]["distance"] == 0
+    assert summary["distance_percentiles"]["99"]["to"] < min(math.hypot(*p) for p in hazardous)
+    ax = plot.field_map(str(tmp_path / "summary.json"), str(tmp_path / "rings.csv")).axes[0]
+    low, high = ax.get_xlim()
+    assert ax.get_ylim() == (low, high)
+    for east, north in hazardous:
+        assert low < east < high and low < north < high
 
 
 def test_range_table_cells_are_the_grid():

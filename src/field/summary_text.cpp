@@ -84,6 +84,30 @@ std::string zoneLines(const FieldDescription& description, const FieldTally& tal
   return lines;
 }
 
+// With zones or measured fragments, the real fragments the hazardous flown
+// ones stand for, as the report's map key says it: ": about 1 446 of the
+// 7 800 real ones". A zone's hazardous ones weigh its weight each; measured
+// fragments are weighed in their cells, so those beyond the rings are left
+// out, and said to be.
+std::string realHazardous(const FieldDescription& d, const FieldTally& tally, const CriterionFigures& c) {
+  if (d.zones.empty() && d.measured.empty()) return "";
+  double real = 0;
+  bool partial = false;
+  if (!d.zones.empty()) {
+    for (std::size_t z = 0; z < d.zones.size(); ++z)
+      real += static_cast<double>(tally.zones[z].hazards[c.index].hazardous) * d.zones[z].weight();
+  } else if (d.weighted()) {
+    WeightSum sum = 0;
+    for (const WeightSum cell : c.tally.cellWeight) sum += cell;
+    real = d.weights.fragments(sum);
+    partial = c.tally.beyondRings > 0;
+  } else {
+    real = static_cast<double>(c.tally.hazardous) * d.weight();
+  }
+  return ": about " + groupedText(std::nearbyint(real)) + " of the " + groupedText(std::nearbyint(d.fragmentsReal)) +
+         " real ones" + (partial ? " (those within the rings)" : "");
+}
+
 // "HFD people: 340 m, 95 % interval 330 to 350 m (≥ 79 J, one per 55.7 m²)"
 std::string criterionLines(const SummarySource& source, const CriterionFigures& c, Units units) {
   const HazardCriterion& criterion = c.criterion;
@@ -103,7 +127,8 @@ std::string criterionLines(const SummarySource& source, const CriterionFigures& 
   } else {
     lines += "  no cell reaches the limit\n";
   }
-  return lines + "  " + counted(c.tally.hazardous, "hazardous fragment", "hazardous fragments") + " placed\n";
+  return lines + "  " + counted(c.tally.hazardous, "hazardous fragment", "hazardous fragments") + " placed" +
+         realHazardous(source.description, source.tally, c) + "\n";
 }
 
 std::string percent(double p) {

@@ -3,7 +3,8 @@
 fragments beside the description is flown row by row, its rings' weighted
 counts equal the rows' weights summed cell by cell from the impacts, and its
 Poisson bands are SciPy's scaled by the cell's mean weight; a zoned field's
-shards merge to the unsplit bytes; the files and rows refused are one line."""
+shards merge to the unsplit bytes; the summary on screen says the real
+fragments the hazardous ones stand for; the files and rows refused are one line."""
 
 import csv
 import json
@@ -96,6 +97,25 @@ class MeasuredFragments(unittest.TestCase):
             self.assertTrue(math.isclose(float(row["density_low"]), mean * low / area, rel_tol=1e-9, abs_tol=1e-300))
             self.assertTrue(math.isclose(float(row["density_high"]), mean * high / area, rel_tol=1e-9), key)
 
+    def test_the_summary_says_the_real_fragments_the_hazardous_ones_stand_for(self):
+        # Summed here from the impacts' rows and the rows' own weights; with
+        # rings short of some hazardous fragments, those beyond are left out.
+        total = f"{sum(r[4] for r in ROWS):.0f}"
+        for to in (3000, 1200):
+            with self.subTest(to=to), tempfile.TemporaryDirectory() as out:
+                path = os.path.join(self.folder, f"to{to}.json")
+                write(path, json.dumps({"entries": {"launch_y": "1"}, "seed": 3, "fragments": "data/arena.csv",
+                                        "rings": {"width": 100, "to": to}, "sectors": 4}))
+                done = field(path, "--out", out)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                hazardous = [(float(i["distance"]), w) for i, (*_, w) in zip(self.impacts, ROWS)
+                             if i["hazardous"] == "1"]
+                real = sum(w for d, w in hazardous if d < to)
+                within = "" if all(d < to for d, _ in hazardous) else " (those within the rings)"
+                self.assertNotEqual(within == "", to == 1200)
+                self.assertIn(f"\n  {len(hazardous)} hazardous fragments placed: about {real:.0f} of the {total} "
+                              f"real ones{within}\n", done.stderr)
+
     def test_files_and_rows_refused_are_one_line(self):
         cases = [
             ({"fragments": "/etc/arena.csv"},
@@ -160,6 +180,10 @@ class Zones(unittest.TestCase):
             self.assertEqual([z["fragments_flown"] for z in zones], [201, 200])
             self.assertEqual(sum(z["counts"]["hazardous"] for z in zones), summary["counts"]["hazardous"])
             self.assertEqual(summary["fragments_real"], 5500)
+            # Each zone's hazardous fragments weigh its real fragments per flown one.
+            real = sum(z["counts"]["hazardous"] * z["fragments_real"] / z["fragments_flown"] for z in zones)
+            self.assertIn(f"\n  {summary['counts']['hazardous']} hazardous fragments placed: "
+                          f"about {real:,.0f} of the 5\u202f500 real ones\n".replace(",", "\u202f"), whole.stderr)
 
 
 if __name__ == "__main__":

@@ -20,19 +20,23 @@ def _default_extent(summary, cells):
     the HFD's interval, so that the HFD circle, its band and the fall of the
     density beyond them are all in view; without an HFD, the 99th percentile of
     the distances, else the outermost cell with a hazardous fragment. Not far
-    beyond the farthest fragment."""
+    beyond the farthest fragment. Where no cell reaches the limit (an HFD of
+    0), out to the outermost cell with a hazardous fragment, if farther: there
+    the danger is those sparse fragments, and a map of none would hide it."""
     hfd = summary["hfd"]
     high = max(hfd.get("high", 0) or 0, hfd.get("distance", 0) or 0)
+    hazardous = cells["outer"][cells["hazardous_density"] > 0]
     if high > 0:
         radius = 4 * high
     else:
         p99 = (summary.get("distance_percentiles") or {}).get("99")
-        hazardous = cells["outer"][cells["hazardous_density"] > 0]
         radius = (p99["to"] if p99 else 0) or (hazardous.max() if hazardous.size else 0) \
             or float(cells["outer"].max(initial=0)) or 1.0
     farthest = summary.get("max_distance")
     if farthest and farthest * 1.05 < radius:
         radius = max(1.05 * farthest, 1.15 * high)
+    if not hfd.get("distance") and hazardous.size:
+        radius = max(radius, 1.05 * float(hazardous.max()))
     return float(radius)
 
 
