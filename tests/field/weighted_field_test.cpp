@@ -297,7 +297,8 @@ TEST(WeightedField, ACsvFileOfFragmentsIsReadRowByRowAndABadRowNamedByItsLine) {
       {"mass,speed,elevation\n0.01,300,10\n0.01,fast,10\n", "fragments: arena.csv line 3: speed: \"fast\" is not a number"},
       {"mass,speed,elevation\n0.01,300,10\n\n-1,300,10\n", "fragments: arena.csv line 4: mass: must be positive"},
       {"mass,speed,elevation,weight\n0.01,300,10,0\n", "fragments: arena.csv line 2: weight: must be positive"},
-      {"mass,speed,elevation\n0.01,300\n", "fragments: arena.csv line 2: elevation: missing"},
+      {"mass,speed,elevation\n0.01,300,\n", "fragments: arena.csv line 2: elevation: missing"},
+      {"mass,speed,elevation\n0.01,300\n", "fragments: arena.csv line 2: 2 cells, where the header has 3"},
       {"mass,speed\n0.01,300\n", "fragments: arena.csv line 1: no column elevation (the header names mass, speed and elevation)"},
       {"mass,speed,elevation\n", "fragments: arena.csv: holds no fragment"},
   };
